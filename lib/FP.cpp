@@ -1,0 +1,953 @@
+// FP.cpp: binary floating point with a BigInt mantissa.
+//
+// Every operation works at its operands' width and truncates; the bits of each
+// result are fixed by the algorithm written above it. Exponents are computed
+// in 64 bits and checked in one place (BigFPRep::checked_exponent).
+
+#include "FP.h"
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+const double fp_pow10[10] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0, 10000000.0,
+                             100000000.0, 1000000000.0};
+const double signval[2] = {1.0, -1.0};
+const char SPI120[] =
+    "3.1415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421170679821480865132"
+    "823066";
+
+namespace {
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+
+int checked_width(int w)
+{
+    if (w < 8) throw std::invalid_argument("BigFP: width must be at least 8 bytes, got " + std::to_string(w));
+    return w;
+}
+
+// Bit length of a non-negative BigInt.
+int bit_length(const BigInt& m) { return 8 * m.GetSize() - m.LeadingEqualBits(); }
+
+int clamp_count(i64 s) { return s > INT_MAX ? INT_MAX : (s < -INT_MAX ? -INT_MAX : static_cast<int>(s)); }
+
+}  // namespace
+
+// Field access and the shared kernels of this file.
+struct BigFPRep {
+    static int mbits(const BigFP& x) { return 8 * x.mantissa.GetSize(); }
+    static bool is_zero(const BigFP& x) { return x.exponent == 0; }
+
+    static int checked_exponent(i64 e)
+    {
+        if (e > INT_MAX) throw std::overflow_error("BigFP: result exceeds the exponent range");
+        if (e < 1) throw std::underflow_error("BigFP: result is below the exponent range");
+        return static_cast<int>(e);
+    }
+
+    static void same_width(const BigFP& a, const BigFP& b, const char* op)
+    {
+        if (a.width != b.width)
+            throw std::invalid_argument(std::string("BigFP ") + op + ": operands have different widths (" +
+                                        std::to_string(a.width) + " and " + std::to_string(b.width) + ")");
+    }
+
+    // Brings x's mantissa into normal form by left shifts, with e its biased
+    // exponent before the shift, and stores the checked exponent. A zero
+    // mantissa gives +0.
+    static void finish(BigFP& x, i64 e)
+    {
+        const int L = x.mantissa.LeadingEqualBits();
+        if (L == mbits(x)) {
+            x.sign = 0;
+            x.exponent = 0;
+            return;
+        }
+        if (L == 0) throw std::logic_error("BigFP: mantissa overflow");
+        if (L >= 2) {
+            x.mantissa = x.mantissa << (L - 1);
+            e -= L - 1;
+        }
+        x.exponent = checked_exponent(e);
+    }
+
+    // x = floor(m * 2^shift) * 2^(e - FP_BIAS), normalised. When the integer
+    // would not fit below the mantissa's top bit it is cut to n - 1 bits.
+    static void set_scaled(BigFP& x, u64 m, i64 shift, i64 e)
+    {
+        const int n = mbits(x);
+        const i64 top = std::bit_width(m) + shift;
+        if (top > n - 1) {
+            shift -= top - (n - 1);
+            e += top - (n - 1);
+        }
+        BigInt t(x.mantissa.GetSize() + 8, static_cast<double>(m));
+        t = shift >= 0 ? t << clamp_count(shift) : t >> clamp_count(-shift);
+        x.mantissa = t;
+        finish(x, e);
+    }
+
+    static BigFP abs(const BigFP& x)
+    {
+        BigFP r(x);
+        r.sign = 0;
+        return r;
+    }
+
+    static void flip(BigFP& x)
+    {
+        if (!is_zero(x)) x.sign ^= 1;
+    }
+
+    // ---- addition and subtraction ----------------------------------------
+    // Magnitude kernel of a + b, a, b > 0: both mantissas lose one bit of
+    // headroom, the smaller operand d + 1 bits; the exponent is the larger + 1.
+    static BigFP add_kernel(const BigFP& a, const BigFP& b)
+    {
+        BigFP r(a.width, 0);
+        i64 e;
+        if (a.exponent >= b.exponent) {
+            const i64 d = i64{a.exponent} - b.exponent;
+            r.mantissa = (a.mantissa >> 1) + (b.mantissa >> clamp_count(d + 1));
+            e = i64{a.exponent} + 1;
+        } else {
+            const i64 d = i64{b.exponent} - a.exponent;
+            r.mantissa = (a.mantissa >> clamp_count(d + 1)) + (b.mantissa >> 1);
+            e = i64{b.exponent} + 1;
+        }
+        finish(r, e);
+        return r;
+    }
+
+    // Magnitude kernel of a - b, a, b > 0: the smaller-exponent operand loses
+    // its d low bits; the larger keeps all of them.
+    static BigFP sub_kernel(const BigFP& a, const BigFP& b)
+    {
+        BigFP r(a.width, 0);
+        i64 e;
+        if (a.exponent >= b.exponent) {
+            const i64 d = i64{a.exponent} - b.exponent;
+            r.mantissa = a.mantissa - (b.mantissa >> clamp_count(d));
+            e = a.exponent;
+        } else {
+            const i64 d = i64{b.exponent} - a.exponent;
+            r.mantissa = (a.mantissa >> clamp_count(d)) - b.mantissa;
+            e = b.exponent;
+        }
+        if (r.mantissa.HighByte() & 0x80) {
+            r.mantissa = 0 - r.mantissa;
+            r.sign = 1;
+        }
+        finish(r, e);
+        return r;
+    }
+
+    static BigFP add(const BigFP& a, const BigFP& b)
+    {
+        same_width(a, b, "+");
+        if (is_zero(a)) return b;
+        if (is_zero(b)) return a;
+        if (!a.sign && b.sign) return sub_kernel(a, abs(b));
+        if (a.sign && !b.sign) return sub_kernel(b, abs(a));
+        BigFP r = add_kernel(abs(a), abs(b));
+        if (a.sign) flip(r);
+        return r;
+    }
+
+    static BigFP sub(const BigFP& a, const BigFP& b)
+    {
+        same_width(a, b, "-");
+        if (is_zero(a)) {
+            BigFP r(b);
+            flip(r);
+            return r;
+        }
+        if (is_zero(b)) return a;
+        if (!a.sign && b.sign) return add_kernel(a, abs(b));
+        if (a.sign && !b.sign) {
+            BigFP r = add_kernel(b, abs(a));
+            flip(r);
+            return r;
+        }
+        if (a.sign) {
+            BigFP r = sub_kernel(abs(a), abs(b));
+            flip(r);
+            return r;
+        }
+        return sub_kernel(a, b);
+    }
+
+    // ---- multiplication and division -------------------------------------
+    // Upper n bits of the exact 2n-bit product, truncated, then normalised
+    // (one or two left shifts, zeros entering below).
+    static BigFP mul(const BigFP& a, const BigFP& b)
+    {
+        same_width(a, b, "*");
+        BigFP r(a.width, 0);
+        if (is_zero(a) || is_zero(b)) return r;
+        r.sign = a.sign ^ b.sign;
+        const int n = mbits(r);
+        const BigInt p = DoubleSize(a.mantissa) * DoubleSize(b.mantissa);
+        r.mantissa = HalfSize(p >> n);
+        finish(r, i64{a.exponent} + b.exponent + n - FP_BIAS);
+        return r;
+    }
+
+    // Fixed refinement: w/4 - 1 steps, each adding the double estimate
+    // HighLong(rem) / HighLong(b) of the remainder's quotient (about 30 bits).
+    // Stops early when the remainder is zero or more than n binary orders
+    // below the dividend.
+    static BigFP div(const BigFP& a, const BigFP& b)
+    {
+        same_width(a, b, "/");
+        if (is_zero(a)) return BigFP(a.width, 0);
+        if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
+        BigFP rem(a.width, 0), s(a.width, 0), q(a.width, 0);
+        const unsigned steps = static_cast<unsigned>(a.width / 4 - 1);
+        const u32 n = static_cast<u32>(mbits(a));
+        for (unsigned i = 0; i < steps; ++i) {
+            rem = sub(a, mul(q, b));
+            if (is_zero(rem) || static_cast<u32>(a.exponent) - static_cast<u32>(rem.exponent) > n) break;
+            const double t = static_cast<double>(rem.mantissa.HighLong()) / static_cast<double>(b.mantissa.HighLong());
+            s = t;
+            s.exponent = checked_exponent(i64{s.exponent} + rem.exponent - b.exponent);
+            q = rem.sign == b.sign ? add(q, s) : sub(q, s);
+        }
+        return q;
+    }
+
+    // -1, 0, 1 as a <, ==, > b. Exact: the normal form orders magnitudes by
+    // exponent, then by mantissa.
+    static int compare(const BigFP& a, const BigFP& b)
+    {
+        same_width(a, b, "comparison");
+        if (a.sign != b.sign) return a.sign ? -1 : 1;
+        int c;
+        if (a.exponent != b.exponent)
+            c = a.exponent < b.exponent ? -1 : 1;
+        else
+            c = a.mantissa == b.mantissa ? 0 : (a.mantissa < b.mantissa ? -1 : 1);
+        return a.sign ? -c : c;
+    }
+
+    // ---- conversions -------------------------------------------------------
+    static void assign(BigFP& x, const BigFP& s)
+    {
+        if (&x == &s) return;
+        if (x.width == s.width) {
+            x.sign = s.sign;
+            x.mantissa = s.mantissa;
+            x.exponent = s.exponent;
+            return;
+        }
+        if (is_zero(s)) {
+            x.mantissa = 0;
+            x.sign = 0;
+            x.exponent = 0;
+            return;
+        }
+        // Whole bytes move, so the top bits stay 01; a narrower target drops
+        // the low bytes (truncation toward zero).
+        const int diff = 8 * (x.mantissa.GetSize() - s.mantissa.GetSize());
+        const i64 e = i64{s.exponent} - diff;
+        const int sign = s.sign;
+        if (diff > 0) {
+            BigInt t(x.mantissa.GetSize(), 0);
+            t = s.mantissa;
+            x.mantissa = t << diff;
+        } else {
+            x.mantissa = s.mantissa >> -diff;
+        }
+        x.exponent = checked_exponent(e);
+        x.sign = sign;
+    }
+
+    static bool trunc_fits_int(const BigFP& q);
+    static std::string text(const BigFP& x);
+    static void read_text(BigFP& x, const char* text);
+    static BigFP pow_int(const BigFP& x, i64 n);
+    static BigFP two_pow(int w, int i);
+    static BigFP exp_loop(const BigFP& x);
+
+    static BigFP inv(const BigFP& x)
+    {
+        if (is_zero(x)) throw std::domain_error("inv: reciprocal of zero");
+        const int w = x.width;
+        const BigFP one(w, 1);
+        BigFP r(w, 0);
+        r.sign = x.sign ^ one.sign;
+        const int k = mbits(r) - 2;
+        const BigInt num = DoubleSize(one.mantissa) << k;
+        const BigInt den = DoubleSize(x.mantissa);
+        r.mantissa = HalfSize(num / den);
+        finish(r, i64{one.exponent} - x.exponent - k + FP_BIAS);
+        return r;
+    }
+
+    // x's mantissa with exponent FP_BIAS + E/2 - n/2, E = exponent - FP_BIAS
+    // halved toward zero.
+    static BigFP sqrt_seed(const BigFP& x)
+    {
+        BigFP y(x);
+        const i64 h = (i64{x.exponent} - FP_BIAS) / 2;
+        y.exponent = checked_exponent(i64{FP_BIAS} + h - 4 * i64{x.mantissa.GetSize()});
+        return y;
+    }
+};
+
+// ---- Construction and assignment ------------------------------------------------
+
+BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
+{
+    if (x == 0) return;
+    sign = x < 0;
+    const u32 a = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
+    const i64 shift = i64{BigFPRep::mbits(*this)} - 1 - std::bit_width(a);
+    BigFPRep::set_scaled(*this, a, shift, i64{FP_BIAS} - shift);
+}
+
+// The Part of the width that matters here: k = trunc(log2 a + 3) places a,
+// e = 8w - 32 - k, and the mantissa is floor(a * 2^e), computed exactly.
+BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
+{
+    if (!std::isfinite(d)) throw std::domain_error("BigFP: cannot convert a NaN or infinite double");
+    if (d == 0.0) return;
+    sign = d < 0;
+    const double a = std::fabs(d);
+    const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
+    const i64 e = 8 * i64{w} - k - 32;
+    int q = 0;
+    const double fr = std::frexp(a, &q);
+    const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q - 53)
+    BigFPRep::set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
+}
+
+BigFP::BigFP(const BigFP& src) : width(src.width), sign(src.sign), mantissa(src.mantissa), exponent(src.exponent)
+{
+    Normalize();
+}
+
+void BigFP::operator=(const BigFP& src) { BigFPRep::assign(*this, src); }
+
+void BigFP::operator=(double d) { BigFPRep::assign(*this, BigFP(width, d)); }
+
+void BigFP::Normalize() { BigFPRep::finish(*this, exponent); }
+
+void BigFP::Dump(std::ostream& os) const
+{
+    if (exponent == 0) {
+        os << "0" << std::endl;
+        return;
+    }
+    std::ostringstream line;
+    line << (sign ? "-" : "") << mantissa << "*2^" << (i64{exponent} - FP_BIAS);
+    os << line.str() << std::endl;
+}
+
+// ---- Arithmetic ----------------------------------------------------------------
+
+BigFP operator+(const BigFP& a, const BigFP& b) { return BigFPRep::add(a, b); }
+BigFP operator-(const BigFP& a, const BigFP& b) { return BigFPRep::sub(a, b); }
+BigFP operator*(const BigFP& a, const BigFP& b) { return BigFPRep::mul(a, b); }
+BigFP operator/(const BigFP& a, const BigFP& b) { return BigFPRep::div(a, b); }
+
+// A double operand is converted at the BigFP operand's width first.
+BigFP operator+(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) + x; }
+BigFP operator-(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) - x; }
+BigFP operator*(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) * x; }
+BigFP operator/(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) / x; }
+
+BigFP operator+(const BigFP& x, double d) { return BigFP(x.GetWidth(), d) + x; }
+BigFP operator-(const BigFP& x, double d) { return BigFP(x.GetWidth(), -d) + x; }
+BigFP operator*(const BigFP& x, double d) { return BigFP(x.GetWidth(), d) * x; }
+BigFP operator/(const BigFP& x, double d) { return x / BigFP(x.GetWidth(), d); }
+
+// ---- Comparison ----------------------------------------------------------------
+
+int operator==(const BigFP& a, const BigFP& b) { return BigFPRep::compare(a, b) == 0; }
+int operator!=(const BigFP& a, const BigFP& b) { return BigFPRep::compare(a, b) != 0; }
+int operator<(const BigFP& a, const BigFP& b) { return BigFPRep::compare(a, b) < 0; }
+int operator>(const BigFP& a, const BigFP& b) { return BigFPRep::compare(a, b) > 0; }
+int operator<=(const BigFP& a, const BigFP& b) { return BigFPRep::compare(a, b) <= 0; }
+int operator>=(const BigFP& a, const BigFP& b) { return BigFPRep::compare(a, b) >= 0; }
+
+int operator==(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) == x; }
+int operator!=(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) != x; }
+int operator<(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) < x; }
+int operator>(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) > x; }
+int operator<=(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) <= x; }
+int operator>=(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) >= x; }
+
+int operator==(const BigFP& x, double d) { return x == BigFP(x.GetWidth(), d); }
+int operator!=(const BigFP& x, double d) { return x != BigFP(x.GetWidth(), d); }
+int operator<(const BigFP& x, double d) { return x < BigFP(x.GetWidth(), d); }
+int operator>(const BigFP& x, double d) { return x > BigFP(x.GetWidth(), d); }
+int operator<=(const BigFP& x, double d) { return x <= BigFP(x.GetWidth(), d); }
+int operator>=(const BigFP& x, double d) { return x >= BigFP(x.GetWidth(), d); }
+
+// ---- Decimal output ------------------------------------------------------------
+// The value is scaled into [0.1, 1) by a power of ten (n estimated from the
+// binary exponent, one correction), then 2(w-4) digits are generated by
+// multiplying by 10 and comparing with 1 .. 9; the last digit rounds the one
+// before it and is dropped; trailing zeros go. For magnitudes below 1/32 the
+// estimate can stay one too high and the digits then start with 0.
+std::string BigFPRep::text(const BigFP& x)
+{
+    if (x.sign) {
+        std::string out(1, '-');
+        out += text(abs(x));
+        return out;
+    }
+    if (is_zero(x)) return "0.0E0";
+    const int w = x.width;
+    const i64 e = 8 * i64{w} - 32 + (i64{x.exponent} - FP_BIAS);
+    int n = static_cast<int>(static_cast<double>(e) * std::log10(2.0) + 1.0);
+
+    BigFP t(w, 0);
+    if (n >= 0 && n <= 9) {
+        t = fp_pow10[n];
+        t = x / t;
+    } else if (n >= -9 && n <= -1) {
+        t = fp_pow10[-n] * x;
+    } else {
+        t = 10.0;
+        t = pow_int(t, -i64{n}) * x;
+    }
+
+    const BigFP ten(w, 10.0);
+    if (t < 0.1) {
+        t = mul(ten, t);
+        n -= 1;
+    }
+
+    // The constants 1 .. 9 and -1 .. -9 at this width, as the mixed operators
+    // would convert them.
+    std::vector<BigFP> pos, neg;
+    pos.reserve(10);
+    neg.reserve(10);
+    for (int j = 0; j < 10; ++j) {
+        pos.emplace_back(w, static_cast<double>(j));
+        neg.emplace_back(w, -static_cast<double>(j));
+    }
+
+    const int k = 2 * x.mantissa.GetSize();
+    std::vector<int> dig(static_cast<std::size_t>(k));
+    for (int i = 0; i < k; ++i) {
+        t = mul(ten, t);
+        int d;
+        if (compare(t, pos[4]) < 0) {
+            if (compare(t, pos[2]) < 0)
+                d = compare(t, pos[1]) < 0 ? 0 : 1;
+            else
+                d = compare(t, pos[3]) < 0 ? 2 : 3;
+        } else if (compare(t, pos[7]) < 0) {
+            d = compare(t, pos[5]) < 0 ? 4 : (compare(t, pos[6]) < 0 ? 5 : 6);
+        } else {
+            d = compare(t, pos[8]) < 0 ? 7 : (compare(t, pos[9]) < 0 ? 8 : 9);
+        }
+        if (d) t = add(neg[d], t);
+        dig[i] = d;
+    }
+
+    if (dig[k - 1] >= 5) dig[k - 2] += 1;
+    for (int r = k - 2; r >= 1; --r) {
+        if (dig[r] > 9) {
+            dig[r] -= 10;
+            dig[r - 1] += 1;
+        }
+    }
+    int kept = k - 1;
+    if (dig[0] > 9) {
+        dig[0] = 1;
+        kept = 1;
+        n += 1;
+    }
+    while (kept > 1 && dig[kept - 1] == 0) --kept;
+
+    std::string out = "0.";
+    for (int i = 0; i < kept; ++i) out.push_back(static_cast<char>('0' + dig[i]));
+    out += 'E';
+    out += std::to_string(n);
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << BigFPRep::text(x); }
+
+// ---- Decimal input ---------------------------------------------------------------
+namespace {
+
+struct Decimal {
+    bool neg = false;
+    std::string digits;  // every digit of the text, in order
+    i64 frac = 0;        // digits after the point
+    bool has_exp = false;
+    i64 exp = 0;         // saturated at +-2^62
+};
+
+bool parse_decimal(const char* s, Decimal& out)
+{
+    if (!s) return false;
+    if (*s == '+' || *s == '-') out.neg = (*s++ == '-');
+    bool point = false;
+    for (; *s; ++s) {
+        if (*s >= '0' && *s <= '9') {
+            out.digits.push_back(*s);
+            if (point) ++out.frac;
+        } else if (*s == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (out.digits.empty()) return false;
+    if (*s == 'e' || *s == 'E') {
+        ++s;
+        bool eneg = false;
+        if (*s == '+' || *s == '-') eneg = (*s++ == '-');
+        if (!(*s >= '0' && *s <= '9')) return false;
+        i64 v = 0;
+        for (; *s >= '0' && *s <= '9'; ++s)
+            if (v < (i64{1} << 62) / 10) v = v * 10 + (*s - '0');
+        out.has_exp = true;
+        out.exp = eneg ? -v : v;
+    }
+    return *s == '\0';
+}
+
+// A positive value M * 2^e2 kept to G bits by truncation; `inexact` records
+// whether any non-zero bit was dropped.
+struct Scaled {
+    BigInt m;
+    i64 e2;
+    bool inexact;
+};
+
+// Keeps the top g bits of s.m (width unchanged).
+void keep_bits(Scaled& s, int g)
+{
+    const int b = bit_length(s.m);
+    if (b <= g) return;
+    const BigInt cut = s.m >> (b - g);
+    if ((cut << (b - g)) != s.m) s.inexact = true;
+    s.m = cut;
+    s.e2 += b - g;
+}
+
+Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
+{
+    Scaled r{a.m * b.m, a.e2 + b.e2, a.inexact || b.inexact};
+    keep_bits(r, g);
+    return r;
+}
+
+}  // namespace
+
+// Text with an exponent: value = I * 10^E with I the leading significant
+// digits (the rest only marks the value inexact). 10^|E| is formed by squaring
+// with G = n + 64 bits kept, I * 10^E or I / 10^-E with as many, and the result
+// rounded to the n - 1 bits of the mantissa: to nearest, ties to even when no
+// bit was lost on the way. The error before rounding is below 2^-(G-8)
+// relative, 2^-56 of a unit in the last place.
+void BigFPRep::read_text(BigFP& x, const char* text)
+{
+    Decimal dec;
+    if (!parse_decimal(text, dec))
+        throw std::invalid_argument(std::string("BigFP: not a decimal number: \"") + (text ? text : "(null)") + "\"");
+    const int w = x.width;
+
+    if (!dec.has_exp) {
+        // Accumulated with this width's arithmetic, a = 10a + digit and one
+        // power of ten s for the fraction, then a / s.
+        BigFP a(w, 0), s(w, 1);
+        bool fraction = false;
+        for (const char* p = text; *p; ++p) {
+            if (*p >= '0' && *p <= '9') {
+                a = 10.0 * a + static_cast<double>(*p - '0');
+                if (fraction) s = 10.0 * s;
+            } else if (*p == '.') {
+                fraction = true;
+            }
+        }
+        a = a / s;
+        if (dec.neg) a = 0.0 - a;
+        x = a;
+        return;
+    }
+
+    const int n = mbits(x);
+    const int G = n + 64;
+    std::size_t first = dec.digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        x = BigFP(w, 0);
+        return;
+    }
+    std::string sig = dec.digits.substr(first);
+    i64 e10 = dec.exp - dec.frac;
+    bool inexact = false;
+    const std::size_t keep = static_cast<std::size_t>(G / 3 + 2);  // > G bits of decimal digits
+    if (sig.size() > keep) {
+        inexact = sig.find_first_not_of('0', keep) != std::string::npos;
+        e10 += static_cast<i64>(sig.size() - keep);
+        sig.resize(keep);
+    }
+    // Beyond these bounds the value is certainly outside the exponent range.
+    const double log2v = static_cast<double>(sig.size()) * 3.3219280948873623 +
+                         static_cast<double>(e10) * 3.3219280948873623;
+    if (log2v > 1073741824.0 + n + 64) throw std::overflow_error("BigFP: text value exceeds the exponent range");
+    if (log2v < -1073741824.0 - 64) throw std::underflow_error("BigFP: text value is below the exponent range");
+
+    const int WB = (2 * G + 96) / 8 + 2;
+    Scaled v{BigInt(WB, sig.c_str()), 0, inexact};
+    keep_bits(v, G);
+    if (e10 != 0) {
+        Scaled p{BigInt(WB, 1), 0, false};
+        Scaled base{BigInt(WB, 10), 0, false};
+        for (u64 k = static_cast<u64>(e10 < 0 ? -e10 : e10); k; k >>= 1) {
+            if (k & 1) p = mul_scaled(p, base, G);
+            if (k > 1) base = mul_scaled(base, base, G);
+        }
+        if (e10 > 0) {
+            v = mul_scaled(v, p, G);
+        } else {
+            // v / p with G + 2 quotient bits.
+            const int sh = G + 2 + bit_length(p.m) - bit_length(v.m);
+            const BigInt num = v.m << sh;
+            const BigInt quot = num / p.m;
+            Scaled r{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || (num % p.m) != 0};
+            v = r;
+        }
+    }
+
+    // Round to n - 1 bits.
+    const int b = bit_length(v.m);
+    i64 e2 = v.e2;
+    BigInt m = v.m;
+    if (b > n - 1) {
+        const int drop = b - (n - 1);
+        BigInt kept = m >> drop;
+        const BigInt below = m - (kept << drop);
+        const BigInt half = BigInt(WB, 1) << (drop - 1);
+        const int c = below == half ? 0 : (below < half ? -1 : 1);
+        const bool odd = (kept.GetDigit(0) & 1) != 0;
+        if (c > 0 || (c == 0 && (v.inexact || odd))) kept = kept + 1;
+        if (bit_length(kept) > n - 1) {
+            kept = kept >> 1;
+            e2 += 1;
+        }
+        m = kept;
+        e2 += drop;
+    } else {
+        m = m << (n - 1 - b);
+        e2 -= n - 1 - b;
+    }
+    BigFP r(w, 0);
+    r.mantissa = m;
+    r.sign = dec.neg ? 1 : 0;
+    finish(r, i64{FP_BIAS} + e2);
+    x = r;
+}
+
+BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
+{
+    BigFPRep::read_text(*this, text);
+}
+
+std::istream& operator>>(std::istream& is, BigFP& x)
+{
+    std::string word;
+    if (!(is >> word)) return is;
+    try {
+        BigFP tmp(x.GetWidth(), word.c_str());
+        x = tmp;
+    } catch (const std::invalid_argument&) {
+        is.setstate(std::ios::failbit);
+    } catch (const std::overflow_error&) {
+        is.setstate(std::ios::failbit);
+    } catch (const std::underflow_error&) {
+        is.setstate(std::ios::failbit);
+    }
+    return is;
+}
+
+// ---- Truncation, reciprocal, square root, integer power ------------------------------
+
+// The mantissa shifted by the unbiased exponent, low 32 bits, negated modulo
+// 2^32 for a negative x.
+int trunc(const BigFP& x)
+{
+    if (x.GetExponent() == 0) return 0;
+    const BigInt i = x.GetMantissa() << (x.GetExponent() - FP_BIAS);
+    const u32 v = static_cast<u32>(intExtract(i));
+    return static_cast<int>(x.GetSign() ? 0u - v : v);
+}
+
+// Whether trunc(q) is the true integer part: -2^31 - 1 < q < 2^31.
+bool BigFPRep::trunc_fits_int(const BigFP& q)
+{
+    if (is_zero(q)) return true;
+    const i64 top = i64{q.exponent} - FP_BIAS + mbits(q) - 1;  // |q| < 2^top
+    if (top <= 31) return true;
+    if (top > 32) return false;
+    const u32 mag = static_cast<u32>(intExtract(q.mantissa << (q.exponent - FP_BIAS)));
+    return q.sign && mag == 0x80000000u;
+}
+
+// 2^(2n-4) / M by one integer division at twice the mantissa's width; the
+// quotient is truncated and lies in [2^(n-3), 2^(n-2)].
+BigFP inv(const BigFP& x) { return BigFPRep::inv(x); }
+
+// Newton's iteration y <- (y + x/y) / 2, exactly w/2 steps, from the seed with
+// x's mantissa and exponent (E/2 - n/2), E = exponent - FP_BIAS.
+BigFP sqrt(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    if (x.GetExponent() == 0) return BigFP(w, 0);
+    if (x.GetSign()) throw std::domain_error("sqrt: negative argument");
+    BigFP y = BigFPRep::sqrt_seed(x);
+    for (int i = 0; i < w / 2; ++i) {
+        const BigFP q = x / y;
+        const BigFP s = y + q;
+        y = s / 2.0;
+    }
+    return y;
+}
+
+BigFP BigFPRep::pow_int(const BigFP& x, i64 n)
+{
+    if (n < 0) {
+        if (is_zero(x)) throw std::domain_error("pow: zero to a negative power");
+        return 1.0 / pow_int(x, -n);
+    }
+    if (n == 0) return BigFP(x.width, 1.0);
+    if (n == 1) return x;
+    if (n == 2) return mul(x, x);
+    if (n % 2 == 1) return mul(x, pow_int(x, n - 1));
+    const BigFP t = pow_int(x, n / 2);
+    return mul(t, t);
+}
+
+BigFP pow(const BigFP& x, int n) { return BigFPRep::pow_int(x, n); }
+
+// ---- Exponential, logarithm, real power -------------------------------------------
+
+// Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, the power and the factorial
+// kept apart, one full division per term. For 0 < x <= 1 the first omitted
+// term is below 1/(2w+1)!, far beyond the width's precision.
+BigFP exp_help(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    BigFP sum(w, 1), p(w, 1), f(w, 1);
+    for (int i = 1; i <= 2 * w; ++i) {
+        p = p * x;
+        f = f * static_cast<double>(i);
+        sum = sum + p / f;
+    }
+    return sum;
+}
+
+// k halvings until x <= 1, the series once, then k squarings.
+BigFP BigFPRep::exp_loop(const BigFP& x)
+{
+    BigFP y(x);
+    int k = 0;
+    while (y > 1.0) {
+        y = y / 2.0;
+        ++k;
+    }
+    BigFP r = exp_help(y);
+    for (int i = 0; i < k; ++i) r = r * r;
+    return r;
+}
+
+BigFP exp(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    if (x == 0.0) return BigFP(w, 1);
+    // e^x leaves the range for |x| above (2^30 + n) ln 2; such arguments are
+    // refused before thousands of halvings.
+    const double limit = 1073741824.0 + 8.0 * w;
+    if (x < 0.0) {
+        if (x < -limit) throw std::underflow_error("exp: result is below the exponent range");
+        try {
+            return 1.0 / exp(0.0 - x);
+        } catch (const std::overflow_error&) {
+            throw std::underflow_error("exp: result is below the exponent range");
+        }
+    }
+    if (x > limit) throw std::overflow_error("exp: result exceeds the exponent range");
+    return BigFPRep::exp_loop(x);
+}
+
+// Mercator sum b - b^2/2 + b^3/3 - ... - b^(4w)/(4w), b = x - 1. Accurate for
+// x near 1; it converges more and more slowly as x approaches 0.
+BigFP log_help(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    const BigFP b = x - 1.0;
+    BigFP sum(w, 0), p(w, 1);
+    for (int i = 1; i <= 4 * w; ++i) {
+        p = p * b;
+        const BigFP s = signval[(i - 1) % 2] * p;
+        const BigFP t = s / static_cast<double>(i);
+        sum = sum + t;
+    }
+    return sum;
+}
+
+// k halvings until x <= 1, the series once, then k additions of l (l the left
+// operand), innermost first.
+BigFP log(const BigFP& x, const BigFP& l)
+{
+    if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
+    if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
+    BigFP y(x);
+    long k = 0;
+    while (y > 1.0) {
+        y = y / 2.0;
+        ++k;
+    }
+    BigFP r = log_help(y);
+    for (long i = 0; i < k; ++i) r = l + r;
+    return r;
+}
+
+BigFP log(const BigFP& x)
+{
+    if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
+    const int w = x.GetWidth();
+    const BigFP two(w, 2);
+    const BigFP r = sqrt(two);
+    const BigFP h = log_help(r);
+    const BigFP l = 2.0 * h;
+    return log(x, l);
+}
+
+BigFP pow(const BigFP& x, double y)
+{
+    if (!std::isfinite(y)) throw std::domain_error("pow: exponent is NaN or infinite");
+    if (x.GetSign()) throw std::domain_error("pow: negative base with a real exponent");
+    if (x.GetExponent() == 0) {
+        if (y > 0) return BigFP(x.GetWidth(), 0);
+        if (y == 0) return BigFP(x.GetWidth(), 1);
+        throw std::domain_error("pow: zero to a negative power");
+    }
+    const BigFP L = log(x);
+    const BigFP P = y * L;
+    return exp(P);
+}
+
+// ---- Pi and trigonometric functions ------------------------------------------------
+
+BigFP BigFPRep::two_pow(int w, int i)
+{
+    BigFP p(w, 1);
+    p.exponent = checked_exponent(i64{p.exponent} + i);
+    return p;
+}
+
+// SPI120 read at widths 8 to 44 (118 decimals cover 44 bytes). Otherwise
+// Gauss-Legendre, w iterations from a = 1, b = 1/sqrt 2, t = 1/4 with weight
+// 2^i: pi = (a + b)^2 / 4t. It doubles the correct digits per iteration, so
+// the fixed count is far more than enough; the accuracy is then that of sqrt
+// and the division.
+BigFP pi_help(int w)
+{
+    checked_width(w);
+    if (w <= 44) return BigFP(w, SPI120);
+    BigFP a(w, 0), t(w, 0);
+    a = 1.0;
+    const BigFP two(w, 2);
+    BigFP b = 1.0 / sqrt(two);
+    t = 0.25;
+    for (int i = 0; i < w; ++i) {
+        const BigFP y(a);
+        a = (a + b) / 2.0;
+        b = sqrt(b * y);
+        const BigFP d = a - y;
+        t = t - (BigFPRep::two_pow(w, i) * d) * d;
+    }
+    return ((a + b) * (a + b)) / (4.0 * t);
+}
+
+// 1 - x^2/2! + x^4/4! - ... with floor(3w/2) terms after the first.
+BigFP cos_help(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    BigFP sum(w, 1), p(w, 1), f(w, 1);
+    for (int i = 1; i <= 3 * w / 2; ++i) {
+        p = (p * x) * x;
+        f = (f * static_cast<double>(2 * i - 1)) * static_cast<double>(2 * i);
+        sum = sum + (signval[i % 2] * p) / f;
+    }
+    return sum;
+}
+
+// x - x^3/3! + x^5/5! - ... with floor(3w/2) terms after the first.
+BigFP sin_help(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    BigFP sum(x), p(x), f(w, 1);
+    for (int i = 1; i <= 3 * w / 2; ++i) {
+        p = (p * x) * x;
+        f = (f * static_cast<double>(2 * i)) * static_cast<double>(2 * i + 1);
+        sum = sum + (signval[i % 2] * p) / f;
+    }
+    return sum;
+}
+
+namespace {
+
+// k = trunc(x / period), refusing counts that do not fit an int.
+int period_count(const BigFP& x, const BigFP& period, const char* fn)
+{
+    const BigFP q = x / period;
+    if (!BigFPRep::trunc_fits_int(q))
+        throw std::domain_error(std::string(fn) + ": argument too large for the period reduction");
+    return trunc(q);
+}
+
+enum class Trig { Cos, Sin };
+
+// r = x - k 2pi, k = trunc(x / 2pi); then by quadrant: r < pi/2, r < pi, else.
+BigFP cos_sin(const BigFP& x, Trig which)
+{
+    const int w = x.GetWidth();
+    const BigFP P = pi_help(w);
+    const BigFP T = 2.0 * P;
+    const BigFP H = P / 2.0;
+    const int k = period_count(x, T, which == Trig::Cos ? "cos" : "sin");
+    const BigFP r = x - static_cast<double>(k) * T;
+    if (r < H) return which == Trig::Cos ? cos_help(r) : sin_help(r);
+    if (r < P) return which == Trig::Cos ? 0.0 - sin_help(r - H) : cos_help(r - H);
+    return 0.0 - (which == Trig::Cos ? cos_help(r - P) : sin_help(r - P));
+}
+
+}  // namespace
+
+BigFP cos(const BigFP& x) { return cos_sin(x, Trig::Cos); }
+BigFP sin(const BigFP& x) { return cos_sin(x, Trig::Sin); }
+
+// r = x - k pi, c = cos r, |tan r| = sqrt(1/c^2 - 1) with the sign of c; a
+// negative x gives -tan(-x). Where 1/c^2 - 1 comes out below zero (|r| so
+// small that c rounds to 1) the magnitude is 0.
+BigFP tan(const BigFP& x)
+{
+    if (x.GetSign()) return 0.0 - tan(0.0 - x);
+    const int w = x.GetWidth();
+    const BigFP P = pi_help(w);
+    const int k = period_count(x, P, "tan");
+    const BigFP r = x - static_cast<double>(k) * P;
+    const BigFP c = cos_help(r);
+    const BigFP v = 1.0 / (c * c) - 1.0;
+    const BigFP m = v.GetSign() ? BigFP(w, 0) : sqrt(v);
+    return c.GetSign() ? 0.0 - m : m;
+}

@@ -1,0 +1,648 @@
+// Int.cpp: fixed-width two's-complement integers.
+//
+// Layers: digit-string kernels on raw byte arrays (anonymous namespace, each
+// with its operand shape and aliasing rule), then the operators, which only
+// size their result and call a kernel. Multiplication and division convert to
+// 32-bit limbs; everything else works on bytes.
+
+#include "Int.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Private access for the kernels and operators of this file.
+struct BigIntRep {
+    static std::uint8_t* d(BigInt& x) { return x.digits; }
+    static const std::uint8_t* d(const BigInt& x) { return x.digits; }
+};
+
+namespace {
+
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+const u8* dg(const BigInt& x) { return BigIntRep::d(x); }
+u8* dg(BigInt& x) { return BigIntRep::d(x); }
+
+bool is_neg(const BigInt& x) { return (x.HighByte() & 0x80) != 0; }
+u8 fill_of(const BigInt& x) { return is_neg(x) ? 0xFF : 0x00; }
+
+// A read-only digit string of n bytes, extended above its top by `fill`
+// (0x00 or 0xFF): the sign-extended reading of a value at any width.
+struct View {
+    const u8* p;
+    int n;
+    u8 fill;
+    u8 operator[](long i) const { return i < n ? p[i] : fill; }
+};
+
+View view(const BigInt& x) { return View{dg(x), x.GetSize(), fill_of(x)}; }
+
+// ---- byte kernels ------------------------------------------------------------
+// r[0..n) = (a + b + cin) mod 256^n; r may alias a.p or b.p only when the
+// alias has at least n digits. Returns the carry out.
+unsigned add_n(u8* r, View a, View b, int n, unsigned cin = 0)
+{
+    unsigned c = cin;
+    for (int i = 0; i < n; ++i) {
+        unsigned s = unsigned{a[i]} + b[i] + c;
+        r[i] = static_cast<u8>(s);
+        c = s >> 8;
+    }
+    return c;
+}
+
+// r[0..n) = (a - b) mod 256^n; same aliasing rule as add_n.
+void sub_n(u8* r, View a, View b, int n)
+{
+    unsigned borrow = 0;
+    for (int i = 0; i < n; ++i) {
+        int d = int{a[i]} - int{b[i]} - static_cast<int>(borrow);
+        borrow = d < 0;
+        r[i] = static_cast<u8>(d + (borrow ? 256 : 0));
+    }
+}
+
+// r[0..n) = (-r) mod 256^n in place.
+void neg_n(u8* r, int n)
+{
+    unsigned c = 1;
+    for (int i = 0; i < n; ++i) {
+        unsigned s = (~unsigned{r[i]} & 0xFF) + c;
+        r[i] = static_cast<u8>(s);
+        c = s >> 8;
+    }
+}
+
+// r[0..n) = (r * m + add) mod 256^n in place, m < 2^31, add < 2^31.
+void mul_1_add(u8* r, int n, u32 m, u32 add)
+{
+    u64 c = add;
+    for (int i = 0; i < n; ++i) {
+        u64 t = u64{r[i]} * m + c;
+        r[i] = static_cast<u8>(t);
+        c = t >> 8;
+    }
+}
+
+bool is_zero_n(const u8* p, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+// ---- limb kernels (32-bit limbs, least significant first) --------------------
+using Limbs = std::vector<u32>;
+
+// The low 4*L bytes of the reading v, as L limbs.
+void to_limbs(u32* out, View v, int L)
+{
+    for (int i = 0; i < L; ++i) {
+        long b = 4L * i;
+        out[i] = u32{v[b]} | (u32{v[b + 1]} << 8) | (u32{v[b + 2]} << 16) | (u32{v[b + 3]} << 24);
+    }
+}
+
+// The low n bytes of the limbs x[0..L), zero above L.
+void from_limbs(u8* out, int n, const u32* x, int L)
+{
+    for (int i = 0; i < n; ++i) {
+        int li = i / 4;
+        out[i] = li < L ? static_cast<u8>(x[li] >> (8 * (i % 4))) : u8{0};
+    }
+}
+
+int trimmed(const u32* x, int L)
+{
+    while (L > 0 && x[L - 1] == 0) --L;
+    return L;
+}
+
+// r[0..L) = (a[0..la) * b[0..lb)) mod 2^(32L); r must not alias a or b.
+void mullo(u32* r, int L, const u32* a, int la, const u32* b, int lb)
+{
+    std::fill(r, r + L, 0u);
+    for (int i = 0; i < la && i < L; ++i) {
+        u64 c = 0;
+        const u64 ai = a[i];
+        const int jend = std::min(lb, L - i);
+        int j = 0;
+        for (; j < jend; ++j) {
+            u64 t = u64{r[i + j]} + ai * b[j] + c;
+            r[i + j] = static_cast<u32>(t);
+            c = t >> 32;
+        }
+        for (int k = i + j; c && k < L; ++k) {
+            u64 t = u64{r[k]} + c;
+            r[k] = static_cast<u32>(t);
+            c = t >> 32;
+        }
+    }
+}
+
+// Quotient and remainder of u[0..m) by v[0..nv), v[nv-1] != 0 (Knuth's
+// algorithm D). q gets m - nv + 1 limbs (or 1 when m < nv), rem gets nv limbs.
+void divmod(const u32* u, int m, const u32* v, int nv, Limbs& q, Limbs& rem)
+{
+    if (m < nv) {
+        q.assign(1, 0);
+        rem.assign(v, v + 0);
+        rem.assign(nv, 0);
+        std::copy(u, u + m, rem.begin());
+        return;
+    }
+    q.assign(m - nv + 1, 0);
+    if (nv == 1) {
+        u64 r = 0;
+        for (int i = m - 1; i >= 0; --i) {
+            u64 cur = (r << 32) | u[i];
+            q[i] = static_cast<u32>(cur / v[0]);
+            r = cur % v[0];
+        }
+        rem.assign(1, static_cast<u32>(r));
+        return;
+    }
+    const int s = std::countl_zero(v[nv - 1]);
+    Limbs vn(nv), un(m + 1);
+    for (int i = nv - 1; i > 0; --i)
+        vn[i] = (v[i] << s) | (s ? static_cast<u32>(u64{v[i - 1]} >> (32 - s)) : 0u);
+    vn[0] = v[0] << s;
+    un[m] = s ? static_cast<u32>(u64{u[m - 1]} >> (32 - s)) : 0u;
+    for (int i = m - 1; i > 0; --i)
+        un[i] = (u[i] << s) | (s ? static_cast<u32>(u64{u[i - 1]} >> (32 - s)) : 0u);
+    un[0] = u[0] << s;
+
+    const u64 B = u64{1} << 32;
+    for (int j = m - nv; j >= 0; --j) {
+        u64 num = (u64{un[j + nv]} << 32) | un[j + nv - 1];
+        u64 qhat = num / vn[nv - 1];
+        u64 rhat = num % vn[nv - 1];
+        while (qhat >= B || qhat * vn[nv - 2] > ((rhat << 32) | un[j + nv - 2])) {
+            --qhat;
+            rhat += vn[nv - 1];
+            if (rhat >= B) break;
+        }
+        // un[j .. j+nv] -= qhat * vn
+        std::int64_t borrow = 0;
+        u64 carry = 0;
+        for (int i = 0; i < nv; ++i) {
+            u64 p = qhat * vn[i] + carry;
+            carry = p >> 32;
+            std::int64_t t = std::int64_t{un[i + j]} - borrow - static_cast<std::int64_t>(p & 0xFFFFFFFFu);
+            un[i + j] = static_cast<u32>(t);
+            borrow = t < 0 ? 1 : 0;
+        }
+        std::int64_t t = std::int64_t{un[j + nv]} - borrow - static_cast<std::int64_t>(carry);
+        un[j + nv] = static_cast<u32>(t);
+        if (t < 0) {  // qhat was one too large: add vn back
+            --qhat;
+            u64 c = 0;
+            for (int i = 0; i < nv; ++i) {
+                u64 s2 = u64{un[i + j]} + vn[i] + c;
+                un[i + j] = static_cast<u32>(s2);
+                c = s2 >> 32;
+            }
+            un[j + nv] = static_cast<u32>(u64{un[j + nv]} + c);
+        }
+        q[j] = static_cast<u32>(qhat);
+    }
+    rem.assign(nv, 0);
+    for (int i = 0; i < nv; ++i)
+        rem[i] = (un[i] >> s) | (s ? static_cast<u32>(u64{un[i + 1]} << (32 - s)) : 0u);
+}
+
+// The magnitude |x| as limbs (the most negative value's magnitude included).
+Limbs magnitude(const BigInt& x)
+{
+    const int n = x.GetSize();
+    const int L = (n + 3) / 4;
+    Limbs out(L);
+    std::vector<u8> tmp(dg(x), dg(x) + n);
+    if (is_neg(x)) neg_n(tmp.data(), n);
+    to_limbs(out.data(), View{tmp.data(), n, 0}, L);
+    out.resize(trimmed(out.data(), L));
+    return out;
+}
+
+void check_width(int n, const char* what)
+{
+    if (n < 4)
+        throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
+                                    std::to_string(n));
+}
+
+// Magnitude's decimal digits, most significant first.
+std::string magnitude_decimal(Limbs m)
+{
+    std::string out;
+    int L = trimmed(m.data(), static_cast<int>(m.size()));
+    if (L == 0) return "0";
+    while (L > 0) {
+        u64 r = 0;
+        for (int i = L - 1; i >= 0; --i) {
+            u64 cur = (r << 32) | m[i];
+            m[i] = static_cast<u32>(cur / 1000000000u);
+            r = cur % 1000000000u;
+        }
+        L = trimmed(m.data(), L);
+        for (int k = 0; k < 9; ++k) {
+            out.push_back(static_cast<char>('0' + r % 10));
+            r /= 10;
+            if (L == 0 && r == 0) break;
+        }
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// Parses [+-]?[0-9]+ into x (width kept), modulo 256^n. False on other text.
+bool parse_decimal(const char* s, u8* out, int n)
+{
+    if (!s) return false;
+    bool neg = false;
+    if (*s == '+' || *s == '-') neg = (*s++ == '-');
+    if (!*s) return false;
+    for (const char* p = s; *p; ++p)
+        if (*p < '0' || *p > '9') return false;
+    std::fill(out, out + n, u8{0});
+    u32 chunk = 0, scale = 1;
+    for (const char* p = s; *p; ++p) {
+        chunk = chunk * 10 + static_cast<u32>(*p - '0');
+        scale *= 10;
+        if (scale == 1000000000u) {
+            mul_1_add(out, n, scale, chunk);
+            chunk = 0;
+            scale = 1;
+        }
+    }
+    if (scale > 1) mul_1_add(out, n, scale, chunk);
+    if (neg) neg_n(out, n);
+    return true;
+}
+
+}  // namespace
+
+// ---- Construction ------------------------------------------------------------
+
+BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
+{
+    check_width(n, "BigInt");
+    if (n > kInlineBytes) digits = new u8[static_cast<std::size_t>(n)];
+    const u32 uv = static_cast<u32>(v);
+    for (int i = 0; i < 4; ++i) digits[i] = static_cast<u8>(uv >> (8 * i));
+    std::memset(digits + 4, v < 0 ? 0xFF : 0x00, static_cast<std::size_t>(n - 4));
+}
+
+BigInt::BigInt(int n, double d) : BigInt(n, 0)
+{
+    if (!std::isfinite(d)) throw std::domain_error("BigInt: cannot convert a NaN or infinite double");
+    const double a = std::fabs(d);
+    if (a < 1.0) return;
+    int q = 0;
+    const double fr = std::frexp(a, &q);  // a = fr * 2^q, 0.5 <= fr < 1, q >= 1
+    const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q-53), exact
+    const long shift = long{q} - 53;
+    // Place floor(m * 2^shift) into the digits, keeping bits below 8n.
+    const long nbits = 8L * n;
+    for (long bit = 0; bit < 53; ++bit) {
+        if (!((m >> bit) & 1)) continue;
+        const long pos = bit + shift;
+        if (pos < 0 || pos >= nbits) continue;
+        digits[pos / 8] = static_cast<u8>(digits[pos / 8] | (1u << (pos % 8)));
+    }
+    if (d < 0) neg_n(digits, n);
+}
+
+BigInt::BigInt(int n, const char* text) : BigInt(n, 0)
+{
+    if (!parse_decimal(text, digits, n))
+        throw std::invalid_argument(std::string("BigInt: not a decimal integer: \"") + (text ? text : "(null)") +
+                                    "\"");
+}
+
+BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
+{
+    if (nbytes > kInlineBytes) digits = new u8[static_cast<std::size_t>(nbytes)];
+    std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
+}
+
+BigInt::~BigInt()
+{
+    if (digits != local) delete[] digits;
+}
+
+void BigInt::operator=(const BigInt& src)
+{
+    if (&src == this) return;
+    const View v = view(src);
+    for (int i = 0; i < nbytes; ++i) digits[i] = v[i];
+}
+
+void BigInt::operator=(int v)
+{
+    const u32 uv = static_cast<u32>(v);
+    for (int i = 0; i < 4; ++i) digits[i] = static_cast<u8>(uv >> (8 * i));
+    std::memset(digits + 4, v < 0 ? 0xFF : 0x00, static_cast<std::size_t>(nbytes - 4));
+}
+
+// ---- Accessors ---------------------------------------------------------------
+
+std::uint8_t BigInt::GetDigit(int i) const
+{
+    if (i < 0 || i >= nbytes)
+        throw std::out_of_range("BigInt::GetDigit: index " + std::to_string(i) + " outside width " +
+                                std::to_string(nbytes));
+    return digits[i];
+}
+
+int BigInt::LeadingEqualBits() const
+{
+    if (digits[nbytes - 1] & 0x80) return 0;
+    int count = 0;
+    int i = nbytes - 1;
+    while (i > 0 && digits[i] == 0) {
+        count += 8;
+        --i;
+    }
+    return count + std::countl_zero(digits[i]);
+}
+
+void BigInt::Dump(std::ostream& os) const
+{
+    std::string line = std::to_string(nbytes) + ":";
+    for (int i = nbytes - 1; i >= 0; --i) {
+        line += ' ';
+        line += std::to_string(digits[i]);
+    }
+    os << line << std::endl;
+}
+
+// ---- Width changes -----------------------------------------------------------
+
+BigInt DoubleSize(const BigInt& a)
+{
+    if (a.GetSize() > std::numeric_limits<int>::max() / 2)
+        throw std::length_error("DoubleSize: width " + std::to_string(a.GetSize()) + " cannot be doubled");
+    BigInt r(2 * a.GetSize(), 0);
+    r = a;
+    return r;
+}
+
+BigInt HalfSize(const BigInt& a)
+{
+    if (a.GetSize() < 8)
+        throw std::invalid_argument("HalfSize: width must be at least 8 bytes, got " + std::to_string(a.GetSize()));
+    BigInt r(a.GetSize() / 2, 0);
+    std::memcpy(dg(r), dg(a), static_cast<std::size_t>(r.GetSize()));
+    return r;
+}
+
+int intExtract(const BigInt& a)
+{
+    const u8* p = dg(a);
+    return static_cast<int>(u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24));
+}
+
+// ---- Shifts ------------------------------------------------------------------
+namespace {
+
+// floor(a / 2^s) for 0 <= s; counts of 8n or more give the fill.
+BigInt shift_right(const BigInt& a, std::int64_t s)
+{
+    const int n = a.GetSize();
+    BigInt r(n, 0);
+    const View v = view(a);
+    u8* out = dg(r);
+    if (s >= 8L * n) {
+        std::memset(out, v.fill, static_cast<std::size_t>(n));
+        return r;
+    }
+    const long q = static_cast<long>(s / 8);
+    const int m = static_cast<int>(s % 8);
+    for (int i = 0; i < n; ++i) {
+        const unsigned lo = v[q + i], hi = v[q + i + 1];
+        out[i] = static_cast<u8>(((hi << 8) | lo) >> m);
+    }
+    return r;
+}
+
+// a * 2^s modulo 256^n for 0 <= s; counts of 8n or more give 0.
+BigInt shift_left(const BigInt& a, std::int64_t s)
+{
+    const int n = a.GetSize();
+    BigInt r(n, 0);
+    if (s >= 8L * n) return r;
+    const u8* p = dg(a);
+    u8* out = dg(r);
+    const long q = static_cast<long>(s / 8);
+    const int m = static_cast<int>(s % 8);
+    for (long i = q; i < n; ++i) {
+        const unsigned hi = p[i - q], lo = i - q - 1 >= 0 ? p[i - q - 1] : 0u;
+        out[i] = static_cast<u8>((((hi << 8) | lo) << m) >> 8);
+    }
+    return r;
+}
+
+}  // namespace
+
+BigInt operator>>(const BigInt& a, int s)
+{
+    return s < 0 ? shift_left(a, -std::int64_t{s}) : shift_right(a, s);
+}
+
+BigInt operator<<(const BigInt& a, int s)
+{
+    return s < 0 ? shift_right(a, -std::int64_t{s}) : shift_left(a, s);
+}
+
+// ---- Arithmetic --------------------------------------------------------------
+
+BigInt operator+(const BigInt& a, const BigInt& b)
+{
+    BigInt r(a.GetSize(), 0);
+    add_n(dg(r), view(a), view(b), a.GetSize());
+    return r;
+}
+
+BigInt operator-(const BigInt& a, const BigInt& b)
+{
+    BigInt r(a.GetSize(), 0);
+    sub_n(dg(r), view(a), view(b), a.GetSize());
+    return r;
+}
+
+BigInt operator*(const BigInt& a, const BigInt& b)
+{
+    const int w = static_cast<int>((std::int64_t{a.GetSize()} + b.GetSize()) / 2);
+    BigInt r(w, 0);
+    const int L = (w + 3) / 4;
+    constexpr int kStack = 64;
+    std::array<u32, 3 * kStack> stack_buf;
+    std::vector<u32> heap_buf;
+    u32* buf = stack_buf.data();
+    if (L > kStack) {
+        heap_buf.resize(3 * static_cast<std::size_t>(L));
+        buf = heap_buf.data();
+    }
+    u32* la = buf;
+    u32* lb = buf + L;
+    u32* lr = buf + 2 * L;
+    to_limbs(la, view(a), L);
+    to_limbs(lb, view(b), L);
+    mullo(lr, L, la, trimmed(la, L), lb, trimmed(lb, L));
+    from_limbs(dg(r), w, lr, L);
+    return r;
+}
+
+namespace {
+
+// q = trunc(a / b) at a's width, rem = a - b*q at a's width.
+void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
+{
+    if (is_zero_n(dg(a), a.GetSize())) return;  // 0 / b = 0 and 0 % b = 0 for every b
+    if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("BigInt: division by zero");
+    const Limbs ma = magnitude(a), mb = magnitude(b);
+    Limbs lq, lr;
+    divmod(ma.data(), static_cast<int>(ma.size()), mb.data(), static_cast<int>(mb.size()), lq, lr);
+    const int n = a.GetSize();
+    if (q) {
+        from_limbs(dg(*q), n, lq.data(), static_cast<int>(lq.size()));
+        if (is_neg(a) != is_neg(b)) neg_n(dg(*q), n);
+    }
+    if (rem) {
+        from_limbs(dg(*rem), n, lr.data(), static_cast<int>(lr.size()));
+        if (is_neg(a)) neg_n(dg(*rem), n);
+    }
+}
+
+}  // namespace
+
+BigInt operator/(const BigInt& a, const BigInt& b)
+{
+    BigInt q(a.GetSize(), 0);
+    divide(a, b, &q, nullptr);
+    return q;
+}
+
+BigInt operator%(const BigInt& a, const BigInt& b)
+{
+    BigInt r(a.GetSize(), 0);
+    divide(a, b, nullptr, &r);
+    return r;
+}
+
+BigInt div_help(const BigInt& a, const BigInt& b)
+{
+    if (is_neg(a) || is_neg(b)) throw std::invalid_argument("div_help: operands must be non-negative");
+    return a / b;
+}
+
+// Int on the left: v is sign-extended to b's width.
+BigInt operator+(int v, const BigInt& b) { return BigInt(b.GetSize(), v) + b; }
+BigInt operator-(int v, const BigInt& b) { return BigInt(b.GetSize(), v) - b; }
+BigInt operator*(int v, const BigInt& b) { return BigInt(b.GetSize(), v) * b; }
+BigInt operator/(int v, const BigInt& b) { return BigInt(b.GetSize(), v) / b; }
+BigInt operator%(int v, const BigInt& b) { return BigInt(b.GetSize(), v) % b; }
+
+// Int on the right: v is sign-extended to a's width.
+BigInt operator+(const BigInt& a, int v) { return a + BigInt(a.GetSize(), v); }
+BigInt operator-(const BigInt& a, int v) { return a - BigInt(a.GetSize(), v); }
+BigInt operator*(const BigInt& a, int v) { return a * BigInt(a.GetSize(), v); }
+BigInt operator/(const BigInt& a, int v) { return a / BigInt(a.GetSize(), v); }
+BigInt operator%(const BigInt& a, int v) { return a % BigInt(a.GetSize(), v); }
+
+// ---- Comparison --------------------------------------------------------------
+namespace {
+
+// -1, 0 or 1 as a < b, a == b, a > b by true signed value.
+int compare(const BigInt& a, const BigInt& b)
+{
+    const bool na = is_neg(a), nb = is_neg(b);
+    if (na != nb) return na ? -1 : 1;
+    const View va = view(a), vb = view(b);
+    for (long i = std::max(a.GetSize(), b.GetSize()) - 1; i >= 0; --i) {
+        if (va[i] != vb[i]) return va[i] < vb[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+int compare(int v, const BigInt& b)
+{
+    return compare(BigInt(4, v), b);
+}
+
+}  // namespace
+
+int operator==(const BigInt& a, const BigInt& b) { return compare(a, b) == 0; }
+int operator!=(const BigInt& a, const BigInt& b) { return compare(a, b) != 0; }
+int operator<(const BigInt& a, const BigInt& b) { return compare(a, b) < 0; }
+int operator>(const BigInt& a, const BigInt& b) { return compare(a, b) > 0; }
+int operator<=(const BigInt& a, const BigInt& b) { return compare(a, b) <= 0; }
+int operator>=(const BigInt& a, const BigInt& b) { return compare(a, b) >= 0; }
+
+int operator==(int v, const BigInt& b) { return compare(v, b) == 0; }
+int operator!=(int v, const BigInt& b) { return compare(v, b) != 0; }
+int operator<(int v, const BigInt& b) { return compare(v, b) < 0; }
+int operator>(int v, const BigInt& b) { return compare(v, b) > 0; }
+int operator<=(int v, const BigInt& b) { return compare(v, b) <= 0; }
+int operator>=(int v, const BigInt& b) { return compare(v, b) >= 0; }
+
+int operator==(const BigInt& a, int v) { return compare(v, a) == 0; }
+int operator!=(const BigInt& a, int v) { return compare(v, a) != 0; }
+int operator<(const BigInt& a, int v) { return compare(v, a) > 0; }
+int operator>(const BigInt& a, int v) { return compare(v, a) < 0; }
+int operator<=(const BigInt& a, int v) { return compare(v, a) >= 0; }
+int operator>=(const BigInt& a, int v) { return compare(v, a) <= 0; }
+
+// ---- Power -------------------------------------------------------------------
+
+BigInt pow(const BigInt& a, int e)
+{
+    const int n = a.GetSize();
+    if (e < 0) {
+        if (a == 0) throw std::domain_error("pow: zero to a negative power");
+        if (a == 1) return BigInt(n, 1);
+        if (a == -1) return BigInt(n, (e % 2) ? -1 : 1);
+        return BigInt(n, 0);
+    }
+    BigInt result(n, 1);
+    BigInt base = a;
+    for (unsigned k = static_cast<unsigned>(e); k; k >>= 1) {
+        if (k & 1) result = result * base;
+        if (k > 1) base = base * base;
+    }
+    return result;
+}
+
+// ---- Decimal text ------------------------------------------------------------
+
+std::ostream& operator<<(std::ostream& os, const BigInt& a)
+{
+    std::string text = is_neg(a) ? "-" : "";
+    text += magnitude_decimal(magnitude(a));
+    return os << text;
+}
+
+std::istream& operator>>(std::istream& is, BigInt& x)
+{
+    std::string word;
+    if (!(is >> word)) return is;
+    BigInt tmp(x.GetSize(), 0);
+    if (!parse_decimal(word.c_str(), dg(tmp), tmp.GetSize())) {
+        is.setstate(std::ios::failbit);
+        return is;
+    }
+    x = tmp;
+    return is;
+}
