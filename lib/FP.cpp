@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <istream>
@@ -42,8 +44,36 @@ int clamp_count(i64 s) { return s > INT_MAX ? INT_MAX : (s < -INT_MAX ? -INT_MAX
 
 }  // namespace
 
+// Every public operation returns through BIGFP_RETURN, which checks the
+// normal form of its result in builds with BIGFP_CHECK_NORMAL_FORM.
+#ifdef BIGFP_CHECK_NORMAL_FORM
+#define BIGFP_RETURN(expr)                   \
+    do {                                     \
+        BigFP bigfp_result_ = (expr);        \
+        BigFPRep::verify(bigfp_result_, __func__); \
+        return bigfp_result_;                \
+    } while (0)
+#define BIGFP_VERIFY_THIS() BigFPRep::verify(*this, __func__)
+#else
+#define BIGFP_RETURN(expr) return (expr)
+#define BIGFP_VERIFY_THIS() ((void)0)
+#endif
+
 // Field access and the shared kernels of this file.
 struct BigFPRep {
+    // Aborts when x is not in normal form (debug builds with BIGFP_CHECK_NORMAL_FORM).
+    static void verify(const BigFP& x, const char* where)
+    {
+        const BigInt& m = x.mantissa;
+        const bool ok = m.GetSize() == x.width - 4 && (x.sign == 0 || x.sign == 1) &&
+                        (x.exponent == 0 ? (x.sign == 0 && m.LeadingEqualBits() == 8 * m.GetSize())
+                                         : (x.exponent >= 1 && m.LeadingEqualBits() == 1));
+        if (!ok) {
+            std::fprintf(stderr, "BigFP: %s left a value outside the normal form\n", where);
+            std::abort();
+        }
+    }
+
     static int mbits(const BigFP& x) { return 8 * x.mantissa.GetSize(); }
     static bool is_zero(const BigFP& x) { return x.exponent == 0; }
 
@@ -313,6 +343,7 @@ BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0
     const u32 a = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
     const i64 shift = i64{BigFPRep::mbits(*this)} - 1 - std::bit_width(a);
     BigFPRep::set_scaled(*this, a, shift, i64{FP_BIAS} - shift);
+    BIGFP_VERIFY_THIS();
 }
 
 // The Part of the width that matters here: k = trunc(log2 a + 3) places a,
@@ -329,6 +360,7 @@ BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4
     const double fr = std::frexp(a, &q);
     const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q - 53)
     BigFPRep::set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
+    BIGFP_VERIFY_THIS();
 }
 
 BigFP::BigFP(const BigFP& src) : width(src.width), sign(src.sign), mantissa(src.mantissa), exponent(src.exponent)
@@ -336,11 +368,23 @@ BigFP::BigFP(const BigFP& src) : width(src.width), sign(src.sign), mantissa(src.
     Normalize();
 }
 
-void BigFP::operator=(const BigFP& src) { BigFPRep::assign(*this, src); }
+void BigFP::operator=(const BigFP& src)
+{
+    BigFPRep::assign(*this, src);
+    BIGFP_VERIFY_THIS();
+}
 
-void BigFP::operator=(double d) { BigFPRep::assign(*this, BigFP(width, d)); }
+void BigFP::operator=(double d)
+{
+    BigFPRep::assign(*this, BigFP(width, d));
+    BIGFP_VERIFY_THIS();
+}
 
-void BigFP::Normalize() { BigFPRep::finish(*this, exponent); }
+void BigFP::Normalize()
+{
+    BigFPRep::finish(*this, exponent);
+    BIGFP_VERIFY_THIS();
+}
 
 void BigFP::Dump(std::ostream& os) const
 {
@@ -355,21 +399,21 @@ void BigFP::Dump(std::ostream& os) const
 
 // ---- Arithmetic ----------------------------------------------------------------
 
-BigFP operator+(const BigFP& a, const BigFP& b) { return BigFPRep::add(a, b); }
-BigFP operator-(const BigFP& a, const BigFP& b) { return BigFPRep::sub(a, b); }
-BigFP operator*(const BigFP& a, const BigFP& b) { return BigFPRep::mul(a, b); }
-BigFP operator/(const BigFP& a, const BigFP& b) { return BigFPRep::div(a, b); }
+BigFP operator+(const BigFP& a, const BigFP& b) { BIGFP_RETURN(BigFPRep::add(a, b)); }
+BigFP operator-(const BigFP& a, const BigFP& b) { BIGFP_RETURN(BigFPRep::sub(a, b)); }
+BigFP operator*(const BigFP& a, const BigFP& b) { BIGFP_RETURN(BigFPRep::mul(a, b)); }
+BigFP operator/(const BigFP& a, const BigFP& b) { BIGFP_RETURN(BigFPRep::div(a, b)); }
 
 // A double operand is converted at the BigFP operand's width first.
-BigFP operator+(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) + x; }
-BigFP operator-(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) - x; }
-BigFP operator*(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) * x; }
-BigFP operator/(double d, const BigFP& x) { return BigFP(x.GetWidth(), d) / x; }
+BigFP operator+(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }
+BigFP operator-(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) - x); }
+BigFP operator*(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
+BigFP operator/(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) / x); }
 
-BigFP operator+(const BigFP& x, double d) { return BigFP(x.GetWidth(), d) + x; }
-BigFP operator-(const BigFP& x, double d) { return BigFP(x.GetWidth(), -d) + x; }
-BigFP operator*(const BigFP& x, double d) { return BigFP(x.GetWidth(), d) * x; }
-BigFP operator/(const BigFP& x, double d) { return x / BigFP(x.GetWidth(), d); }
+BigFP operator+(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }
+BigFP operator-(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), -d) + x); }
+BigFP operator*(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
+BigFP operator/(const BigFP& x, double d) { BIGFP_RETURN(x / BigFP(x.GetWidth(), d)); }
 
 // ---- Comparison ----------------------------------------------------------------
 
@@ -659,6 +703,7 @@ void BigFPRep::read_text(BigFP& x, const char* text)
 BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
     BigFPRep::read_text(*this, text);
+    BIGFP_VERIFY_THIS();
 }
 
 std::istream& operator>>(std::istream& is, BigFP& x)
@@ -703,11 +748,11 @@ bool BigFPRep::trunc_fits_int(const BigFP& q)
 
 // 2^(2n-4) / M by one integer division at twice the mantissa's width; the
 // quotient is truncated and lies in [2^(n-3), 2^(n-2)].
-BigFP inv(const BigFP& x) { return BigFPRep::inv(x); }
+BigFP inv(const BigFP& x) { BIGFP_RETURN(BigFPRep::inv(x)); }
 
 // Newton's iteration y <- (y + x/y) / 2, exactly w/2 steps, from the seed with
 // x's mantissa and exponent (E/2 - n/2), E = exponent - FP_BIAS.
-BigFP sqrt(const BigFP& x)
+static BigFP sqrt_impl(const BigFP& x)
 {
     const int w = x.GetWidth();
     if (x.GetExponent() == 0) return BigFP(w, 0);
@@ -720,6 +765,8 @@ BigFP sqrt(const BigFP& x)
     }
     return y;
 }
+
+BigFP sqrt(const BigFP& x) { BIGFP_RETURN(sqrt_impl(x)); }
 
 BigFP BigFPRep::pow_int(const BigFP& x, i64 n)
 {
@@ -735,14 +782,14 @@ BigFP BigFPRep::pow_int(const BigFP& x, i64 n)
     return mul(t, t);
 }
 
-BigFP pow(const BigFP& x, int n) { return BigFPRep::pow_int(x, n); }
+BigFP pow(const BigFP& x, int n) { BIGFP_RETURN(BigFPRep::pow_int(x, n)); }
 
 // ---- Exponential, logarithm, real power -------------------------------------------
 
 // Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, the power and the factorial
 // kept apart, one full division per term. For 0 < x <= 1 the first omitted
 // term is below 1/(2w+1)!, far beyond the width's precision.
-BigFP exp_help(const BigFP& x)
+static BigFP exp_help_impl(const BigFP& x)
 {
     const int w = x.GetWidth();
     BigFP sum(w, 1), p(w, 1), f(w, 1);
@@ -753,6 +800,8 @@ BigFP exp_help(const BigFP& x)
     }
     return sum;
 }
+
+BigFP exp_help(const BigFP& x) { BIGFP_RETURN(exp_help_impl(x)); }
 
 // k halvings until x <= 1, the series once, then k squarings.
 BigFP BigFPRep::exp_loop(const BigFP& x)
@@ -768,7 +817,7 @@ BigFP BigFPRep::exp_loop(const BigFP& x)
     return r;
 }
 
-BigFP exp(const BigFP& x)
+static BigFP exp_impl(const BigFP& x)
 {
     const int w = x.GetWidth();
     if (x == 0.0) return BigFP(w, 1);
@@ -787,9 +836,11 @@ BigFP exp(const BigFP& x)
     return BigFPRep::exp_loop(x);
 }
 
+BigFP exp(const BigFP& x) { BIGFP_RETURN(exp_impl(x)); }
+
 // Mercator sum b - b^2/2 + b^3/3 - ... - b^(4w)/(4w), b = x - 1. Accurate for
 // x near 1; it converges more and more slowly as x approaches 0.
-BigFP log_help(const BigFP& x)
+static BigFP log_help_impl(const BigFP& x)
 {
     const int w = x.GetWidth();
     const BigFP b = x - 1.0;
@@ -803,9 +854,11 @@ BigFP log_help(const BigFP& x)
     return sum;
 }
 
+BigFP log_help(const BigFP& x) { BIGFP_RETURN(log_help_impl(x)); }
+
 // k halvings until x <= 1, the series once, then k additions of l (l the left
 // operand), innermost first.
-BigFP log(const BigFP& x, const BigFP& l)
+static BigFP log2_impl(const BigFP& x, const BigFP& l)
 {
     if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
     if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
@@ -820,7 +873,9 @@ BigFP log(const BigFP& x, const BigFP& l)
     return r;
 }
 
-BigFP log(const BigFP& x)
+BigFP log(const BigFP& x, const BigFP& l) { BIGFP_RETURN(log2_impl(x, l)); }
+
+static BigFP log_impl(const BigFP& x)
 {
     if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
     const int w = x.GetWidth();
@@ -831,7 +886,9 @@ BigFP log(const BigFP& x)
     return log(x, l);
 }
 
-BigFP pow(const BigFP& x, double y)
+BigFP log(const BigFP& x) { BIGFP_RETURN(log_impl(x)); }
+
+static BigFP powd_impl(const BigFP& x, double y)
 {
     if (!std::isfinite(y)) throw std::domain_error("pow: exponent is NaN or infinite");
     if (x.GetSign()) throw std::domain_error("pow: negative base with a real exponent");
@@ -844,6 +901,8 @@ BigFP pow(const BigFP& x, double y)
     const BigFP P = y * L;
     return exp(P);
 }
+
+BigFP pow(const BigFP& x, double y) { BIGFP_RETURN(powd_impl(x, y)); }
 
 // ---- Pi and trigonometric functions ------------------------------------------------
 
@@ -859,7 +918,7 @@ BigFP BigFPRep::two_pow(int w, int i)
 // 2^i: pi = (a + b)^2 / 4t. It doubles the correct digits per iteration, so
 // the fixed count is far more than enough; the accuracy is then that of sqrt
 // and the division.
-BigFP pi_help(int w)
+static BigFP pi_impl(int w)
 {
     checked_width(w);
     if (w <= 44) return BigFP(w, SPI120);
@@ -878,8 +937,10 @@ BigFP pi_help(int w)
     return ((a + b) * (a + b)) / (4.0 * t);
 }
 
+BigFP pi_help(int w) { BIGFP_RETURN(pi_impl(w)); }
+
 // 1 - x^2/2! + x^4/4! - ... with floor(3w/2) terms after the first.
-BigFP cos_help(const BigFP& x)
+static BigFP cos_help_impl(const BigFP& x)
 {
     const int w = x.GetWidth();
     BigFP sum(w, 1), p(w, 1), f(w, 1);
@@ -891,8 +952,10 @@ BigFP cos_help(const BigFP& x)
     return sum;
 }
 
+BigFP cos_help(const BigFP& x) { BIGFP_RETURN(cos_help_impl(x)); }
+
 // x - x^3/3! + x^5/5! - ... with floor(3w/2) terms after the first.
-BigFP sin_help(const BigFP& x)
+static BigFP sin_help_impl(const BigFP& x)
 {
     const int w = x.GetWidth();
     BigFP sum(x), p(x), f(w, 1);
@@ -903,6 +966,8 @@ BigFP sin_help(const BigFP& x)
     }
     return sum;
 }
+
+BigFP sin_help(const BigFP& x) { BIGFP_RETURN(sin_help_impl(x)); }
 
 namespace {
 
@@ -933,13 +998,13 @@ BigFP cos_sin(const BigFP& x, Trig which)
 
 }  // namespace
 
-BigFP cos(const BigFP& x) { return cos_sin(x, Trig::Cos); }
-BigFP sin(const BigFP& x) { return cos_sin(x, Trig::Sin); }
+BigFP cos(const BigFP& x) { BIGFP_RETURN(cos_sin(x, Trig::Cos)); }
+BigFP sin(const BigFP& x) { BIGFP_RETURN(cos_sin(x, Trig::Sin)); }
 
 // r = x - k pi, c = cos r, |tan r| = sqrt(1/c^2 - 1) with the sign of c; a
 // negative x gives -tan(-x). Where 1/c^2 - 1 comes out below zero (|r| so
 // small that c rounds to 1) the magnitude is 0.
-BigFP tan(const BigFP& x)
+static BigFP tan_impl(const BigFP& x)
 {
     if (x.GetSign()) return 0.0 - tan(0.0 - x);
     const int w = x.GetWidth();
@@ -951,3 +1016,5 @@ BigFP tan(const BigFP& x)
     const BigFP m = v.GetSign() ? BigFP(w, 0) : sqrt(v);
     return c.GetSign() ? 0.0 - m : m;
 }
+
+BigFP tan(const BigFP& x) { BIGFP_RETURN(tan_impl(x)); }
