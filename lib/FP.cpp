@@ -6,6 +6,7 @@
 
 #include "FP.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdio>
@@ -304,9 +305,68 @@ struct BigFPRep {
     static bool trunc_fits_int(const BigFP& q);
     static std::string text(const BigFP& x);
     static void read_text(BigFP& x, const char* text);
+    static BigFP canonical_read(const BigFP& r, const char* text);
+    static bool text_of_matches(const BigFP& x, const char* text);
     static BigFP pow_int(const BigFP& x, i64 n);
     static BigFP two_pow(int w, int i);
     static BigFP exp_loop(const BigFP& x);
+
+    // Halves y by y / 2.0 until y <= 1 and returns the count. Division by 2
+    // depends on the mantissa alone, so once a halving leaves the mantissa
+    // unchanged every later one does too, and the rest is one exponent step.
+    static i64 halve_to_one(BigFP& y)
+    {
+        i64 k = 0;
+        while (y > 1.0) {
+            BigFP h = div(y, BigFP(y.width, 2.0));
+            ++k;
+            const bool exact = h.exponent == y.exponent - 1 && h.mantissa == y.mantissa;
+            y = h;
+            if (!exact) continue;
+            const i64 n = mbits(y);
+            const i64 E = i64{y.exponent} - FP_BIAS;
+            const bool power_of_two = y.mantissa == (BigInt(y.mantissa.GetSize(), 1) << static_cast<int>(n - 2));
+            const i64 last = power_of_two ? -(n - 2) : -(n - 1);  // largest E with M * 2^E <= 1
+            if (E > last) {
+                k += E - last;
+                y.exponent = checked_exponent(i64{y.exponent} - (E - last));
+            }
+            break;
+        }
+        return k;
+    }
+
+    // m times r <- l + r. Once r > 0 has an even mantissa R and an exponent at
+    // least l's, each step adds c = 2 (L >> (d + 1)) to R at the same exponent
+    // for as long as R + c stays below 2^(n-1); such runs are taken in one
+    // step, and the step that carries into the next exponent is done as it is.
+    static BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
+    {
+        const int n = mbits(r);
+        const int w2 = 2 * r.mantissa.GetSize();
+        while (m > 0) {
+            if (is_zero(l)) break;
+            if (l.sign || r.sign || is_zero(r) || r.exponent < l.exponent || (r.mantissa.GetDigit(0) & 1)) {
+                r = add(l, r);
+                --m;
+                continue;
+            }
+            const BigInt c = DoubleSize(l.mantissa >> clamp_count(i64{r.exponent} - l.exponent + 1)) * 2;
+            if (c == 0) break;  // r + 0 keeps an even mantissa as it is
+            const BigInt R = DoubleSize(r.mantissa);
+            const BigInt room = ((BigInt(w2, 1) << (n - 1)) - R - 1) / c;  // steps that stay below 2^(n-1)
+            const i64 t = room > INT_MAX ? m : std::min<i64>(m, intExtract(room));
+            if (t > 0) {
+                r.mantissa = R + c * static_cast<int>(t);
+                m -= t;
+            }
+            if (m > 0) {
+                r = add(l, r);
+                --m;
+            }
+        }
+        return r;
+    }
 
     static BigFP inv(const BigFP& x)
     {
@@ -697,8 +757,68 @@ void BigFPRep::read_text(BigFP& x, const char* text)
     r.mantissa = m;
     r.sign = dec.neg ? 1 : 0;
     finish(r, i64{FP_BIAS} + e2);
-    x = r;
+    x = canonical_read(r, text);
 }
+
+// The output writes values just above a power of two below 1/32 with a leading
+// 0 digit, one significant digit fewer than values just below it, so the value
+// nearest to such a text can fall into the binade whose text has the other
+// form. For text in the output's own form whose nearest value lies that close
+// to a binade edge, the nearest value, its neighbours and the two values at the
+// edge are tried in turn, and the first that writes the text back is taken.
+BigFP BigFPRep::canonical_read(const BigFP& r, const char* text)
+{
+    const char* p = text;
+    if (*p == '-') ++p;
+    if (p[0] != '0' || p[1] != '.') return r;
+    int digits = 0;
+    for (p += 2; *p >= '0' && *p <= '9'; ++p) ++digits;
+    if (digits == 0 || *p != 'E') return r;
+    ++p;
+    if (*p == '-') ++p;
+    if (!(*p >= '1' && *p <= '9') && !(p[0] == '0' && p[1] == '\0')) return r;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p != '\0' || is_zero(r)) return r;
+
+    // How close, in units of the top word, a text of this many digits can
+    // come to an edge: 10^(1 - digits) relative, generously.
+    const double slack = std::max(2.0, std::ldexp(4.0 * std::pow(10.0, 1.0 - digits), 30));
+    const double hl = r.mantissa.HighLong();
+    const bool low_edge = hl - 1073741824.0 <= slack;
+    const bool high_edge = 2147483647.0 - hl <= slack;
+    if (!low_edge && !high_edge) return r;
+    if (text_of_matches(r, text)) return r;
+
+    const int n = mbits(r);
+    const int mw = r.mantissa.GetSize();
+    const BigInt bottom = BigInt(mw, 1) << (n - 2);           // 2^(n-2)
+    const BigInt top = (BigInt(mw, 1) << (n - 1)) - 1;       // 2^(n-1) - 1
+    std::vector<BigFP> tries;
+    auto candidate = [&](const BigInt& m, i64 e) {
+        if (e < 1 || e > INT_MAX) return;
+        BigFP c(r);
+        c.mantissa = m;
+        c.exponent = static_cast<int>(e);
+        tries.push_back(c);
+    };
+    // The neighbours of r, then the edge: low edge 2^(E+n-2) and the value
+    // below it; high edge the value 2^(E+n-1) and r's binade top.
+    if (r.mantissa != top) candidate(r.mantissa + 1, r.exponent);
+    if (r.mantissa != bottom) candidate(r.mantissa - 1, r.exponent);
+    if (low_edge) {
+        candidate(bottom, r.exponent);
+        candidate(top, i64{r.exponent} - 1);
+    }
+    if (high_edge) {
+        candidate(bottom, i64{r.exponent} + 1);
+        candidate(top, r.exponent);
+    }
+    for (const BigFP& c : tries)
+        if (text_of_matches(c, text)) return c;
+    return r;
+}
+
+bool BigFPRep::text_of_matches(const BigFP& x, const char* text) { return BigFPRep::text(x) == text; }
 
 BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
@@ -863,14 +983,8 @@ static BigFP log2_impl(const BigFP& x, const BigFP& l)
     if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
     if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
     BigFP y(x);
-    long k = 0;
-    while (y > 1.0) {
-        y = y / 2.0;
-        ++k;
-    }
-    BigFP r = log_help(y);
-    for (long i = 0; i < k; ++i) r = l + r;
-    return r;
+    const i64 k = BigFPRep::halve_to_one(y);
+    return BigFPRep::add_repeated(l, log_help(y), k);
 }
 
 BigFP log(const BigFP& x, const BigFP& l) { BIGFP_RETURN(log2_impl(x, l)); }
