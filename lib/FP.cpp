@@ -406,20 +406,28 @@ BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0
     BIGFP_VERIFY_THIS();
 }
 
-// The Part of the width that matters here: k = trunc(log2 a + 3) places a,
-// e = 8w - 32 - k, and the mantissa is floor(a * 2^e), computed exactly.
+// k = trunc(log2 a + 3) places a, e = 8w - 32 - k, and the mantissa is
+// floor(a * 2^e), computed exactly; below width 16 that can drop low bits of
+// the double, from width 16 up it is the double's exact value.
 BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
     if (!std::isfinite(d)) throw std::domain_error("BigFP: cannot convert a NaN or infinite double");
     if (d == 0.0) return;
     sign = d < 0;
     const double a = std::fabs(d);
-    const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
-    const i64 e = 8 * i64{w} - k - 32;
     int q = 0;
     const double fr = std::frexp(a, &q);
-    const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q - 53)
-    BigFPRep::set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
+    const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q - 53), 2^52 <= m < 2^53
+    if (w >= 16) {
+        // floor(a * 2^e) is an integer of at least 91 bits, so the result is
+        // the exact value: m at the top of the mantissa.
+        const i64 shift = i64{BigFPRep::mbits(*this)} - 54;
+        BigFPRep::set_scaled(*this, m, shift, i64{FP_BIAS} + q - 53 - shift);
+    } else {
+        const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
+        const i64 e = 8 * i64{w} - k - 32;
+        BigFPRep::set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
+    }
     BIGFP_VERIFY_THIS();
 }
 

@@ -48,13 +48,53 @@ struct View {
 
 View view(const BigInt& x) { return View{dg(x), x.GetSize(), fill_of(x)}; }
 
+// Little-endian 64-bit load and store of 8 digits.
+u64 load64(const u8* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        u64 v;
+        std::memcpy(&v, p, 8);
+        return v;
+    } else {
+        u64 v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+        return v;
+    }
+}
+
+void store64(u8* p, u64 v)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &v, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<u8>(v >> (8 * i));
+    }
+}
+
+// p[0..n) = the low n digits of the reading v.
+void copy_extended(u8* p, View v, int n)
+{
+    const int k = std::min(n, v.n);
+    std::memcpy(p, v.p, static_cast<std::size_t>(k));
+    if (n > k) std::memset(p + k, v.fill, static_cast<std::size_t>(n - k));
+}
+
 // ---- byte kernels ------------------------------------------------------------
 // r[0..n) = (a + b + cin) mod 256^n; r may alias a.p or b.p only when the
 // alias has at least n digits. Returns the carry out.
 unsigned add_n(u8* r, View a, View b, int n, unsigned cin = 0)
 {
     unsigned c = cin;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    const int direct = std::min({n, a.n, b.n});
+    for (; i + 8 <= direct; i += 8) {
+        const u64 x = load64(a.p + i), y = load64(b.p + i);
+        const u64 t = x + y;
+        const u64 sum = t + c;
+        c = static_cast<unsigned>((t < x) | (sum < t));
+        store64(r + i, sum);
+    }
+    for (; i < n; ++i) {
         unsigned s = unsigned{a[i]} + b[i] + c;
         r[i] = static_cast<u8>(s);
         c = s >> 8;
@@ -66,7 +106,16 @@ unsigned add_n(u8* r, View a, View b, int n, unsigned cin = 0)
 void sub_n(u8* r, View a, View b, int n)
 {
     unsigned borrow = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    const int direct = std::min({n, a.n, b.n});
+    for (; i + 8 <= direct; i += 8) {
+        const u64 x = load64(a.p + i), y = load64(b.p + i);
+        const u64 t = x - y;
+        const u64 diff = t - borrow;
+        borrow = static_cast<unsigned>((x < y) | (t < borrow));
+        store64(r + i, diff);
+    }
+    for (; i < n; ++i) {
         int d = int{a[i]} - int{b[i]} - static_cast<int>(borrow);
         borrow = d < 0;
         r[i] = static_cast<u8>(d + (borrow ? 256 : 0));
@@ -108,7 +157,12 @@ using Limbs = std::vector<u32>;
 // The low 4*L bytes of the reading v, as L limbs.
 void to_limbs(u32* out, View v, int L)
 {
-    for (int i = 0; i < L; ++i) {
+    int i = 0;
+    for (; 4 * i + 4 <= v.n && i < L; ++i) {
+        const u8* p = v.p + 4 * i;
+        out[i] = u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24);
+    }
+    for (; i < L; ++i) {
         long b = 4L * i;
         out[i] = u32{v[b]} | (u32{v[b + 1]} << 8) | (u32{v[b + 2]} << 16) | (u32{v[b + 3]} << 24);
     }
@@ -117,7 +171,15 @@ void to_limbs(u32* out, View v, int L)
 // The low n bytes of the limbs x[0..L), zero above L.
 void from_limbs(u8* out, int n, const u32* x, int L)
 {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+    for (; i + 4 <= n && i / 4 < L; i += 4) {
+        const u32 v = x[i / 4];
+        out[i] = static_cast<u8>(v);
+        out[i + 1] = static_cast<u8>(v >> 8);
+        out[i + 2] = static_cast<u8>(v >> 16);
+        out[i + 3] = static_cast<u8>(v >> 24);
+    }
+    for (; i < n; ++i) {
         int li = i / 4;
         out[i] = li < L ? static_cast<u8>(x[li] >> (8 * (i % 4))) : u8{0};
     }
@@ -313,13 +375,13 @@ BigInt::BigInt(int n, double d) : BigInt(n, 0)
     const double fr = std::frexp(a, &q);  // a = fr * 2^q, 0.5 <= fr < 1, q >= 1
     const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q-53), exact
     const long shift = long{q} - 53;
-    // Place floor(m * 2^shift) into the digits, keeping bits below 8n.
+    // floor(m * 2^shift): the bits of m from position -shift up, placed at
+    // digit positions; bits at 8n and above are dropped (modulo 256^n).
     const long nbits = 8L * n;
-    for (long bit = 0; bit < 53; ++bit) {
-        if (!((m >> bit) & 1)) continue;
-        const long pos = bit + shift;
-        if (pos < 0 || pos >= nbits) continue;
-        digits[pos / 8] = static_cast<u8>(digits[pos / 8] | (1u << (pos % 8)));
+    for (long pos = std::max(0L, shift); pos < std::min(nbits, shift + 53); pos += 8 - pos % 8) {
+        const long bit = pos - shift;  // bit of m that lands at pos
+        const unsigned chunk = static_cast<unsigned>(m >> bit) << (pos % 8);
+        digits[pos / 8] = static_cast<u8>(digits[pos / 8] | chunk);
     }
     if (d < 0) neg_n(digits, n);
 }
@@ -345,8 +407,7 @@ BigInt::~BigInt()
 void BigInt::operator=(const BigInt& src)
 {
     if (&src == this) return;
-    const View v = view(src);
-    for (int i = 0; i < nbytes; ++i) digits[i] = v[i];
+    copy_extended(digits, view(src), nbytes);
 }
 
 void BigInt::operator=(int v)
@@ -428,9 +489,16 @@ BigInt shift_right(const BigInt& a, std::int64_t s)
         std::memset(out, v.fill, static_cast<std::size_t>(n));
         return r;
     }
-    const long q = static_cast<long>(s / 8);
+    const int q = static_cast<int>(s / 8);
     const int m = static_cast<int>(s % 8);
-    for (int i = 0; i < n; ++i) {
+    if (m == 0) {
+        std::memcpy(out, v.p + q, static_cast<std::size_t>(n - q));
+        std::memset(out + n - q, v.fill, static_cast<std::size_t>(q));
+        return r;
+    }
+    int i = 0;
+    for (; q + i + 1 < n; ++i) out[i] = static_cast<u8>(((unsigned{v.p[q + i + 1]} << 8) | v.p[q + i]) >> m);
+    for (; i < n; ++i) {
         const unsigned lo = v[q + i], hi = v[q + i + 1];
         out[i] = static_cast<u8>(((hi << 8) | lo) >> m);
     }
@@ -445,12 +513,15 @@ BigInt shift_left(const BigInt& a, std::int64_t s)
     if (s >= 8L * n) return r;
     const u8* p = dg(a);
     u8* out = dg(r);
-    const long q = static_cast<long>(s / 8);
+    const int q = static_cast<int>(s / 8);
     const int m = static_cast<int>(s % 8);
-    for (long i = q; i < n; ++i) {
-        const unsigned hi = p[i - q], lo = i - q - 1 >= 0 ? p[i - q - 1] : 0u;
-        out[i] = static_cast<u8>((((hi << 8) | lo) << m) >> 8);
+    if (m == 0) {
+        std::memcpy(out + q, p, static_cast<std::size_t>(n - q));
+        return r;
     }
+    out[q] = static_cast<u8>(p[0] << m);
+    for (int i = q + 1; i < n; ++i)
+        out[i] = static_cast<u8>((((unsigned{p[i - q]} << 8) | p[i - q - 1]) << m) >> 8);
     return r;
 }
 
