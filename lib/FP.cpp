@@ -121,9 +121,14 @@ struct BigFPRep {
             shift -= top - (n - 1);
             e += top - (n - 1);
         }
-        BigInt t(x.mantissa.GetSize() + 8, static_cast<double>(m));
-        t = shift >= 0 ? t << clamp_count(shift) : t >> clamp_count(-shift);
-        x.mantissa = t;
+        if (shift >= 0 && top < 1024) {
+            // m * 2^shift is an exact double below 2^1024: one conversion.
+            x.mantissa = BigInt(x.mantissa.GetSize(), std::ldexp(static_cast<double>(m), static_cast<int>(shift)));
+        } else {
+            BigInt t(x.mantissa.GetSize() + 8, static_cast<double>(m));
+            t = shift >= 0 ? t << clamp_count(shift) : t >> clamp_count(-shift);
+            x.mantissa = t;
+        }
         finish(x, e);
     }
 
@@ -140,7 +145,7 @@ struct BigFPRep {
     }
 
     // ---- addition and subtraction ----------------------------------------
-    // Magnitude kernel of a + b, a, b > 0: both mantissas lose one bit of
+    // Magnitude kernel of |a| + |b|, both non-zero: both mantissas lose one bit of
     // headroom, the smaller operand d + 1 bits; the exponent is the larger + 1.
     static BigFP add_kernel(const BigFP& a, const BigFP& b)
     {
@@ -159,7 +164,7 @@ struct BigFPRep {
         return r;
     }
 
-    // Magnitude kernel of a - b, a, b > 0: the smaller-exponent operand loses
+    // Magnitude kernel of |a| - |b|, both non-zero: the smaller-exponent operand loses
     // its d low bits; the larger keeps all of them.
     static BigFP sub_kernel(const BigFP& a, const BigFP& b)
     {
@@ -187,9 +192,10 @@ struct BigFPRep {
         same_width(a, b, "+");
         if (is_zero(a)) return b;
         if (is_zero(b)) return a;
-        if (!a.sign && b.sign) return sub_kernel(a, abs(b));
-        if (a.sign && !b.sign) return sub_kernel(b, abs(a));
-        BigFP r = add_kernel(abs(a), abs(b));
+        // The kernels read magnitudes only, so operands go in with their signs.
+        if (!a.sign && b.sign) return sub_kernel(a, b);
+        if (a.sign && !b.sign) return sub_kernel(b, a);
+        BigFP r = add_kernel(a, b);
         if (a.sign) flip(r);
         return r;
     }
@@ -203,14 +209,14 @@ struct BigFPRep {
             return r;
         }
         if (is_zero(b)) return a;
-        if (!a.sign && b.sign) return add_kernel(a, abs(b));
+        if (!a.sign && b.sign) return add_kernel(a, b);
         if (a.sign && !b.sign) {
-            BigFP r = add_kernel(b, abs(a));
+            BigFP r = add_kernel(b, a);
             flip(r);
             return r;
         }
         if (a.sign) {
-            BigFP r = sub_kernel(abs(a), abs(b));
+            BigFP r = sub_kernel(a, b);
             flip(r);
             return r;
         }

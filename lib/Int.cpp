@@ -497,6 +497,8 @@ BigInt shift_right(const BigInt& a, std::int64_t s)
         return r;
     }
     int i = 0;
+    for (; q + i + 8 < n; i += 8)  // eight result digits from digits q+i .. q+i+8
+        store64(out + i, (load64(v.p + q + i) >> m) | (u64{v.p[q + i + 8]} << (64 - m)));
     for (; q + i + 1 < n; ++i) out[i] = static_cast<u8>(((unsigned{v.p[q + i + 1]} << 8) | v.p[q + i]) >> m);
     for (; i < n; ++i) {
         const unsigned lo = v[q + i], hi = v[q + i + 1];
@@ -520,8 +522,10 @@ BigInt shift_left(const BigInt& a, std::int64_t s)
         return r;
     }
     out[q] = static_cast<u8>(p[0] << m);
-    for (int i = q + 1; i < n; ++i)
-        out[i] = static_cast<u8>((((unsigned{p[i - q]} << 8) | p[i - q - 1]) << m) >> 8);
+    int i = q + 1;
+    for (; i + 8 <= n; i += 8)  // eight result digits from digits i-q-1 .. i-q+7
+        store64(out + i, (load64(p + i - q) << m) | (u64{p[i - q - 1]} >> (8 - m)));
+    for (; i < n; ++i) out[i] = static_cast<u8>((((unsigned{p[i - q]} << 8) | p[i - q - 1]) << m) >> 8);
     return r;
 }
 
@@ -616,6 +620,9 @@ BigInt operator%(const BigInt& a, const BigInt& b)
 BigInt div_help(const BigInt& a, const BigInt& b)
 {
     if (is_neg(a) || is_neg(b)) throw std::invalid_argument("div_help: operands must be non-negative");
+    // The divisor must be positive even when the dividend is zero, where
+    // operator/ would return 0 without looking at it.
+    if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("div_help: division by zero");
     return a / b;
 }
 
