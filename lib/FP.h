@@ -31,6 +31,13 @@
 //                                                     rounded, trailing zeros removed
 //   text in          [+-]?(d+[.d*]|.d+)([eE][+-]?d+)? other text: std::invalid_argument
 //
+// Text written and read back writes the same text again. The output's last
+// digit rests on division (w/4 - 1 steps of about 30 bits) and on powers of
+// ten; where those fall short of the digits printed, at widths 9 to 11, 14,
+// 15, 19 and 23, and at width 8 for decimal exponents beyond about +-300,
+// that last digit can be off by one and the text read back may then write a
+// last digit one off.
+//
 // Elementary functions run fixed term counts that depend on the width only;
 // above each one in FP.cpp stands its algorithm and its accuracy.
 //
