@@ -248,6 +248,27 @@ struct BigFPRep {
         same_width(a, b, "/");
         if (is_zero(a)) return BigFP(a.width, 0);
         if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
+        // The refinement depends on the mantissas alone: it runs on operands
+        // moved to [1, 2), and the exponents enter once, at the end, so that
+        // its steps cannot leave the range where the quotient does not.
+        const BigFP q = div_steps(unit_scaled(a), unit_scaled(b));
+        BigFP r(q);
+        r.exponent = checked_exponent(i64{q.exponent} + a.exponent - b.exponent);
+        return r;
+    }
+
+    // The biased exponent of values in [1, 2).
+    static int unit_exponent(const BigFP& x) { return FP_BIAS - (mbits(x) - 2); }
+
+    static BigFP unit_scaled(const BigFP& x)
+    {
+        BigFP y(x);
+        y.exponent = unit_exponent(x);
+        return y;
+    }
+
+    static BigFP div_steps(const BigFP& a, const BigFP& b)
+    {
         BigFP rem(a.width, 0), s(a.width, 0), q(a.width, 0);
         const unsigned steps = static_cast<unsigned>(a.width / 4 - 1);
         const u32 n = static_cast<u32>(mbits(a));
@@ -260,6 +281,50 @@ struct BigFPRep {
             q = rem.sign == b.sign ? add(q, s) : sub(q, s);
         }
         return q;
+    }
+
+    // A value v * 2^X with v in [1, 2) and a 64-bit X: powers run in it, so
+    // that only the final result meets the exponent range. Products depend on
+    // the mantissas alone, so the bits are those of the plain products.
+    struct Wide {
+        BigFP v;
+        i64 X;
+    };
+
+    static Wide wide(const BigFP& x) { return Wide{unit_scaled(x), i64{x.exponent} - unit_exponent(x)}; }
+
+    static Wide wide_mul(const Wide& a, const Wide& b)
+    {
+        BigFP p = mul(a.v, b.v);
+        const i64 X = a.X + b.X + (i64{p.exponent} - unit_exponent(p));
+        p.exponent = unit_exponent(p);
+        return Wide{p, X};
+    }
+
+    // x^n for n >= 1 by recursive squaring: n = 2 is x * x, odd n is
+    // x * x^(n-1), even n is (x^(n/2))^2.
+    static Wide wide_pow(const Wide& x, i64 n)
+    {
+        if (n == 1) return x;
+        if (n == 2) return wide_mul(x, x);
+        if (n % 2 == 1) return wide_mul(x, wide_pow(x, n - 1));
+        const Wide t = wide_pow(x, n / 2);
+        return wide_mul(t, t);
+    }
+
+    // v * 2^X as a BigFP, or the range error.
+    static BigFP narrow(const Wide& w)
+    {
+        BigFP r(w.v);
+        if (!is_zero(r)) r.exponent = checked_exponent(i64{w.v.exponent} + w.X);
+        return r;
+    }
+
+    // 1.0 / (v * 2^X) = (1.0 / v) * 2^-X.
+    static Wide wide_reciprocal(const Wide& w)
+    {
+        const BigFP q = div(BigFP(w.v.width, 1.0), w.v);
+        return Wide{unit_scaled(q), -w.X + (i64{q.exponent} - unit_exponent(q))};
     }
 
     // -1, 0, 1 as a <, ==, > b. Exact: the normal form orders magnitudes by
@@ -295,7 +360,7 @@ struct BigFPRep {
         // Whole bytes move, so the top bits stay 01; a narrower target drops
         // the low bytes (truncation toward zero).
         const int diff = 8 * (x.mantissa.GetSize() - s.mantissa.GetSize());
-        const i64 e = i64{s.exponent} - diff;
+        const int e = checked_exponent(i64{s.exponent} - diff);  // before x changes
         const int sign = s.sign;
         if (diff > 0) {
             BigInt t(x.mantissa.GetSize(), 0);
@@ -304,7 +369,7 @@ struct BigFPRep {
         } else {
             x.mantissa = s.mantissa >> -diff;
         }
-        x.exponent = checked_exponent(e);
+        x.exponent = e;
         x.sign = sign;
     }
 
@@ -537,8 +602,13 @@ std::string BigFPRep::text(const BigFP& x)
     } else if (n >= -9 && n <= -1) {
         t = fp_pow10[-n] * x;
     } else {
-        t = 10.0;
-        t = pow_int(t, -i64{n}) * x;
+        // pow(10, -n) * x, the power kept in a wide exponent: 10^-n alone can
+        // lie outside the range when x is near its ends.
+        const BigFP ten(w, 10.0);
+        Wide f = wide_pow(wide(ten), n < 0 ? -i64{n} : i64{n});
+        if (n > 0) f = wide_reciprocal(f);
+        const Wide p = wide_mul(f, wide(x));
+        t = narrow(p);
     }
 
     const BigFP ten(w, 10.0);
@@ -669,12 +739,12 @@ Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
 
 }  // namespace
 
-// Text with an exponent: value = I * 10^E with I the leading significant
-// digits (the rest only marks the value inexact). 10^|E| is formed by squaring
-// with G = n + 64 bits kept, I * 10^E or I / 10^-E with as many, and the result
-// rounded to the n - 1 bits of the mantissa: to nearest, ties to even when no
-// bit was lost on the way. The error before rounding is below 2^-(G-8)
-// relative, 2^-56 of a unit in the last place.
+// Text with an exponent: value = I * 10^E with I the significant digits.
+// 10^|E| is formed by squaring, exactly for |E| <= 2000 and otherwise with
+// G = n + 64 bits kept, then I * 10^E or I / 10^-E, and the result rounded to
+// the n - 1 bits of the mantissa: to nearest, ties to even when no bit was
+// lost on the way. Any error before rounding is below 2^-(G-8) relative,
+// 2^-56 of a unit in the last place.
 void BigFPRep::read_text(BigFP& x, const char* text)
 {
     Decimal dec;
@@ -711,7 +781,12 @@ void BigFPRep::read_text(BigFP& x, const char* text)
     std::string sig = dec.digits.substr(first);
     i64 e10 = dec.exp - dec.frac;
     bool inexact = false;
-    const std::size_t keep = static_cast<std::size_t>(G / 3 + 2);  // > G bits of decimal digits
+    // Up to kExactDigits digits and decimal exponents up to kExactPower are
+    // used in full, so such decimals are converted exactly; beyond, the rest
+    // only marks the value inexact.
+    constexpr std::size_t kExactDigits = 2000;
+    constexpr i64 kExactPower = 2000;
+    const std::size_t keep = std::max(kExactDigits, static_cast<std::size_t>(G / 3 + 2));
     if (sig.size() > keep) {
         inexact = sig.find_first_not_of('0', keep) != std::string::npos;
         e10 += static_cast<i64>(sig.size() - keep);
@@ -723,21 +798,23 @@ void BigFPRep::read_text(BigFP& x, const char* text)
     if (log2v > 1073741824.0 + n + 64) throw std::overflow_error("BigFP: text value exceeds the exponent range");
     if (log2v < -1073741824.0 - 64) throw std::underflow_error("BigFP: text value is below the exponent range");
 
-    const int WB = (2 * G + 96) / 8 + 2;
+    const i64 power = e10 < 0 ? -e10 : e10;
+    const int GP = power <= kExactPower ? std::max(G, static_cast<int>(3.33 * static_cast<double>(power)) + 16) : G;
+    const int GI = static_cast<int>(3.33 * static_cast<double>(sig.size())) + 16;
+    const int WB = (2 * std::max({G, GP, GI}) + 2 * G + 96) / 8 + 2;
     Scaled v{BigInt(WB, sig.c_str()), 0, inexact};
-    keep_bits(v, G);
     if (e10 != 0) {
         Scaled p{BigInt(WB, 1), 0, false};
         Scaled base{BigInt(WB, 10), 0, false};
-        for (u64 k = static_cast<u64>(e10 < 0 ? -e10 : e10); k; k >>= 1) {
-            if (k & 1) p = mul_scaled(p, base, G);
-            if (k > 1) base = mul_scaled(base, base, G);
+        for (u64 k = static_cast<u64>(power); k; k >>= 1) {
+            if (k & 1) p = mul_scaled(p, base, GP);
+            if (k > 1) base = mul_scaled(base, base, GP);
         }
         if (e10 > 0) {
-            v = mul_scaled(v, p, G);
+            v = mul_scaled(v, p, std::max(G, GP + GI));
         } else {
-            // v / p with G + 2 quotient bits.
-            const int sh = G + 2 + bit_length(p.m) - bit_length(v.m);
+            // v / p with at least G + 2 quotient bits, the remainder sticky.
+            const int sh = std::max(0, G + 2 + bit_length(p.m) - bit_length(v.m));
             const BigInt num = v.m << sh;
             const BigInt quot = num / p.m;
             Scaled r{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || (num % p.m) != 0};
@@ -770,7 +847,21 @@ void BigFPRep::read_text(BigFP& x, const char* text)
     BigFP r(w, 0);
     r.mantissa = m;
     r.sign = dec.neg ? 1 : 0;
-    finish(r, i64{FP_BIAS} + e2);
+    // Within the precision of the text this width writes (2(w-4) digits) of
+    // an end of the range, the value is that end, so every value written
+    // reads back.
+    i64 biased = i64{FP_BIAS} + e2;
+    const int slack_bits = std::max(0, n - 2 - static_cast<int>(3.3219 * (2 * (w - 4) - 2)));
+    const BigInt slack = BigInt(r.mantissa.GetSize(), 1) << slack_bits;
+    const BigInt bottom = BigInt(r.mantissa.GetSize(), 1) << (n - 2);
+    if (biased == i64{INT_MAX} + 1 && r.mantissa - bottom <= slack) {
+        r.mantissa = (BigInt(r.mantissa.GetSize(), 1) << (n - 1)) - 1;
+        biased = INT_MAX;
+    } else if (biased == 0 && (bottom << 1) - r.mantissa <= slack) {
+        r.mantissa = bottom;
+        biased = 1;
+    }
+    finish(r, biased);
     x = canonical_read(r, text);
 }
 
@@ -902,18 +993,16 @@ static BigFP sqrt_impl(const BigFP& x)
 
 BigFP sqrt(const BigFP& x) { BIGFP_RETURN(sqrt_impl(x)); }
 
+// x^n with n < 0 as 1.0 / x^|n|; x^0 is one, zero included.
 BigFP BigFPRep::pow_int(const BigFP& x, i64 n)
 {
-    if (n < 0) {
-        if (is_zero(x)) throw std::domain_error("pow: zero to a negative power");
-        return 1.0 / pow_int(x, -n);
-    }
     if (n == 0) return BigFP(x.width, 1.0);
-    if (n == 1) return x;
-    if (n == 2) return mul(x, x);
-    if (n % 2 == 1) return mul(x, pow_int(x, n - 1));
-    const BigFP t = pow_int(x, n / 2);
-    return mul(t, t);
+    if (is_zero(x)) {
+        if (n < 0) throw std::domain_error("pow: zero to a negative power");
+        return BigFP(x.width, 0);
+    }
+    const Wide p = wide_pow(wide(x), n < 0 ? -n : n);
+    return narrow(n < 0 ? wide_reciprocal(p) : p);
 }
 
 BigFP pow(const BigFP& x, int n) { BIGFP_RETURN(BigFPRep::pow_int(x, n)); }
