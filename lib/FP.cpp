@@ -531,7 +531,10 @@ void BigFP::Dump(std::ostream& os) const
         os << "0" << std::endl;
         return;
     }
+    // The line is built apart and written whole; the builder rethrows a
+    // failed allocation instead of keeping it as a stream state.
     std::ostringstream line;
+    line.exceptions(std::ios::badbit | std::ios::failbit);
     line << (sign ? "-" : "") << mantissa << "*2^" << (i64{exponent} - FP_BIAS);
     os << line.str() << std::endl;
 }
