@@ -1,1 +1,1194 @@
+// func_test.cpp: the elementary functions of BigFP.
+//
+// Three kinds of checks:
+//   - exact cases, where the algorithm of a function fixes the bits of its
+//     result (a series of zero, a reduction identity, a loop that must match
+//     the recursion it replaces) or where an argument is outside the domain;
+//   - the elementary-function table of TstFP, computed here through the
+//     library at width 16 and compared as text;
+//   - accuracy: the relative error of each function, in bits, against a
+//     reference computed at 600 bits (MPFR when it is found, otherwise a table
+//     of 80-digit values written below), over a spread of arguments at widths
+//     16 and 32. The fixed series lengths limit the accuracy in places; every
+//     region has its own measured bound, written next to it.
+//
+// Environment:
+//   BIGFP_ACCURACY_CASES=n    cases per accuracy region (default 48, 16 in
+//                             sanitizer builds); the bounds were measured with
+//                             n = 1000.
+//   BIGFP_ACCURACY_REPORT=1   print the worst accuracy met in every region.
+
+#include "FP.h"
+
+#include <gmp.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#ifdef BIGFP_HAVE_MPFR
+#include <mpfr.h>
+#endif
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---- Helpers -------------------------------------------------------------------
+
+std::string text(const BigFP& x)
+{
+    std::ostringstream os;
+    os << x;
+    return os.str();
+}
+
+// The exact value and width, for bit-for-bit comparisons that print readably.
+std::string bits(const BigFP& x)
+{
+    std::ostringstream os;
+    os << "w" << x.GetWidth() << " ";
+    x.Dump(os);
+    return os.str();
+}
+
+bool is_zero(const BigFP& x) { return x.GetExponent() == 0; }
+
+bool accuracy_report() { return std::getenv("BIGFP_ACCURACY_REPORT") != nullptr; }
+
+// 2^e at width w, exact.
+BigFP two_to(int w, int e) { return pow(BigFP(w, 2), e); }
+
+// ln 2 as log(x) forms it: 2 log_help(sqrt 2).
+BigFP ln2(int w) { return 2.0 * log_help(sqrt(BigFP(w, 2))); }
+
+// The recursive forms that exp and log replace by loops. Written with the
+// public operators only: halve, recurse, rebuild on the way back.
+BigFP exp_recursive(const BigFP& x)
+{
+    if (x == 0.0) return BigFP(x.GetWidth(), 1);
+    if (x < 0.0) return 1.0 / exp_recursive(0.0 - x);
+    if (x > 1.0) {
+        const BigFP e = exp_recursive(x / 2.0);
+        return e * e;
+    }
+    return exp_help(x);
+}
+
+BigFP log_recursive(const BigFP& x, const BigFP& l)
+{
+    if (x > 1.0) return l + log_recursive(x / 2.0, l);
+    return log_help(x);
+}
+
+// The mantissa as a signed integer z, so that x = z * 2^(exponent - FP_BIAS).
+void to_mpz(const BigFP& x, mpz_t z)
+{
+    mpz_set_ui(z, 0);
+    const BigInt& m = x.GetMantissa();
+    for (int i = m.GetSize() - 1; i >= 0; --i) {
+        mpz_mul_2exp(z, z, 8);
+        mpz_add_ui(z, z, m.GetDigit(i));
+    }
+    if (x.GetSign()) mpz_neg(z, z);
+}
+
+long unbiased_exponent(const BigFP& x) { return static_cast<long>(x.GetExponent()) - FP_BIAS; }
+
+// Bits of relative accuracy, -log2 |got - ref| / |ref|, from an mpf reference
+// (GMP only, so it serves builds without MPFR). 1000 stands for "exact".
+double accuracy_bits(const BigFP& got, const char* reference)
+{
+    mpf_t ref, g, d;
+    mpf_init2(ref, 1200);
+    mpf_init2(g, 1200);
+    mpf_init2(d, 1200);
+    EXPECT_EQ(mpf_set_str(ref, reference, 10), 0) << reference;
+    mpz_t z;
+    mpz_init(z);
+    if (!is_zero(got)) {
+        to_mpz(got, z);
+        mpf_set_z(g, z);
+        const long e = unbiased_exponent(got);
+        if (e >= 0)
+            mpf_mul_2exp(g, g, static_cast<mp_bitcnt_t>(e));
+        else
+            mpf_div_2exp(g, g, static_cast<mp_bitcnt_t>(-e));
+    }
+    mpf_sub(d, g, ref);
+    double result = 1000.0;
+    if (mpf_sgn(d) != 0) {
+        mpf_div(d, d, ref);
+        mpf_abs(d, d);
+        long e2 = 0;
+        const double m = mpf_get_d_2exp(&e2, d);
+        result = -(static_cast<double>(e2) + std::log2(m));
+    }
+    mpz_clear(z);
+    mpf_clear(ref);
+    mpf_clear(g);
+    mpf_clear(d);
+    return result;
+}
+
+#ifdef BIGFP_HAVE_MPFR
+constexpr mpfr_prec_t kRefBits = 600;
+
+void to_mpfr(const BigFP& x, mpfr_t out)
+{
+    mpz_t z;
+    mpz_init(z);
+    to_mpz(x, z);
+    mpfr_set_z(out, z, MPFR_RNDN);  // exact: out has more bits than any mantissa here
+    mpfr_mul_2si(out, out, unbiased_exponent(x), MPFR_RNDN);
+    mpz_clear(z);
+}
+
+double accuracy_bits(const BigFP& got, const mpfr_t ref)
+{
+    mpfr_t g, d;
+    mpfr_init2(g, 2 * kRefBits);
+    mpfr_init2(d, 2 * kRefBits);
+    to_mpfr(got, g);
+    mpfr_sub(d, g, ref, MPFR_RNDN);
+    double result = 1000.0;
+    if (!mpfr_zero_p(d)) {
+        mpfr_div(d, d, ref, MPFR_RNDN);
+        mpfr_abs(d, d, MPFR_RNDN);
+        mpfr_log2(d, d, MPFR_RNDN);
+        result = -mpfr_get_d(d, MPFR_RNDN);
+    }
+    mpfr_clear(g);
+    mpfr_clear(d);
+    return result;
+}
+#endif
+
+// Accuracy bounds in bits, one per width. Each is the worst case of its region
+// over 1000 arguments (BIGFP_ACCURACY_CASES=1000), rounded down to a whole bit
+// and lowered by one more; the measured figure stands next to it.
+struct Bound {
+    double w16, w32;
+    double at(int w) const { return w == 16 ? w16 : w32; }
+};
+
+// Bounds, in bits of relative accuracy, for the regions of the tests below.
+// "measured a / b" is the worst case at width 16 / 32.
+
+// Newton's iteration converges fully; a few units of the last place remain.
+// measured 91.85 / 214.77.
+constexpr Bound kSqrt{90, 213};
+// One truncation per multiplication. |n| <= 40: measured 87.55 / 213.29;
+// 40 < |n| <= 1000: measured 82.68 / 212.18.
+constexpr Bound kPowIntSmall{86, 212};
+constexpr Bound kPowIntLarge{81, 211};
+// exp(y ln x): the error of ln x (see log) times |y ln x|.
+// x in [0.5, 64], |y| <= 10: measured 67.26 / 132.39.
+constexpr Bound kPowReal{66, 131};
+// x in [0.05, 0.5): ln x runs its series on b = x - 1 near -1 (see log):
+// measured 3.67 / 9.40.
+constexpr Bound kPowRealSmallBase{2, 8};
+// |x| <= 1: one series; measured 89.06 / 213.54.
+constexpr Bound kExpSmall{88, 212};
+// 1 < |x| <= 64: up to 6 squarings, each doubling the relative error;
+// measured 83.04 / 210.22.
+constexpr Bound kExpMedium{82, 209};
+// 64 < |x| <= 7.4e8: up to 30 squarings; measured 60.05 / 187.23.
+constexpr Bound kExpLarge{59, 186};
+// x in (1 - 2^-10, 1): the series on a tiny b; measured 90.86 / 217.88.
+constexpr Bound kLogNearOneBelow{89, 216};
+// x in [0.5, 1 - 2^-10] and x in [1.5, 1e300]: the series sees b down to
+// -0.5, where its 4w terms leave a tail of about 2^-70 (width 16) and 2^-135
+// (width 32); ln 2 is short by the tail at b = sqrt 2 - 1. measured
+// 69.61 / 134.62 below 1 and 69.79 / 134.54 above.
+constexpr Bound kLog{68, 133};
+// x in [1 + 2^-30, 1.5): x is halved to just above 0.5 and ln 2 is added, so
+// the absolute error near 2^-70 / 2^-135 meets a result as small as 2^-30:
+// log2(1 / ln x) bits are lost. measured 40.04 / 105.03.
+constexpr Bound kLogNearOneAbove{39, 104};
+// x in [0.05, 0.5): no scaling below 1, so the series runs on b near -1 and
+// converges slowly: measured 8.42 / 14.02 (at 0.01 it is 3.5 / 5.1, and at
+// 1e-6 below 1 bit: ln x is not usable there).
+constexpr Bound kLogNearZero{7, 13};
+// x in [0, 2pi), |result| >= 1/16: the series see arguments below pi;
+// measured 85.46 / 211.45 (cos) and 85.49 / 210.98 (sin).
+constexpr Bound kTrig{84, 209};
+// x in (-2pi, 0), |result| >= 1/16: the series run on r down to -2pi, where
+// the 3w/2 terms leave a tail near 2^-82 at width 16; measured 81.69 / 209.45
+// (cos) and 82.06 / 207.98 (sin).
+constexpr Bound kTrigNegative{80, 206};
+// x in [2pi, 1e4], |result| >= 1/16: r = x - k 2pi carries k times the error
+// of 2pi; measured 73.66 / 199.89 (cos) and 73.48 / 200.20 (sin).
+constexpr Bound kTrigFar{72, 198};
+// x in [1e4, 1.3e10], |result| >= 1/16: measured 53.75 / 180.31 (cos) and
+// 54.09 / 180.09 (sin).
+constexpr Bound kTrigVeryFar{52, 179};
+// cos within 1e-9 .. 1e-3 of (2j + 1) pi/2, j = 0 .. 3, and sin within
+// 1e-9 .. 1e-3 of j pi, j = 1 .. 4: the absolute error of the reduction,
+// about 2^-88 (2^-213), against a result as small as 1e-9: measured
+// 57.82 / 183.79 (cos) and 57.51 / 183.46 (sin).
+constexpr Bound kTrigNearZero{56, 182};
+// x in [0.1, pi - 0.1], 1/16 <= |tan| <= 16; measured 84.20 / 211.17 for
+// positive x and 84.26 / 211.35 for negative x.
+constexpr Bound kTan{83, 210};
+// x in [pi, 1e4], 1/16 <= |tan| <= 16; measured 73.81 / 200.02.
+constexpr Bound kTanFar{72, 199};
+// x within 2^-20 .. 2^-4 of 0, pi or 2pi: 1/c^2 - 1 cancels down to about
+// r^2, losing 2 log2(1/r) bits: measured 50.85 / 176.76.
+constexpr Bound kTanNearZero{49, 175};
+// x within 1e-9 .. 1e-3 of pi/2 or 3pi/2: c is small and carries the
+// absolute error of the reduction: measured 59.37 / 185.43.
+constexpr Bound kTanNearPole{58, 184};
+
+// ---- The function table of TstFP -------------------------------------------------
+
+// Each value below is the text of the true function value written with 23
+// digits, the last one rounded (checked against MPFR: for these arguments the
+// width-16 results are good to about 26 digits).
+TEST(funcTable, MatchesTheProgramsTableAtWidth16)
+{
+    using Fn = std::function<BigFP(const BigFP&)>;
+    struct Row {
+        const char* label;
+        Fn fn;
+        const char* at_2_5;
+        const char* at_25;
+    };
+    const std::vector<Row> rows = {
+        {"xx", [](const BigFP& x) { return x; }, "0.25E1", "0.25E2"},
+        {"sqrt(xx)", [](const BigFP& x) { return sqrt(x); }, "0.15811388300841896659994E1", "0.5E1"},
+        // 2.5^5 = 97.65625 and 25^5 = 9765625 are exact at width 16.
+        {"pow(xx,5)", [](const BigFP& x) { return pow(x, 5); }, "0.9765625E2", "0.9765625E7"},
+        // exp(0.5 ln 25) comes out a little below 5; the rounding of the
+        // 24th digit carries the 9s up to 0.5E1.
+        {"pow(xx,0.5)", [](const BigFP& x) { return pow(x, 0.5); }, "0.15811388300841896659994E1", "0.5E1"},
+        {"exp(xx)", [](const BigFP& x) { return exp(x); }, "0.1218249396070347343807E2",
+         "0.72004899337385872524161E11"},
+        {"log(xx)", [](const BigFP& x) { return log(x); }, "0.91629073187415506518353E0",
+         "0.32188758248682007492015E1"},
+        {"cos(xx)", [](const BigFP& x) { return cos(x); }, "-0.8011436155469337148335E0",
+         "0.99120281186347359808329E0"},
+        // sin(25): the 24th digit is 5 followed by 0939..., so the last
+        // printed digit rounds up to 1; a result short by 1e-25 would lose it.
+        {"sin(xx)", [](const BigFP& x) { return sin(x); }, "0.59847214410395649405185E0",
+         "-0.13235175009777302890201E0"},
+        {"tan(xx)", [](const BigFP& x) { return tan(x); }, "-0.74702229723866027935535E0",
+         "-0.13352640702153587999861E0"},
+    };
+    for (const Row& row : rows) {
+        {
+            SCOPED_TRACE(std::string(row.label) + " at xx = 2.5");
+            EXPECT_EQ(text(row.fn(BigFP16(2.5))), row.at_2_5);
+        }
+        {
+            SCOPED_TRACE(std::string(row.label) + " at xx = 25.0");
+            EXPECT_EQ(text(row.fn(BigFP16(25.0))), row.at_25);
+        }
+    }
+}
+
+// ---- Exact cases -------------------------------------------------------------------
+
+const int kWidths[] = {16, 32};
+
+TEST(funcExact, ExpOfZeroIsOneAndLogOfOneIsZero)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        EXPECT_EQ(bits(exp(BigFP(w, 0))), bits(BigFP(w, 1)));
+        EXPECT_EQ(exp(BigFP(w, 0)).GetWidth(), w);
+        // b = 1 - 1 = 0, so every term of the series is zero.
+        const BigFP l = log(BigFP(w, 1));
+        EXPECT_TRUE(is_zero(l)) << bits(l);
+        EXPECT_EQ(l.GetWidth(), w);
+        EXPECT_TRUE(is_zero(log_help(BigFP(w, 1))));
+    }
+}
+
+TEST(funcExact, PowWithExponentZeroOrBaseOneIsOne)
+{
+    // exp(0 * ln x) = exp(0) = one; ln 1 = 0 gives the same for every y.
+    for (int w : kWidths) {
+        for (double x : {2.5, 25.0, 0.001, 1e10, 0.75, 1.0}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", pow(" + std::to_string(x) + ", 0.0)");
+            EXPECT_EQ(bits(pow(BigFP(w, x), 0.0)), bits(BigFP(w, 1)));
+        }
+        for (double y : {0.5, -3.0, 1e6, -1e-9}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", pow(1.0, " + std::to_string(y) + ")");
+            EXPECT_EQ(bits(pow(BigFP(w, 1), y)), bits(BigFP(w, 1)));
+        }
+    }
+}
+
+TEST(funcExact, PowOfZeroBase)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP zero(w, 0);
+        EXPECT_TRUE(is_zero(pow(zero, 0.5)));
+        EXPECT_TRUE(is_zero(pow(zero, 3.0)));
+        EXPECT_TRUE(is_zero(pow(zero, 1e-300)));
+        EXPECT_EQ(bits(pow(zero, 0.0)), bits(BigFP(w, 1)));
+        EXPECT_THROW(pow(zero, -0.5), std::domain_error);
+        EXPECT_THROW(pow(zero, -2.0), std::domain_error);
+    }
+}
+
+TEST(funcExact, TrigOfZero)
+{
+    // The series of zero: cos gives 1 + 0 + ..., sin gives 0 + 0 + ...;
+    // tan takes sqrt(1/1 - 1) = sqrt(0) = 0.
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP zero(w, 0);
+        EXPECT_EQ(bits(cos(zero)), bits(BigFP(w, 1)));
+        EXPECT_TRUE(is_zero(sin(zero))) << bits(sin(zero));
+        EXPECT_TRUE(is_zero(tan(zero))) << bits(tan(zero));
+    }
+}
+
+TEST(funcExact, TrigAtTheComputedHalfPiTakesTheSecondQuadrant)
+{
+    // r equal to the computed pi/2 fails the strict test r < pi/2, so
+    // cos = 0 - sin_help(0) = 0 and sin = cos_help(0) = 1, both exact.
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP H = pi_help(w) / 2.0;
+        EXPECT_TRUE(is_zero(cos(H))) << bits(cos(H));
+        EXPECT_EQ(bits(sin(H)), bits(BigFP(w, 1)));
+    }
+}
+
+TEST(funcExact, TanOfATinyArgumentIsZeroNotAnError)
+{
+    // For |x| this small cos_help(x) rounds to exactly 1 (or so close that
+    // 1/c^2 - 1 is not positive): the magnitude is 0, for either sign.
+    const struct {
+        int w;
+        double x;
+    } rows[] = {{16, 1e-20}, {16, 1e-30}, {16, 1e-300}, {32, 1e-40}, {32, 1e-300}};
+    for (const auto& row : rows) {
+        for (double sign : {1.0, -1.0}) {
+            SCOPED_TRACE("width " + std::to_string(row.w) + ", x = " + std::to_string(sign) + " * " +
+                         std::to_string(row.x));
+            const BigFP t = tan(BigFP(row.w, sign * row.x));
+            EXPECT_TRUE(is_zero(t)) << bits(t);
+            EXPECT_EQ(t.GetSign(), 0);
+        }
+    }
+}
+
+TEST(funcPi, TextRoadAtWidths16And32)
+{
+    // pi_help reads SPI120 at these widths; its decimal text shows 23 and 55
+    // digits of pi, the last rounded.
+    const struct {
+        int w;
+        const char* written;
+    } rows[] = {
+        {16, "0.31415926535897932384626E1"},
+        {32, "0.3141592653589793238462643383279502884197169399375105821E1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("width " + std::to_string(row.w));
+        const BigFP p = pi_help(row.w);
+        EXPECT_EQ(p.GetWidth(), row.w);
+        EXPECT_EQ(bits(p), bits(BigFP(row.w, SPI120)));
+        EXPECT_EQ(text(p), row.written);
+    }
+}
+
+// pi to 160 decimals (the first 118 agree with SPI120).
+const char kPi160[] =
+    "3.1415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421170679"
+    "821480865132823066470938446095505822317253594081284811174503";
+
+TEST(funcPi, AccurateToItsWidthOnBothRoads)
+{
+    // Widths 8 to 44 read the text (accumulated digit by digit, so a few units
+    // of the last place are lost); the others run w Gauss-Legendre steps. A
+    // width-w mantissa holds 8(w - 4) - 1 significant bits. Measured:
+    // w8 26.75, w16 91.10, w32 216.92, w44 313.52 (text road, of 31, 95, 223
+    // and 319 bits); w45 311.82, w48 343.77, w64 470.92 (of 327, 351, 479).
+    // The iteration's divisions refine about 31 bits in each of their
+    // w/4 - 1 steps, which leaves width 45 some 15 bits short, the others 7
+    // or 8.
+    const struct {
+        int w;
+        double min_bits;
+    } rows[] = {{8, 25}, {16, 90}, {32, 215}, {44, 312}, {45, 310}, {48, 342}, {64, 469}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("pi_help(" + std::to_string(row.w) + ")");
+        const BigFP p = pi_help(row.w);
+        EXPECT_EQ(p.GetWidth(), row.w);
+        const double acc = accuracy_bits(p, kPi160);
+        EXPECT_GE(acc, row.min_bits);
+        if (accuracy_report()) std::printf("pi_help(%d): %.2f bits\n", row.w, acc);
+    }
+}
+
+TEST(funcExact, ExpOfANegativeArgumentIsTheReciprocal)
+{
+    for (int w : kWidths) {
+        for (double x : {2.5, 0.5, 1.0, 25.0, 1e-10, 700.0}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", x = " + std::to_string(x));
+            EXPECT_EQ(bits(exp(BigFP(w, -x))), bits(1.0 / exp(BigFP(w, x))));
+        }
+    }
+}
+
+TEST(funcExact, LogOfTwoIsTheComputedLn2)
+{
+    // log(2) = l + log_help(1) = l + 0 with l = 2 log_help(sqrt 2).
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        EXPECT_EQ(bits(log(BigFP(w, 2))), bits(ln2(w)));
+        EXPECT_EQ(bits(log(BigFP(w, 2.0))), bits(2.0 * log_help(sqrt(BigFP(w, 2)))));
+    }
+}
+
+// The quadrant table of cos and sin, and the reduction of tan, built from the
+// public series cores: r = x - k 2pi (k = trunc(x / 2pi)); r < pi/2 takes the
+// series of r, r < pi the other series of r - pi/2, otherwise the series of
+// r - pi, negated where the table says so. tan takes c = cos_help(x - k pi).
+TEST(funcExact, QuadrantTable)
+{
+    for (int w : kWidths) {
+        const BigFP P = pi_help(w);
+        const BigFP T = 2.0 * P;
+        const BigFP H = P / 2.0;
+        auto reduced = [&](double x, int k) { return BigFP(w, x) - static_cast<double>(k) * T; };
+        struct Row {
+            const char* what;
+            BigFP got;
+            BigFP expected;
+        };
+        const BigFP r25 = reduced(25.0, 3);   // 25 - 3 (2pi) = 6.150 > pi: third row
+        const BigFP r7 = reduced(7.0, 1);     // 7 - 2pi = 0.717: first row
+        const BigFP r9 = reduced(9.0, 1);     // 9 - 2pi = 2.717: second row
+        const std::vector<Row> rows = {
+            {"cos(1), first row", cos(BigFP(w, 1)), cos_help(BigFP(w, 1))},
+            {"sin(1), first row", sin(BigFP(w, 1)), sin_help(BigFP(w, 1))},
+            {"cos(2.5), second row", cos(BigFP(w, 2.5)), 0.0 - sin_help(BigFP(w, 2.5) - H)},
+            {"sin(2.5), second row", sin(BigFP(w, 2.5)), cos_help(BigFP(w, 2.5) - H)},
+            {"cos(4), third row", cos(BigFP(w, 4)), 0.0 - cos_help(BigFP(w, 4) - P)},
+            {"sin(4), third row", sin(BigFP(w, 4)), 0.0 - sin_help(BigFP(w, 4) - P)},
+            {"cos(7), k = 1, first row", cos(BigFP(w, 7)), cos_help(r7)},
+            {"sin(9), k = 1, second row", sin(BigFP(w, 9)), cos_help(r9 - H)},
+            {"cos(25), k = 3, third row", cos(BigFP(w, 25)), 0.0 - cos_help(r25 - P)},
+            {"sin(25), k = 3, third row", sin(BigFP(w, 25)), 0.0 - sin_help(r25 - P)},
+            // A negative x leaves r in (-2pi, 0], always below pi/2.
+            {"cos(-1), negative r", cos(BigFP(w, -1)), cos_help(BigFP(w, -1))},
+            {"sin(-4), negative r", sin(BigFP(w, -4)), sin_help(BigFP(w, -4))},
+            {"cos(-9), k = -1", cos(BigFP(w, -9)), cos_help(reduced(-9.0, -1))},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE("width " + std::to_string(w) + ": " + row.what);
+            EXPECT_EQ(bits(row.got), bits(row.expected));
+        }
+
+        // tan(2.5): c = cos_help(2.5) < 0, so the result is -sqrt(1/c^2 - 1).
+        // tan(25): k = trunc(25 / pi) = 7, r = 25 - 7 pi = 3.009, c < 0.
+        for (const auto& [x, k] : {std::pair{2.5, 0}, std::pair{25.0, 7}, std::pair{1.0, 0}, std::pair{4.0, 1}}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ": tan(" + std::to_string(x) + ")");
+            const BigFP c = cos_help(BigFP(w, x) - static_cast<double>(k) * P);
+            const BigFP m = sqrt(1.0 / (c * c) - 1.0);
+            EXPECT_EQ(bits(tan(BigFP(w, x))), bits(c.GetSign() ? 0.0 - m : m));
+        }
+    }
+}
+
+TEST(funcExact, TanIsOdd)
+{
+    // tan(-x) = -tan(x) bit for bit, near 0, near pi/2, far out and at the
+    // table's arguments.
+    for (int w : kWidths) {
+        const BigFP H = pi_help(w) / 2.0;
+        const std::vector<BigFP> xs = {BigFP(w, 2.5),   BigFP(w, 25.0),  BigFP(w, 1e-3), BigFP(w, 0.5),
+                                       BigFP(w, 1.5),   BigFP(w, 3.1),   BigFP(w, 1e4),  BigFP(w, 6.5e9),
+                                       H - two_to(w, -30), H + two_to(w, -30), H};
+        for (const BigFP& x : xs) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", x = " + text(x));
+            EXPECT_EQ(bits(tan(0.0 - x)), bits(0.0 - tan(x)));
+        }
+    }
+}
+
+TEST(funcExact, ExpLoopMatchesTheRecursion)
+{
+    // exp halves k times, sums once and squares k times; the recursion does
+    // the same in nested calls. 25 halves five times (to 0.78125), 1.0 not at
+    // all, 7e8 thirty times.
+    for (int w : kWidths) {
+        for (double x : {0.3, 1.0, 1.0000001, 2.5, 25.0, 100.5, 12345.678, 7e8, -2.5, -25.0, -0.001, -1e5}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", exp(" + std::to_string(x) + ")");
+            EXPECT_EQ(bits(exp(BigFP(w, x))), bits(exp_recursive(BigFP(w, x))));
+        }
+    }
+}
+
+TEST(funcExact, LogLoopMatchesTheRecursion)
+{
+    // log halves until x <= 1 and adds l = ln 2 per halving, l on the left,
+    // innermost first. 25 halves five times, 2.0 once (log_help(1) = 0),
+    // values at most 1 not at all.
+    for (int w : kWidths) {
+        const BigFP l = ln2(w);
+        for (double x : {0.3, 0.5, 1.0, 1.0000001, 2.0, 2.5, 25.0, 1e10, 1e100, 1e300}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", log(" + std::to_string(x) + ")");
+            EXPECT_EQ(bits(log(BigFP(w, x))), bits(log_recursive(BigFP(w, x), l)));
+            EXPECT_EQ(bits(log(BigFP(w, x), l)), bits(log_recursive(BigFP(w, x), l)));
+        }
+    }
+}
+
+// Runs fn on a thread with a stack of the given size.
+void run_with_stack(std::size_t bytes, const std::function<void()>& fn)
+{
+    struct Job {
+        const std::function<void()>* fn;
+        static void* run(void* p)
+        {
+            (*static_cast<Job*>(p)->fn)();
+            return nullptr;
+        }
+    } job{&fn};
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
+    pthread_t t;
+    ASSERT_EQ(pthread_create(&t, &attr, &Job::run, &job), 0);
+    ASSERT_EQ(pthread_join(t, nullptr), 0);
+    pthread_attr_destroy(&attr);
+}
+
+// 4000 ln 10 to 100 digits.
+const char kLn1E4000[] =
+    "9.210340371976182736071965818737456830404405954515091904133311603870290438709409920943988820358393193e3";
+
+TEST(funcExact, LogOfTenToThe4000th)
+{
+    // About 13290 halvings: the loop must neither exhaust the stack nor give
+    // other bits than the recursion (run here on a 1 GiB stack). The
+    // 13290 additions of ln 2 each truncate, and ln 2 itself is short by the
+    // series tail: measured accuracy 81.64 bits (width 16) and 170.01 (width 32).
+    const struct {
+        int w;
+        double min_bits;
+    } rows[] = {{16, 80}, {32, 169}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("width " + std::to_string(row.w));
+        const BigFP x(row.w, "1E4000");
+        const BigFP got = log(x);
+        const double acc = accuracy_bits(got, kLn1E4000);
+        EXPECT_GE(acc, row.min_bits);
+        if (accuracy_report()) std::printf("log(1E4000) at width %d: %.2f bits\n", row.w, acc);
+        BigFP expected(row.w, 0);
+        run_with_stack(std::size_t{1} << 30, [&] { expected = log_recursive(x, ln2(row.w)); });
+        EXPECT_EQ(bits(got), bits(expected));
+    }
+}
+
+// ---- Truncation, reciprocal, square root, integer power -----------------------------
+
+TEST(funcTrunc, TowardZeroAndModulo2To32)
+{
+    // The integer part of |x|, low 32 bits, negated for a negative x.
+    const struct {
+        double x;
+        int expected;
+    } rows[] = {
+        {2.5, 2},           {-2.5, -2},         {0.75, 0},          {-0.75, 0},
+        {0.0, 0},           {1e-300, 0},        {2147483647.0, 2147483647},
+        {-2147483648.0, INT32_MIN},
+        {2147483648.0, INT32_MIN},            // 2^31: low 32 bits 0x80000000
+        {4294967301.0, 5},                    // 2^32 + 5
+        {-4294967301.0, -5},
+        {4294967296.0 * 3 + 7.9, 7},
+    };
+    for (int w : kWidths) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", trunc(" + std::to_string(row.x) + ")");
+            EXPECT_EQ(trunc(BigFP(w, row.x)), row.expected);
+        }
+    }
+}
+
+TEST(funcInv, ExactForPowersOfTwoAndKeepsTheWidth)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        EXPECT_EQ(bits(inv(BigFP(w, 4.0))), bits(BigFP(w, 0.25)));
+        EXPECT_EQ(bits(inv(BigFP(w, -2.0))), bits(BigFP(w, -0.5)));
+        EXPECT_EQ(bits(inv(BigFP(w, 1.0))), bits(BigFP(w, 1.0)));
+        EXPECT_EQ(bits(inv(two_to(w, -300))), bits(two_to(w, 300)));
+        EXPECT_THROW(inv(BigFP(w, 0)), std::domain_error);
+        // 1/3 from one truncated integer division: below 1/3 by less than
+        // two units of the last place, and the last mantissa bit is 0.
+        const BigFP third = inv(BigFP(w, 3.0));
+        EXPECT_EQ(third.GetWidth(), w);
+        EXPECT_EQ(third.GetMantissa().GetDigit(0) & 1, 0);
+        EXPECT_GE(accuracy_bits(third, "0.33333333333333333333333333333333333333333333333333333333333333333333333333333"),
+                  8.0 * (w - 4) - 3);
+        EXPECT_LT(third, BigFP(w, 1) / 3.0 + two_to(w, -8 * (w - 4) + 1));
+    }
+}
+
+TEST(funcSqrt, ZeroSquaresAndNegative)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP z = sqrt(BigFP(w, 0));
+        EXPECT_TRUE(is_zero(z));
+        EXPECT_EQ(z.GetWidth(), w);
+        // Newton's steps end within a few units of the last place of the root,
+        // for odd and even, positive and negative exponents (the seed halves
+        // the exponent toward zero). References: decimal square roots to 90
+        // digits.
+        const struct {
+            const char* what;
+            BigFP x;
+            const char* root;
+        } rows[] = {
+            {"sqrt(25)", BigFP(w, 25.0), "5"},
+            {"sqrt(1)", BigFP(w, 1.0), "1"},
+            {"sqrt(3)", BigFP(w, 3.0),
+             "1.73205080756887729352744634150587236694280525381038062805580697945193301690880003708114619"},
+            {"sqrt(2^-301)", two_to(w, -301),
+             "4.95433823295186748450613333769571994627374605147001058460317377661136413038746076093821744E-46"},
+            {"sqrt(2^301)", two_to(w, 301),
+             "2018433043890475989582762664075985373539252144.36432825498055815045756077851908133149133526"},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            const BigFP r = sqrt(row.x);
+            EXPECT_EQ(r.GetWidth(), w);
+            EXPECT_GE(accuracy_bits(r, row.root), kSqrt.at(w)) << text(r);
+        }
+        EXPECT_THROW(sqrt(BigFP(w, -4.0)), std::domain_error);
+    }
+}
+
+TEST(funcPowInt, RecursiveSquaringAndExactCases)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP x(w, 1.2345);
+        // n odd: x * x^(n-1); n even: t * t with t = x^(n/2); n < 0: 1 / x^-n.
+        EXPECT_EQ(bits(pow(x, 5)), bits(x * ((x * x) * (x * x))));
+        EXPECT_EQ(bits(pow(x, 6)), bits((x * (x * x)) * (x * (x * x))));
+        EXPECT_EQ(bits(pow(x, -2)), bits(1.0 / (x * x)));
+        EXPECT_EQ(bits(pow(x, 2)), bits(x * x));
+        EXPECT_EQ(bits(pow(x, 1)), bits(x));
+        EXPECT_EQ(bits(pow(x, 0)), bits(BigFP(w, 1)));
+        EXPECT_EQ(bits(pow(BigFP(w, 0), 0)), bits(BigFP(w, 1)));
+        EXPECT_TRUE(is_zero(pow(BigFP(w, 0), 3)));
+        EXPECT_EQ(bits(pow(BigFP(w, 2.0), 10)), bits(BigFP(w, 1024)));
+        EXPECT_EQ(bits(pow(BigFP(w, 2.0), -3)), bits(BigFP(w, 0.125)));
+        EXPECT_EQ(bits(pow(BigFP(w, -2.0), 3)), bits(BigFP(w, -8)));
+        EXPECT_EQ(bits(pow(BigFP(w, 2.5), 5)), bits(BigFP(w, 97.65625)));
+        EXPECT_THROW(pow(BigFP(w, 0), -1), std::domain_error);
+    }
+}
+
+// ---- Domain and range errors ----------------------------------------------------------
+
+TEST(funcErrors, LogOfZeroOrNegativeThrowsDomainError)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP l = ln2(w);
+        for (double x : {0.0, -1.0, -0.5, -1e300}) {
+            SCOPED_TRACE("x = " + std::to_string(x));
+            EXPECT_THROW(log(BigFP(w, x)), std::domain_error);
+            EXPECT_THROW(log(BigFP(w, x), l), std::domain_error);
+        }
+    }
+}
+
+TEST(funcErrors, PowOfNegativeBaseThrowsDomainError)
+{
+    for (int w : kWidths) {
+        for (double y : {0.5, 2.0, 0.0, -1.0}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", pow(-2.0, " + std::to_string(y) + ")");
+            EXPECT_THROW(pow(BigFP(w, -2.0), y), std::domain_error);
+        }
+    }
+}
+
+TEST(funcErrors, ExpBeyondTheExponentRange)
+{
+    // With n mantissa bits a normal value lies in [2^(n - 2^30), 2^(2^30 + n - 1)),
+    // so e^x fits for -(2^30 - n) ln 2 <= x < (2^30 + n - 1) ln 2: about
+    // 7.4426e8 either way (744261183.8 and -744261006.9 at width 16).
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const double n = 8.0 * (w - 4);
+        const double top = (1073741824.0 + n - 1) * std::log(2.0);
+        const double bottom = -(1073741824.0 - n) * std::log(2.0);
+        EXPECT_NO_THROW(exp(BigFP(w, top - 2)));
+        // e^-x = 1 / e^x: a quotient just inside the bottom of the range must
+        // not fail, whatever the size of its refinement steps.
+        for (double above : {2.0, 40.0, 100.0}) {
+            SCOPED_TRACE("x = bottom + " + std::to_string(above));
+            EXPECT_NO_THROW(exp(BigFP(w, bottom + above)));
+        }
+        EXPECT_THROW(exp(BigFP(w, top + 2)), std::overflow_error);
+        EXPECT_THROW(exp(BigFP(w, bottom - 2)), std::underflow_error);
+        for (double x : {7.45e8, 1e9, 2e9, 1e15, 1e300}) {
+            SCOPED_TRACE("x = " + std::to_string(x));
+            EXPECT_THROW(exp(BigFP(w, x)), std::overflow_error);
+            EXPECT_THROW(exp(BigFP(w, -x)), std::underflow_error);
+        }
+        // pow passes y ln x on to exp: 10^(4e8) is beyond the range.
+        EXPECT_THROW(pow(BigFP(w, 10.0), 4e8), std::overflow_error);
+        EXPECT_THROW(pow(BigFP(w, 10.0), -4e8), std::underflow_error);
+    }
+}
+
+// Expects fn to throw std::domain_error whose message says the argument is
+// too large for the reduction.
+void expect_too_large(const std::function<BigFP()>& fn)
+{
+    try {
+        const BigFP r = fn();
+        ADD_FAILURE() << "no exception; result " << text(r);
+    } catch (const std::domain_error& e) {
+        EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "unexpected exception: " << e.what();
+    }
+}
+
+TEST(funcErrors, TrigArgumentTooLargeForThePeriodCount)
+{
+    // The period count is an int: cos and sin reduce by 2pi, so they refuse
+    // |x| >= 2^31 2pi = 1.3493e10; tan reduces by pi and refuses
+    // |x| >= 2^31 pi = 6.7465e9. Just inside these limits they still work.
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        for (double x : {1.3e10, -1.3e10}) {
+            SCOPED_TRACE("inside: x = " + std::to_string(x));
+            EXPECT_NO_THROW(cos(BigFP(w, x)));
+            EXPECT_NO_THROW(sin(BigFP(w, x)));
+        }
+        for (double x : {6.7e9, -6.7e9}) {
+            SCOPED_TRACE("inside: x = " + std::to_string(x));
+            EXPECT_NO_THROW(tan(BigFP(w, x)));
+        }
+        for (double x : {1.4e10, -1.4e10, 1e20, -1e300}) {
+            SCOPED_TRACE("cos, sin: x = " + std::to_string(x));
+            expect_too_large([&] { return cos(BigFP(w, x)); });
+            expect_too_large([&] { return sin(BigFP(w, x)); });
+        }
+        for (double x : {6.8e9, -6.8e9, 1.4e10, 1e20, -1e300}) {
+            SCOPED_TRACE("tan: x = " + std::to_string(x));
+            expect_too_large([&] { return tan(BigFP(w, x)); });
+        }
+    }
+}
+
+TEST(funcErrors, LogWithLn2OfAnotherWidth)
+{
+    EXPECT_THROW(log(BigFP(16, 2.5), ln2(32)), std::invalid_argument);
+    EXPECT_THROW(log(BigFP(32, 2.5), ln2(16)), std::invalid_argument);
+}
+
+TEST(funcErrors, PiBelowTheSmallestWidth)
+{
+    EXPECT_THROW(pi_help(7), std::invalid_argument);
+    EXPECT_THROW(pi_help(0), std::invalid_argument);
+}
+
+// ---- Accuracy ---------------------------------------------------------------------
+
+#ifdef BIGFP_HAVE_MPFR
+
+struct Case {
+    double x;
+    double y;  // second argument of pow; unused elsewhere
+};
+
+using Rng = std::mt19937_64;  // its sequence is fixed by the standard
+
+// Uniform in [0, 1) from the top 53 bits (no implementation-defined
+// distribution, so the arguments are the same everywhere).
+double uniform(Rng& rng) { return static_cast<double>(rng() >> 11) * 0x1p-53; }
+double lin(Rng& rng, double a, double b) { return a + (b - a) * uniform(rng); }
+double logu(Rng& rng, double a, double b) { return std::exp(lin(rng, std::log(a), std::log(b))); }
+double either_sign(Rng& rng, double v) { return (rng() & 1) ? -v : v; }
+constexpr double kPi = 3.14159265358979323846;
+
+int accuracy_cases()
+{
+    if (const char* s = std::getenv("BIGFP_ACCURACY_CASES")) {
+        const int n = std::atoi(s);
+        if (n > 0) return n;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    return 16;
+#else
+    return 48;
+#endif
+}
+
+using LibFn = std::function<BigFP(const BigFP&, double)>;
+using RefFn = std::function<void(mpfr_t, const mpfr_t, double)>;
+
+struct Region {
+    const char* name;
+    LibFn lib;
+    RefFn ref;
+    std::function<Case(Rng&)> draw;
+    Bound bound;
+    double min_abs = 0;  // draw again while |reference| is outside [min_abs, max_abs]
+    double max_abs = std::numeric_limits<double>::infinity();
+};
+
+LibFn unary(BigFP (*f)(const BigFP&))
+{
+    return [f](const BigFP& x, double) { return f(x); };
+}
+
+RefFn unary_ref(int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t))
+{
+    return [f](mpfr_t r, const mpfr_t x, double) { f(r, x, MPFR_RNDN); };
+}
+
+std::vector<Region> regions()
+{
+    const LibFn powi = [](const BigFP& x, double n) { return pow(x, static_cast<int>(n)); };
+    const RefFn powi_ref = [](mpfr_t r, const mpfr_t x, double n) { mpfr_pow_si(r, x, static_cast<long>(n), MPFR_RNDN); };
+    const LibFn powd = [](const BigFP& x, double y) { return pow(x, y); };
+    const RefFn powd_ref = [](mpfr_t r, const mpfr_t x, double y) {
+        mpfr_t t;
+        mpfr_init2(t, 64);
+        mpfr_set_d(t, y, MPFR_RNDN);  // exact
+        mpfr_pow(r, x, t, MPFR_RNDN);
+        mpfr_clear(t);
+    };
+    const auto sqrt_f = static_cast<BigFP (*)(const BigFP&)>(&sqrt);
+    const auto exp_f = static_cast<BigFP (*)(const BigFP&)>(&exp);
+    const auto log_f = static_cast<BigFP (*)(const BigFP&)>(&log);
+    const auto cos_f = static_cast<BigFP (*)(const BigFP&)>(&cos);
+    const auto sin_f = static_cast<BigFP (*)(const BigFP&)>(&sin);
+    const auto tan_f = static_cast<BigFP (*)(const BigFP&)>(&tan);
+    auto x_only = [](std::function<double(Rng&)> f) {
+        return [f](Rng& rng) { return Case{f(rng), 0.0}; };
+    };
+    const double sixteenth = 1.0 / 16;
+    return {
+        {"sqrt, x in [1e-60, 1e60]", unary(sqrt_f), unary_ref(mpfr_sqrt),
+         x_only([](Rng& g) { return logu(g, 1e-60, 1e60); }), kSqrt},
+        {"pow(x, n), x in [0.5, 2], |n| <= 40", powi, powi_ref,
+         [](Rng& g) { return Case{lin(g, 0.5, 2.0), std::floor(lin(g, -40, 41))}; }, kPowIntSmall},
+        {"pow(x, n), x in [0.5, 2], 40 < |n| <= 1000", powi, powi_ref,
+         [](Rng& g) { return Case{lin(g, 0.5, 2.0), either_sign(g, std::floor(lin(g, 41, 1001)))}; }, kPowIntLarge},
+        {"pow(x, y), x in [0.5, 64], |y| <= 10", powd, powd_ref,
+         [](Rng& g) { return Case{logu(g, 0.5, 64), lin(g, -10, 10)}; }, kPowReal},
+        {"pow(x, y), x in [0.05, 0.5), |y| <= 10 (log near 0)", powd, powd_ref,
+         [](Rng& g) { return Case{logu(g, 0.05, 0.5), lin(g, -10, 10)}; }, kPowRealSmallBase},
+        {"exp, |x| <= 1", unary(exp_f), unary_ref(mpfr_exp), x_only([](Rng& g) { return lin(g, -1, 1); }), kExpSmall},
+        {"exp, 1 < |x| <= 64", unary(exp_f), unary_ref(mpfr_exp),
+         x_only([](Rng& g) { return either_sign(g, logu(g, 1.0000001, 64)); }), kExpMedium},
+        {"exp, 64 < |x| <= 7.4e8 (squarings)", unary(exp_f), unary_ref(mpfr_exp),
+         x_only([](Rng& g) { return either_sign(g, logu(g, 64, 7.4e8)); }), kExpLarge},
+        {"log, x in (1 - 2^-10, 1)", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return 1.0 - logu(g, 1e-15, 0x1p-10); }), kLogNearOneBelow},
+        {"log, x in [0.5, 1 - 2^-10]", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return lin(g, 0.5, 1.0 - 0x1p-10); }), kLog},
+        {"log, x in [1.5, 1e300]", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return (g() & 1) ? lin(g, 1.5, 4.0) : logu(g, 4.0, 1e300); }), kLog},
+        {"log, x in [1 + 2^-30, 1.5) (cancels against ln 2)", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return 1.0 + logu(g, 0x1p-30, 0.5); }), kLogNearOneAbove},
+        {"log, x in [0.05, 0.5) (series near b = -1)", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return logu(g, 0.05, 0.5); }), kLogNearZero},
+        {"cos, x in [0, 2pi)", unary(cos_f), unary_ref(mpfr_cos), x_only([](Rng& g) { return lin(g, 0, 2 * kPi); }),
+         kTrig, sixteenth},
+        {"sin, x in [0, 2pi)", unary(sin_f), unary_ref(mpfr_sin), x_only([](Rng& g) { return lin(g, 0, 2 * kPi); }),
+         kTrig, sixteenth},
+        {"cos, x in (-2pi, 0)", unary(cos_f), unary_ref(mpfr_cos), x_only([](Rng& g) { return -lin(g, 0, 2 * kPi); }),
+         kTrigNegative, sixteenth},
+        {"sin, x in (-2pi, 0)", unary(sin_f), unary_ref(mpfr_sin), x_only([](Rng& g) { return -lin(g, 0, 2 * kPi); }),
+         kTrigNegative, sixteenth},
+        {"cos, x in [2pi, 1e4]", unary(cos_f), unary_ref(mpfr_cos), x_only([](Rng& g) { return logu(g, 2 * kPi, 1e4); }),
+         kTrigFar, sixteenth},
+        {"sin, x in [2pi, 1e4]", unary(sin_f), unary_ref(mpfr_sin), x_only([](Rng& g) { return logu(g, 2 * kPi, 1e4); }),
+         kTrigFar, sixteenth},
+        {"cos, x in [1e4, 1.3e10]", unary(cos_f), unary_ref(mpfr_cos), x_only([](Rng& g) { return logu(g, 1e4, 1.3e10); }),
+         kTrigVeryFar, sixteenth},
+        {"sin, x in [1e4, 1.3e10]", unary(sin_f), unary_ref(mpfr_sin), x_only([](Rng& g) { return logu(g, 1e4, 1.3e10); }),
+         kTrigVeryFar, sixteenth},
+        {"cos, x within 1e-9 .. 1e-3 of (2j + 1) pi/2", unary(cos_f), unary_ref(mpfr_cos),
+         x_only([](Rng& g) {
+             const double j = std::floor(lin(g, 0, 4));
+             return (2 * j + 1) * kPi / 2 + either_sign(g, logu(g, 1e-9, 1e-3));
+         }),
+         kTrigNearZero},
+        {"sin, x within 1e-9 .. 1e-3 of j pi, j = 1 .. 4", unary(sin_f), unary_ref(mpfr_sin),
+         x_only([](Rng& g) {
+             const double j = std::floor(lin(g, 1, 5));
+             return j * kPi + either_sign(g, logu(g, 1e-9, 1e-3));
+         }),
+         kTrigNearZero},
+        {"tan, x in [0.1, pi - 0.1]", unary(tan_f), unary_ref(mpfr_tan), x_only([](Rng& g) { return lin(g, 0.1, kPi - 0.1); }),
+         kTan, sixteenth, 16.0},
+        {"tan, x in [-pi + 0.1, -0.1]", unary(tan_f), unary_ref(mpfr_tan),
+         x_only([](Rng& g) { return -lin(g, 0.1, kPi - 0.1); }), kTan, sixteenth, 16.0},
+        {"tan, x in [pi, 1e4]", unary(tan_f), unary_ref(mpfr_tan), x_only([](Rng& g) { return logu(g, kPi, 1e4); }),
+         kTanFar, sixteenth, 16.0},
+        {"tan, x within 2^-20 .. 2^-4 of 0, pi, 2pi", unary(tan_f), unary_ref(mpfr_tan),
+         x_only([](Rng& g) {
+             const double j = std::floor(lin(g, 0, 3));
+             const double d = logu(g, 0x1p-20, 0x1p-4);
+             return j == 0 ? d : j * kPi + either_sign(g, d);
+         }),
+         kTanNearZero},
+        {"tan, x within 1e-9 .. 1e-3 of pi/2, 3pi/2", unary(tan_f), unary_ref(mpfr_tan),
+         x_only([](Rng& g) {
+             const double j = std::floor(lin(g, 0, 2));
+             return (2 * j + 1) * kPi / 2 + either_sign(g, logu(g, 1e-9, 1e-3));
+         }),
+         kTanNearPole},
+    };
+}
+
+TEST(funcAccuracy, AgainstMpfrOverRegions)
+{
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_set_emin(mpfr_get_emin_min());
+    const int cases = accuracy_cases();
+    const std::vector<Region> rs = regions();
+    for (int w : kWidths) {
+        for (std::size_t ri = 0; ri < rs.size(); ++ri) {
+            const Region& r = rs[ri];
+            // One seed per region and width, so that fewer cases are a prefix
+            // of more cases.
+            const std::uint64_t seed = 0x5eed0000u + 100u * static_cast<unsigned>(w) + ri;
+            SCOPED_TRACE(std::string(r.name) + ", width " + std::to_string(w) + ", seed " + std::to_string(seed));
+            Rng rng(seed);
+            double worst = 1e9;
+            std::string worst_at;
+            for (int i = 0; i < cases; ++i) {
+                mpfr_t mx, ref;
+                mpfr_init2(mx, 2 * kRefBits);
+                mpfr_init2(ref, kRefBits);
+                Case c{};
+                for (int attempt = 0;; ++attempt) {
+                    c = r.draw(rng);
+                    to_mpfr(BigFP(w, c.x), mx);
+                    r.ref(ref, mx, c.y);
+                    const double mag = std::fabs(mpfr_get_d(ref, MPFR_RNDN));
+                    if ((mag >= r.min_abs && mag <= r.max_abs) || attempt == 1000) break;
+                }
+                std::ostringstream where;
+                where.precision(17);
+                where << "case " << i << ": x = " << c.x << ", y = " << c.y;
+                SCOPED_TRACE(where.str());
+                const BigFP got = r.lib(BigFP(w, c.x), c.y);
+                const double acc = accuracy_bits(got, ref);
+                EXPECT_GE(acc, r.bound.at(w)) << "result " << text(got);
+                if (acc < worst) {
+                    worst = acc;
+                    worst_at = where.str();
+                }
+                mpfr_clear(mx);
+                mpfr_clear(ref);
+            }
+            if (accuracy_report())
+                std::printf("w%d %-58s worst %7.2f bits (bound %6.1f) at %s\n", w, r.name, worst, r.bound.at(w),
+                            worst_at.c_str());
+        }
+    }
+}
+
+#endif  // BIGFP_HAVE_MPFR
+
+// A few values with 80-digit references (computed with MPFR at 1000 bits),
+// so that accuracy is checked also where MPFR is not available; where it is,
+// the references themselves are checked against it.
+struct Known {
+    const char* what;
+    std::function<BigFP(int)> fn;  // the value at width w
+    double x;                      // argument of the reference (as a double, exact)
+    const char* reference;
+    Bound bound;
+};
+
+const std::vector<Known>& known_values()
+{
+    static const std::vector<Known> table = {
+        {"sqrt(2)", [](int w) { return sqrt(BigFP(w, 2.0)); }, 2.0,
+         "1.41421356237309504880168872420969807856967187537694807317667973799073247846210704e+00", kSqrt},
+        {"sqrt(2.5)", [](int w) { return sqrt(BigFP(w, 2.5)); }, 2.5,
+         "1.58113883008418966599944677221635926685977756966260841342875242639629721931961911e+00", kSqrt},
+        {"sqrt(0.001)", [](int w) { return sqrt(BigFP(w, 0.001)); }, 0.001,
+         "3.16227766016837936491295731233929035968583615565948806606469758371542377139238376e-02", kSqrt},
+        {"sqrt(1e30)", [](int w) { return sqrt(BigFP(w, 1e30)); }, 1e30,
+         "1.00000000000000000994231241932799995057521187823810623741089276564828979928137916e+15", kSqrt},
+        {"pow(1.125, 37)", [](int w) { return pow(BigFP(w, 1.125), 37); }, 1.125,
+         "7.80986147088926406135095197670775461243867233530150157786769476645746855883456483e+01", kPowIntSmall},
+        {"pow(1.125, -37)", [](int w) { return pow(BigFP(w, 1.125), -37); }, 1.125,
+         "1.28043244265910870833352195869293887203654659782791944057683324223954659691146878e-02", kPowIntSmall},
+        {"pow(0.9, 100)", [](int w) { return pow(BigFP(w, 0.9), 100); }, 0.9,
+         "2.65613988875875424651594905428512000912019010321853741198096620749825507608065761e-05", kPowIntLarge},
+        {"pow(2.5, 0.5)", [](int w) { return pow(BigFP(w, 2.5), 0.5); }, 2.5,
+         "1.58113883008418966599944677221635926685977756966260841342875242639629721931961911e+00", kPowReal},
+        {"pow(3, 1.5)", [](int w) { return pow(BigFP(w, 3.0), 1.5); }, 3.0,
+         "5.19615242270663188058233902451761710082841576143114188416742093835579905072640011e+00", kPowReal},
+        {"pow(10, -2.25)", [](int w) { return pow(BigFP(w, 10.0), -2.25); }, 10.0,
+         "5.62341325190349080394951039776481231468251043098691664081689423735883568643062849e-03", kPowReal},
+        {"pow(0.75, 3.5)", [](int w) { return pow(BigFP(w, 0.75), 3.5); }, 0.75,
+         "3.65354467221560054103445712661394952401997983225627163730521784728142120754200008e-01", kPowReal},
+        {"exp(1)", [](int w) { return exp(BigFP(w, 1.0)); }, 1.0,
+         "2.71828182845904523536028747135266249775724709369995957496696762772407663035354759e+00", kExpSmall},
+        {"exp(0.5)", [](int w) { return exp(BigFP(w, 0.5)); }, 0.5,
+         "1.64872127070012814684865078781416357165377610071014801157507931164066102119421561e+00", kExpSmall},
+        {"exp(-0.001)", [](int w) { return exp(BigFP(w, -0.001)); }, -0.001,
+         "9.99000499833374991647259481732773735157578701220333437091276060174342757423482418e-01", kExpSmall},
+        {"exp(2.5)", [](int w) { return exp(BigFP(w, 2.5)); }, 2.5,
+         "1.21824939607034734380701759511679661831827677900631613115603983418381851261433144e+01", kExpMedium},
+        {"exp(-2.5)", [](int w) { return exp(BigFP(w, -2.5)); }, -2.5,
+         "8.20849986238987951695286744671598078378041210154366488457584105152247568804109713e-02", kExpMedium},
+        {"exp(25)", [](int w) { return exp(BigFP(w, 25.0)); }, 25.0,
+         "7.20048993373858725241613514661261579152235338133952787362213864472320593107782570e+10", kExpMedium},
+        {"exp(100)", [](int w) { return exp(BigFP(w, 100.0)); }, 100.0,
+         "2.68811714181613544841262555158001358736111187737419224151916086152802870349095649e+43", kExpLarge},
+        {"exp(1000)", [](int w) { return exp(BigFP(w, 1000.0)); }, 1000.0,
+         "1.97007111401704699388887935224332312531693798532384578995280299138506385078244119e+434", kExpLarge},
+        {"log(2)", [](int w) { return log(BigFP(w, 2.0)); }, 2.0,
+         "6.93147180559945309417232121458176568075500134360255254120680009493393621969694716e-01", kLog},
+        {"log(2.5)", [](int w) { return log(BigFP(w, 2.5)); }, 2.5,
+         "9.16290731874155065183527211768011071450101219908262467791967881980785365737963049e-01", kLog},
+        {"log(25)", [](int w) { return log(BigFP(w, 25.0)); }, 25.0,
+         "3.21887582486820074920151866645237527905120270853703544382529578294835797541531553e+00", kLog},
+        {"log(0.75)", [](int w) { return log(BigFP(w, 0.75)); }, 0.75,
+         "-2.87682072451780927439219005993827431503509710897761056506665685349292950720780464e-01", kLog},
+        {"log(1.5)", [](int w) { return log(BigFP(w, 1.5)); }, 1.5,
+         "4.05465108108164381978013115464349136571990423462494197614014324144100671248914251e-01", kLog},
+        {"log(1e30)", [](int w) { return log(BigFP(w, 1e30)); }, 1e30,
+         "6.90775527898213705404243684791869260303338921718156148858389877791513840389954476e+01", kLog},
+        {"log(0.999)", [](int w) { return log(BigFP(w, 0.999)); }, 0.999,
+         "-1.00050033358353438921046944138089023976482723346799006869041811258958718724958696e-03", kLogNearOneBelow},
+        {"cos(1)", [](int w) { return cos(BigFP(w, 1.0)); }, 1.0,
+         "5.40302305868139717400936607442976603732310420617922227670097255381100394774471765e-01", kTrig},
+        {"cos(2.5)", [](int w) { return cos(BigFP(w, 2.5)); }, 2.5,
+         "-8.01143615546933714833502790467351664428567848767820135074597991662024077171186392e-01", kTrig},
+        {"cos(4)", [](int w) { return cos(BigFP(w, 4.0)); }, 4.0,
+         "-6.53643620863611914639168183097750381424133596646218247007010283852737655810603380e-01", kTrig},
+        {"cos(-1)", [](int w) { return cos(BigFP(w, -1.0)); }, -1.0,
+         "5.40302305868139717400936607442976603732310420617922227670097255381100394774471765e-01", kTrigNegative},
+        {"cos(25)", [](int w) { return cos(BigFP(w, 25.0)); }, 25.0,
+         "9.91202811863473598083294718815924196795130908735136492829355719405838867873482940e-01", kTrigFar},
+        {"cos(100)", [](int w) { return cos(BigFP(w, 100.0)); }, 100.0,
+         "8.62318872287683934101938513950842535510084008535510829280162112692721088050926624e-01", kTrigFar},
+        {"sin(1)", [](int w) { return sin(BigFP(w, 1.0)); }, 1.0,
+         "8.41470984807896506652502321630298999622563060798371065672751709991910404391239669e-01", kTrig},
+        {"sin(2.5)", [](int w) { return sin(BigFP(w, 2.5)); }, 2.5,
+         "5.98472144103956494051854702186162271703597171577223573302627032638744272192737075e-01", kTrig},
+        {"sin(-4)", [](int w) { return sin(BigFP(w, -4.0)); }, -4.0,
+         "7.56802495307928251372639094511829094135912887336472571485416773401310493619179416e-01", kTrigNegative},
+        {"sin(25)", [](int w) { return sin(BigFP(w, 25.0)); }, 25.0,
+         "-1.32351750097773028902005093883606301485734935906451168584202085069222036358202130e-01", kTrigFar},
+        {"sin(100)", [](int w) { return sin(BigFP(w, 100.0)); }, 100.0,
+         "-5.06365641109758793656557610459785432065032721290657323443392473594357913419476696e-01", kTrigFar},
+        {"tan(0.5)", [](int w) { return tan(BigFP(w, 0.5)); }, 0.5,
+         "5.46302489843790513255179465780285383297551720179791246164091385932907510518025816e-01", kTan},
+        {"tan(1)", [](int w) { return tan(BigFP(w, 1.0)); }, 1.0,
+         "1.55740772465490223050697480745836017308725077238152003838394660569886139715172729e+00", kTan},
+        {"tan(2.5)", [](int w) { return tan(BigFP(w, 2.5)); }, 2.5,
+         "-7.47022297238660279355352687825274557904116956883011279066593089700271855760843718e-01", kTan},
+        {"tan(-2.5)", [](int w) { return tan(BigFP(w, -2.5)); }, -2.5,
+         "7.47022297238660279355352687825274557904116956883011279066593089700271855760843718e-01", kTan},
+        {"tan(25)", [](int w) { return tan(BigFP(w, 25.0)); }, 25.0,
+         "-1.33526407021535879998614127787968155893046086342212504265132347307569611323875485e-01", kTanFar},
+        {"tan(100)", [](int w) { return tan(BigFP(w, 100.0)); }, 100.0,
+         "-5.87213915156929076677809635644587894258765986872919544126639683609894015550091914e-01", kTanFar},
+    };
+    return table;
+}
+
+TEST(funcAccuracy, KnownValues)
+{
+    for (int w : kWidths) {
+        for (const Known& k : known_values()) {
+            SCOPED_TRACE(std::string(k.what) + ", width " + std::to_string(w));
+            const BigFP got = k.fn(w);
+            EXPECT_EQ(got.GetWidth(), w);
+            EXPECT_GE(accuracy_bits(got, k.reference), k.bound.at(w)) << "result " << text(got);
+        }
+    }
+}
+
+#ifdef BIGFP_HAVE_MPFR
+// The 80-digit references above agree with MPFR to 260 bits.
+TEST(funcAccuracy, KnownReferencesAgreeWithMpfr)
+{
+    struct Fn {
+        const char* prefix;
+        std::function<void(mpfr_t, const mpfr_t)> f;
+    };
+    auto exponent_of = [](const char* what) {
+        // pow(b, e): the second number in the label.
+        const std::string s(what);
+        return std::stod(s.substr(s.find(',') + 1));
+    };
+    for (const Known& k : known_values()) {
+        SCOPED_TRACE(k.what);
+        const std::string what(k.what);
+        mpfr_t x, r, ref;
+        mpfr_inits2(1000, x, r, ref, static_cast<mpfr_ptr>(nullptr));
+        mpfr_set_d(x, k.x, MPFR_RNDN);
+        if (what.rfind("sqrt", 0) == 0) {
+            mpfr_sqrt(r, x, MPFR_RNDN);
+        } else if (what.rfind("pow", 0) == 0) {
+            mpfr_t y;
+            mpfr_init2(y, 64);
+            mpfr_set_d(y, exponent_of(k.what), MPFR_RNDN);
+            mpfr_pow(r, x, y, MPFR_RNDN);
+            mpfr_clear(y);
+        } else if (what.rfind("exp", 0) == 0) {
+            mpfr_exp(r, x, MPFR_RNDN);
+        } else if (what.rfind("log", 0) == 0) {
+            mpfr_log(r, x, MPFR_RNDN);
+        } else if (what.rfind("cos", 0) == 0) {
+            mpfr_cos(r, x, MPFR_RNDN);
+        } else if (what.rfind("sin", 0) == 0) {
+            mpfr_sin(r, x, MPFR_RNDN);
+        } else {
+            mpfr_tan(r, x, MPFR_RNDN);
+        }
+        mpfr_set_str(ref, k.reference, 10, MPFR_RNDN);
+        mpfr_sub(ref, ref, r, MPFR_RNDN);
+        mpfr_div(ref, ref, r, MPFR_RNDN);
+        mpfr_abs(ref, ref, MPFR_RNDN);
+        EXPECT_TRUE(mpfr_zero_p(ref) || mpfr_get_exp(ref) < -260) << mpfr_get_d(ref, MPFR_RNDN);
+        mpfr_clears(x, r, ref, static_cast<mpfr_ptr>(nullptr));
+    }
+    // pi and 4000 ln 10 likewise.
+    mpfr_t a, b;
+    mpfr_inits2(1000, a, b, static_cast<mpfr_ptr>(nullptr));
+    mpfr_const_pi(a, MPFR_RNDN);
+    mpfr_set_str(b, kPi160, 10, MPFR_RNDN);
+    mpfr_sub(b, b, a, MPFR_RNDN);
+    EXPECT_LT(mpfr_get_exp(b), -520) << "pi";
+    mpfr_set_ui(a, 10, MPFR_RNDN);
+    mpfr_log(a, a, MPFR_RNDN);
+    mpfr_mul_ui(a, a, 4000, MPFR_RNDN);
+    mpfr_set_str(b, kLn1E4000, 10, MPFR_RNDN);
+    mpfr_sub(b, b, a, MPFR_RNDN);
+    EXPECT_LT(mpfr_get_exp(b), -300) << "4000 ln 10";
+    mpfr_clears(a, b, static_cast<mpfr_ptr>(nullptr));
+}
+#endif
+
+}  // namespace
