@@ -1,1 +1,773 @@
-int main() { return 0; }
+// accuracy: how many significant bits of BigFP results are correct.
+//
+// Every result is compared with MPFR at 1000 bits, computed from the exact
+// value of the BigFP argument (so the measure is that of the operation, not of
+// the argument's conversion). The figure for one result r with reference v is
+//
+//     correct bits = -log2(|r - v| / |v|), capped at n - 1 and floored at 0,
+//
+// with n = 8(w - 4) the mantissa's bits at width w; n - 1 (95 at width 16, 223
+// at width 32) is every significant bit a normal mantissa holds, the figure of
+// an exact result. A BigFP M * 2^E converts to MPFR exactly: its mantissa
+// digits are read with GetMantissa().GetDigit(i) at 1000 bits and scaled by
+// 2^(GetExponent() - FP_BIAS).
+//
+// The arguments come from a fixed seed and cover, for each function, an
+// ordinary spread and the regions where the library's fixed series lengths or
+// its argument reduction lose accuracy (see the cases below).
+//
+// Usage:
+//   accuracy [--csv FILE] [--report FILE] [--quick]
+//       --csv FILE     one row per result: function,width,case,argument,x,correct_bits
+//                      (argument: the BigFP's own decimal text, two of them
+//                      separated by a space for the binary operations; x: the
+//                      abscissa of the plot, the argument or the distance to the
+//                      special point the case approaches)
+//       --report FILE  the worst and median figures in Markdown tables
+//       --quick        a few arguments per case
+//   accuracy --self-test
+//       checks the exact conversion and the measure on values whose figures
+//       are known; exit status 1 on a mismatch.
+//
+// A result that throws is recorded with correct_bits -1 and named on stderr.
+// Each text written is also read back, and one whose value writes another
+// text is named on stderr.
+
+#include "FP.h"
+
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr mpfr_prec_t kPrec = 1000;
+constexpr unsigned kSeed = 20240611;
+
+// ---- MPFR values ---------------------------------------------------------------
+
+class Mp {
+public:
+    Mp() { mpfr_init2(v_, kPrec); mpfr_set_zero(v_, 1); }
+    explicit Mp(double d) : Mp() { mpfr_set_d(v_, d, MPFR_RNDN); }
+    explicit Mp(const char* text) : Mp()
+    {
+        if (mpfr_set_str(v_, text, 10, MPFR_RNDN) != 0 && !mpfr_number_p(v_))
+            throw std::runtime_error(std::string("MPFR cannot read ") + text);
+    }
+    Mp(const Mp& o) : Mp() { mpfr_set(v_, o.v_, MPFR_RNDN); }
+    Mp& operator=(const Mp& o)
+    {
+        mpfr_set(v_, o.v_, MPFR_RNDN);
+        return *this;
+    }
+    ~Mp() { mpfr_clear(v_); }
+    mpfr_ptr get() { return v_; }
+    mpfr_srcptr get() const { return v_; }
+    double d() const { return mpfr_get_d(v_, MPFR_RNDN); }
+
+private:
+    mpfr_t v_;
+};
+
+Mp pi_mp()
+{
+    Mp p;
+    mpfr_const_pi(p.get(), MPFR_RNDN);
+    return p;
+}
+
+// The exact value of x: (-1)^sign * M * 2^(exponent - FP_BIAS).
+Mp to_mp(const BigFP& x)
+{
+    Mp r;
+    if (x.GetExponent() == 0) return r;
+    const BigInt& m = x.GetMantissa();
+    for (int i = m.GetSize() - 1; i >= 0; --i) {
+        mpfr_mul_2ui(r.get(), r.get(), 8, MPFR_RNDN);
+        mpfr_add_ui(r.get(), r.get(), m.GetDigit(i), MPFR_RNDN);
+    }
+    mpfr_mul_2si(r.get(), r.get(), static_cast<long>(x.GetExponent()) - FP_BIAS, MPFR_RNDN);
+    if (x.GetSign()) mpfr_neg(r.get(), r.get(), MPFR_RNDN);
+    return r;
+}
+
+// Decimal text of v with `digits` significant digits, in the grammar BigFP reads.
+std::string mp_text(const Mp& v, int digits)
+{
+    char* s = nullptr;
+    if (mpfr_asprintf(&s, "%.*Re", digits - 1, v.get()) < 0) throw std::bad_alloc();
+    std::string out(s);
+    mpfr_free_str(s);
+    return out;
+}
+
+// The BigFP of width w nearest to v (through more decimal digits than the width holds).
+BigFP from_mp(int w, const Mp& v)
+{
+    if (mpfr_zero_p(v.get())) return BigFP(w, 0);
+    return BigFP(w, mp_text(v, 8 * (w - 4) / 3 + 12).c_str());
+}
+
+std::string text_of(const BigFP& x)
+{
+    std::ostringstream os;
+    os << x;
+    return os.str();
+}
+
+int cap_bits(int w) { return 8 * (w - 4) - 1; }
+
+// -log2 of the relative error of r against v, within [0, cap]. A zero
+// reference takes the absolute error instead.
+double correct_bits(const BigFP& r, const Mp& v, int cap)
+{
+    const Mp rm = to_mp(r);
+    Mp err;
+    mpfr_sub(err.get(), rm.get(), v.get(), MPFR_RNDN);
+    mpfr_abs(err.get(), err.get(), MPFR_RNDN);
+    if (mpfr_zero_p(err.get())) return cap;
+    if (!mpfr_zero_p(v.get())) mpfr_div(err.get(), err.get(), v.get(), MPFR_RNDN);
+    mpfr_abs(err.get(), err.get(), MPFR_RNDN);
+    mpfr_log2(err.get(), err.get(), MPFR_RNDN);
+    const double b = -mpfr_get_d(err.get(), MPFR_RNDN);
+    return std::clamp(b, 0.0, static_cast<double>(cap)) + 0.0;  // + 0.0: no -0
+}
+
+// ---- Rows -----------------------------------------------------------------------
+
+struct Row {
+    std::string fn;
+    int width;
+    std::string kase;
+    std::string arg;
+    double x;
+    double bits;
+};
+
+std::vector<Row> rows;
+int failures = 0;
+
+// Runs f, measures it against ref and records the row.
+void record(const std::string& fn, int w, const std::string& kase, const std::string& arg, double x,
+            const std::function<BigFP()>& f, const Mp& ref)
+{
+    double bits;
+    try {
+        bits = correct_bits(f(), ref, cap_bits(w));
+    } catch (const std::exception& e) {
+        std::cerr << "accuracy: " << fn << " at width " << w << " (" << kase << ", " << arg << ") threw "
+                  << e.what() << '\n';
+        bits = -1;
+        ++failures;
+    }
+    rows.push_back({fn, w, kase, arg, x, bits});
+}
+
+using Unary = std::function<BigFP(const BigFP&)>;
+using MpUnary = std::function<void(mpfr_ptr, mpfr_srcptr)>;
+
+void unary(const std::string& fn, int w, const std::string& kase, const BigFP& a, double x, const Unary& f,
+           const MpUnary& g)
+{
+    const Mp am = to_mp(a);
+    Mp ref;
+    g(ref.get(), am.get());
+    record(fn, w, kase, text_of(a), x, [&] { return f(a); }, ref);
+}
+
+// ---- Arguments --------------------------------------------------------------------
+
+std::mt19937_64 rng(kSeed);
+
+double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+
+// 10^u, u uniform in [lo, hi], to 1000 bits: a value with a full random mantissa.
+Mp log_uniform(double lo, double hi)
+{
+    Mp r, u(uniform(lo, hi));
+    mpfr_exp10(r.get(), u.get(), MPFR_RNDN);
+    return r;
+}
+
+Mp neg(Mp v)
+{
+    mpfr_neg(v.get(), v.get(), MPFR_RNDN);
+    return v;
+}
+
+// k * unit + d, with unit a multiple of pi given by num/den.
+Mp near_pi_multiple(long k, long num, long den, const Mp& d)
+{
+    Mp r = pi_mp();
+    mpfr_mul_si(r.get(), r.get(), num, MPFR_RNDN);
+    mpfr_div_si(r.get(), r.get(), den, MPFR_RNDN);
+    mpfr_mul_si(r.get(), r.get(), k, MPFR_RNDN);
+    mpfr_add(r.get(), r.get(), d.get(), MPFR_RNDN);
+    return r;
+}
+
+// Distance from v to the nearest odd multiple of pi/2 (odd = true) or
+// multiple of pi (odd = false).
+double distance_to(const Mp& v, bool odd)
+{
+    Mp q, p = pi_mp();
+    if (odd) {
+        mpfr_div_2ui(p.get(), p.get(), 1, MPFR_RNDN);
+        mpfr_sub(q.get(), v.get(), p.get(), MPFR_RNDN);  // v - pi/2
+        mpfr_mul_2ui(p.get(), p.get(), 1, MPFR_RNDN);
+    } else {
+        mpfr_set(q.get(), v.get(), MPFR_RNDN);
+    }
+    // q - pi * round(q / pi)
+    Mp t;
+    mpfr_div(t.get(), q.get(), p.get(), MPFR_RNDN);
+    mpfr_round(t.get(), t.get());
+    mpfr_mul(t.get(), t.get(), p.get(), MPFR_RNDN);
+    mpfr_sub(q.get(), q.get(), t.get(), MPFR_RNDN);
+    return std::fabs(q.d());
+}
+
+struct Plan {
+    int n;  // arguments per random case
+    int offsets;  // exponents per "near" case
+};
+
+// ---- The cases ----------------------------------------------------------------------
+
+void arithmetic(int w, const Plan& p)
+{
+    struct Op {
+        const char* name;
+        std::function<BigFP(const BigFP&, const BigFP&)> f;
+        std::function<int(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t)> g;
+    };
+    const Op ops[] = {
+        {"add", [](const BigFP& a, const BigFP& b) { return a + b; }, mpfr_add},
+        {"sub", [](const BigFP& a, const BigFP& b) { return a - b; }, mpfr_sub},
+        {"mul", [](const BigFP& a, const BigFP& b) { return a * b; }, mpfr_mul},
+        {"div", [](const BigFP& a, const BigFP& b) { return a / b; }, mpfr_div},
+    };
+    auto run = [&](const Op& op, const char* kase, const BigFP& a, const BigFP& b) {
+        const Mp am = to_mp(a), bm = to_mp(b);
+        Mp ref;
+        op.g(ref.get(), am.get(), bm.get(), MPFR_RNDN);
+        record(op.name, w, kase, text_of(a) + " " + text_of(b), am.d(), [&] { return op.f(a, b); }, ref);
+    };
+    for (const Op& op : ops) {
+        // Full mantissas, magnitudes 1e-30 .. 1e30, both signs.
+        for (int i = 0; i < p.n; ++i) {
+            Mp a = log_uniform(-30, 30), b = log_uniform(-30, 30);
+            if (i % 2) b = neg(b);
+            if (i % 3 == 0) a = neg(a);
+            run(op, "spread", from_mp(w, a), from_mp(w, b));
+        }
+        // Operands of similar magnitude: the exponents differ by 0 or 1, where
+        // sums and differences see their largest truncation.
+        for (int i = 0; i < p.n; ++i) {
+            const Mp a = log_uniform(0, 1);
+            Mp b = a;
+            Mp f(uniform(0.5, 2.0));
+            mpfr_mul(b.get(), b.get(), f.get(), MPFR_RNDN);
+            Mp bb = log_uniform(-1e-3, 1e-3);
+            mpfr_mul(b.get(), b.get(), bb.get(), MPFR_RNDN);
+            run(op, "similar magnitude", from_mp(w, a), from_mp(w, b));
+        }
+        // Exact operands: small integers and halves, exactly representable
+        // results for + - * (and / of powers of two).
+        const double exact[][2] = {{3, 3}, {2.5, -1.5}, {1024, 0.25}, {-7, 7}, {1, 0.5}, {6, 3}};
+        for (const auto& e : exact) run(op, "short operands", BigFP(w, e[0]), BigFP(w, e[1]));
+    }
+    // a - b with b just below a, b in another binade (Sterbenz case): the exact
+    // difference is representable, and the truncation of b is what is lost.
+    for (int k = 1; k <= p.offsets; ++k) {
+        const int s = std::max(1, (8 * (w - 4) - 8) * k / p.offsets);
+        Mp a(1.0), b(1.0), d(1.0);
+        mpfr_mul_2si(d.get(), d.get(), -s, MPFR_RNDN);
+        Mp r = log_uniform(-2, -1);  // a = 1 + r 2^-s, b just below 1
+        mpfr_mul(r.get(), r.get(), d.get(), MPFR_RNDN);
+        mpfr_add(a.get(), a.get(), r.get(), MPFR_RNDN);
+        Mp r2 = log_uniform(-1, 0);
+        mpfr_mul(r2.get(), r2.get(), d.get(), MPFR_RNDN);
+        mpfr_sub(b.get(), b.get(), r2.get(), MPFR_RNDN);
+        const BigFP A = from_mp(w, a), B = from_mp(w, b);
+        const Mp am = to_mp(A), bm = to_mp(B);
+        Mp ref;
+        mpfr_sub(ref.get(), am.get(), bm.get(), MPFR_RNDN);
+        record("sub", w, "cancellation", text_of(A) + " " + text_of(B), std::fabs(ref.d()), [&] { return A - B; },
+               ref);
+    }
+}
+
+void roots_and_powers(int w, const Plan& p)
+{
+    const Unary sq = [](const BigFP& a) { return sqrt(a); };
+    const MpUnary msq = [](mpfr_ptr r, mpfr_srcptr a) { mpfr_sqrt(r, a, MPFR_RNDN); };
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, log_uniform(-30, 30));
+        unary("sqrt", w, "spread", a, to_mp(a).d(), sq, msq);
+    }
+    for (double d : {2.0, 0.5, 4.0, 2.25, 1e-300, 1e300, 3.0}) unary("sqrt", w, "short operands", BigFP(w, d), d, sq, msq);
+
+    const Unary iv = [](const BigFP& a) { return inv(a); };
+    const MpUnary miv = [](mpfr_ptr r, mpfr_srcptr a) { mpfr_ui_div(r, 1, a, MPFR_RNDN); };
+    for (int i = 0; i < p.n; ++i) {
+        Mp v = log_uniform(-30, 30);
+        if (i % 2) v = neg(v);
+        const BigFP a = from_mp(w, v);
+        unary("inv", w, "spread", a, to_mp(a).d(), iv, miv);
+    }
+
+    // x^n with x in [0.5, 2]; the figure is plotted against n.
+    const int ns[] = {2, 3, 5, 7, 10, 17, 31, 64, 100, 255, 1000, 4097, -1, -2, -3, -10, -100, -1000};
+    for (int n : ns) {
+        const int reps = std::max(1, p.n / 8);
+        for (int i = 0; i < reps; ++i) {
+            const BigFP a = from_mp(w, log_uniform(-0.3, 0.3));
+            const Mp am = to_mp(a);
+            Mp ref;
+            mpfr_pow_si(ref.get(), am.get(), n, MPFR_RNDN);
+            record("pow_int", w, n > 0 ? "n > 0" : "n < 0", text_of(a) + " " + std::to_string(n), n,
+                   [&] { return pow(a, n); }, ref);
+        }
+    }
+
+    // x^y with a double y, through exp(y log x); x above and below 1.
+    const double ys[] = {0.5, 1.0 / 3.0, 2.5, -1.5, 10.25, -7.75, 100.5};
+    auto real_pow = [&](const char* kase, double lo, double hi) {
+        for (double y : ys) {
+            const int reps = std::max(1, p.n / 8);
+            for (int i = 0; i < reps; ++i) {
+                const BigFP a = from_mp(w, log_uniform(lo, hi));
+                const Mp am = to_mp(a), ym(y);
+                Mp ref;
+                mpfr_pow(ref.get(), am.get(), ym.get(), MPFR_RNDN);
+                std::ostringstream arg;
+                arg.precision(17);
+                arg << text_of(a) << ' ' << y;
+                record("pow_real", w, kase, arg.str(), am.d(), [&] { return pow(a, y); }, ref);
+            }
+        }
+    };
+    real_pow("x > 1", 0.01, 3);
+    real_pow("x < 1", -3, -0.01);
+}
+
+void exp_log(int w, const Plan& p)
+{
+    const Unary ex = [](const BigFP& a) { return exp(a); };
+    const MpUnary mex = [](mpfr_ptr r, mpfr_srcptr a) { mpfr_exp(r, a, MPFR_RNDN); };
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, Mp(uniform(-1, 1)));
+        unary("exp", w, "-1 < x < 1", a, to_mp(a).d(), ex, mex);
+    }
+    // Large arguments: each halving above 1 costs one squaring on the way back,
+    // and every squaring doubles the relative error.
+    for (int i = 0; i < p.n; ++i) {
+        Mp v = log_uniform(0, 8.8);
+        const bool negative = i % 2;
+        if (negative) v = neg(v);
+        const BigFP a = from_mp(w, v);
+        unary("exp", w, negative ? "x < -1" : "x > 1", a, to_mp(a).d(), ex, mex);
+    }
+
+    const Unary lg = [](const BigFP& a) { return log(a); };
+    const MpUnary mlg = [](mpfr_ptr r, mpfr_srcptr a) { mpfr_log(r, a, MPFR_RNDN); };
+    // x > 1: halved to at most 1, so the series sees x - 1 in (-0.5, 0].
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, log_uniform(0.001, 30));
+        unary("log", w, "x > 1", a, to_mp(a).d(), lg, mlg);
+    }
+    // x <= 1: the series runs on x directly with 4w terms; the closer x is
+    // to 0 the more of the sum is missing.
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, log_uniform(-30, 0));
+        unary("log", w, "0 < x < 1", a, to_mp(a).d(), lg, mlg);
+    }
+    // x < 1 but not far below: the series on x - 1 in (-0.5, 0).
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, Mp(uniform(0.5, 1.0)));
+        unary("log", w, "0.5 < x < 1", a, to_mp(a).d(), lg, mlg);
+    }
+    // Just above a power of two: halved to just above 1/2, where x - 1 is
+    // close to -1/2 and the series converges slowest of all x > 1.
+    for (int i = 0; i < p.n; ++i) {
+        Mp v = log_uniform(-6, -1);
+        mpfr_add_ui(v.get(), v.get(), 1, MPFR_RNDN);
+        mpfr_mul_2si(v.get(), v.get(), static_cast<long>(rng() % 200), MPFR_RNDN);
+        const BigFP a = from_mp(w, v);
+        unary("log", w, "just above 2^k", a, to_mp(a).d(), lg, mlg);
+    }
+    // Close to 1, from both sides.
+    for (int k = 1; k <= p.offsets; ++k) {
+        const int s = std::max(1, (8 * (w - 4) - 4) * k / p.offsets);
+        for (int side : {1, -1}) {
+            Mp v(1.0), d = log_uniform(0, 0.3);
+            mpfr_mul_2si(d.get(), d.get(), -s, MPFR_RNDN);
+            if (side < 0) d = neg(d);
+            mpfr_add(v.get(), v.get(), d.get(), MPFR_RNDN);
+            const BigFP a = from_mp(w, v);
+            unary("log", w, "near 1", a, std::fabs(d.d()), lg, mlg);
+        }
+    }
+}
+
+void trigonometric(int w, const Plan& p)
+{
+    struct Fn {
+        const char* name;
+        Unary f;
+        MpUnary g;
+    };
+    const Fn fns[] = {
+        {"cos", [](const BigFP& a) { return cos(a); }, [](mpfr_ptr r, mpfr_srcptr a) { mpfr_cos(r, a, MPFR_RNDN); }},
+        {"sin", [](const BigFP& a) { return sin(a); }, [](mpfr_ptr r, mpfr_srcptr a) { mpfr_sin(r, a, MPFR_RNDN); }},
+        {"tan", [](const BigFP& a) { return tan(a); }, [](mpfr_ptr r, mpfr_srcptr a) { mpfr_tan(r, a, MPFR_RNDN); }},
+    };
+    for (const Fn& fn : fns) {
+        // One period and a little more, both signs.
+        for (int i = 0; i < p.n; ++i) {
+            const BigFP a = from_mp(w, Mp(uniform(0.01, 7)));
+            unary(fn.name, w, "0 < x < 7", a, to_mp(a).d(), fn.f, fn.g);
+            const BigFP b = from_mp(w, Mp(uniform(-7, -0.01)));
+            unary(fn.name, w, "-7 < x < 0", b, std::fabs(to_mp(b).d()), fn.f, fn.g);
+        }
+        // Far from 0: k = trunc(x / 2pi) (x / pi for tan) whole periods are
+        // removed with the width's pi, whose error is multiplied by k.
+        for (int i = 0; i < p.n; ++i) {
+            const BigFP a = from_mp(w, log_uniform(1, 9));
+            unary(fn.name, w, "x > 7", a, to_mp(a).d(), fn.f, fn.g);
+            const BigFP b = from_mp(w, neg(log_uniform(1, 9)));
+            unary(fn.name, w, "x < -7", b, std::fabs(to_mp(b).d()), fn.f, fn.g);
+        }
+        // Small arguments.
+        for (int i = 0; i < p.n / 2; ++i) {
+            const BigFP a = from_mp(w, log_uniform(-30, -2));
+            unary(fn.name, w, "0 < x < 0.01", a, to_mp(a).d(), fn.f, fn.g);
+        }
+    }
+    // Near the zeros and poles: x = k pi/2 + d, d = +-2^-s. The figure is
+    // plotted against the distance of the argument from the special point.
+    struct Near {
+        const char* fn;
+        const char* kase;
+        long num, den;  // the points k * num/den * pi
+        bool odd;       // odd multiples of pi/2
+    };
+    const Near nears[] = {
+        {"sin", "near k pi", 1, 1, false},
+        {"cos", "near pi/2 + k pi", 1, 1, true},
+        {"tan", "near k pi", 1, 1, false},
+        {"tan", "near pi/2 + k pi", 1, 1, true},
+    };
+    const long ks[] = {1, 2, 5, 100, -1, -3};
+    for (const Near& nr : nears) {
+        const Fn& fn = *std::find_if(std::begin(fns), std::end(fns),
+                                     [&](const Fn& f) { return std::strcmp(f.name, nr.fn) == 0; });
+        for (int j = 1; j <= p.offsets; ++j) {
+            const int s = std::max(2, (8 * (w - 4) + 8) * j / p.offsets);
+            const long k = ks[j % (sizeof ks / sizeof ks[0])];
+            Mp d(j % 2 ? 1.0 : -1.0);
+            mpfr_mul_2si(d.get(), d.get(), -s, MPFR_RNDN);
+            Mp v = nr.odd ? near_pi_multiple(2 * k + 1, 1, 2, d) : near_pi_multiple(k, nr.num, nr.den, d);
+            const BigFP a = from_mp(w, v);
+            const double dist = distance_to(to_mp(a), nr.odd);
+            if (dist == 0) continue;
+            unary(fn.name, w, nr.kase, a, dist, fn.f, fn.g);
+        }
+    }
+    // Pi itself.
+    {
+        const Mp ref = pi_mp();
+        record("pi", w, "pi_help", "", 0, [&] { return pi_help(w); }, ref);
+    }
+}
+
+void text(int w, const Plan& p)
+{
+    // Output: the text written for x, read back exactly by MPFR. It holds
+    // 2(w - 4) - 1 digits, which bounds the figure below the mantissa's bits.
+    auto out = [&](const char* kase, const BigFP& a) {
+        const std::string t = text_of(a);
+        const Mp back(t.c_str());
+        const Mp am = to_mp(a);
+        double bits;
+        Mp err;
+        mpfr_sub(err.get(), back.get(), am.get(), MPFR_RNDN);
+        if (mpfr_zero_p(err.get())) {
+            bits = cap_bits(w);
+        } else {
+            mpfr_div(err.get(), err.get(), am.get(), MPFR_RNDN);
+            mpfr_abs(err.get(), err.get(), MPFR_RNDN);
+            mpfr_log2(err.get(), err.get(), MPFR_RNDN);
+            bits = std::clamp(-err.d(), 0.0, static_cast<double>(cap_bits(w))) + 0.0;
+        }
+        rows.push_back({"text_out", w, kase, t, std::fabs(am.d()), bits});
+        // The value read back from the text writes the same text.
+        try {
+            const std::string again = text_of(BigFP(w, t.c_str()));
+            if (again != t) std::cerr << "accuracy: width " << w << ": " << t << " reads back as " << again << '\n';
+        } catch (const std::exception& e) {
+            std::cerr << "accuracy: width " << w << ": " << t << " cannot be read back: " << e.what() << '\n';
+        }
+    };
+    for (int i = 0; i < p.n; ++i) {
+        Mp v = log_uniform(-30, 30);
+        if (i % 2) v = neg(v);
+        out("spread", from_mp(w, v));
+    }
+    for (int i = 0; i < p.n / 2; ++i) out("large exponent", from_mp(w, log_uniform(-3000, 3000)));
+
+    // Input: BigFP(w, text) against MPFR's reading of the same text.
+    auto in = [&](const char* kase, const std::string& t) {
+        const Mp ref(t.c_str());
+        record("text_in", w, kase, t, std::fabs(ref.d()), [&] { return BigFP(w, t.c_str()); }, ref);
+    };
+    auto digits = [&](int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i) s.push_back(static_cast<char>('0' + rng() % 10));
+        return s;
+    };
+    const int many = 8 * (w - 4) / 3 + 10;  // more digits than the width holds
+    for (int i = 0; i < p.n; ++i) {
+        // Digits and a point, no exponent: accumulated digit by digit with the
+        // width's own arithmetic, then divided by the power of ten.
+        const int ip = static_cast<int>(rng() % 12), fp = 1 + static_cast<int>(rng() % 20);
+        in("no exponent, short", (ip ? std::to_string(1 + rng() % 9) + digits(ip - 1) : "0") + "." + digits(fp));
+        const int lp = static_cast<int>(rng() % many);
+        in("no exponent, long", std::to_string(1 + rng() % 9) + digits(lp) + "." + digits(many - lp));
+        // With an exponent: rounded to nearest.
+        in("exponent", std::to_string(1 + rng() % 9) + "." + digits(many) + "e" +
+                           std::to_string(static_cast<int>(rng() % 121) - 60));
+    }
+    for (const char* t : {"0.1", "2.5", "3.14159", "1e-5", "123456789.123456789", "0.3E1", SPI120}) in("short texts", t);
+}
+
+// ---- Output -------------------------------------------------------------------------
+
+std::string csv_field(const std::string& s)
+{
+    if (s.find_first_of(",\"") == std::string::npos) return s;
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + '"';
+}
+
+void write_csv(std::ostream& os)
+{
+    os << "function,width,case,argument,x,correct_bits\n";
+    for (const Row& r : rows) {
+        char x[32], b[32];
+        std::snprintf(x, sizeof x, "%.6g", r.x);
+        std::snprintf(b, sizeof b, "%.1f", r.bits);
+        os << r.fn << ',' << r.width << ',' << csv_field(r.kase) << ',' << csv_field(r.arg) << ',' << x << ',' << b
+           << '\n';
+    }
+}
+
+// A short form of a row's argument for the tables: each number to 8 digits.
+std::string short_arg(const Row& r)
+{
+    std::istringstream is(r.arg);
+    std::string word, out;
+    while (is >> word) {
+        Mp v;
+        char buf[64];
+        if (mpfr_set_str(v.get(), word.c_str(), 10, MPFR_RNDN) == 0) {
+            mpfr_snprintf(buf, sizeof buf, "%.8Rg", v.get());
+            word = buf;
+        }
+        out += (out.empty() ? "" : " ") + word;
+    }
+    return out.empty() ? "-" : out;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void write_report(std::ostream& os)
+{
+    const char* order[] = {"add", "sub", "mul", "div", "inv", "sqrt", "pow_int", "pow_real", "exp", "log",
+                           "cos", "sin", "tan", "pi", "text_in", "text_out"};
+    os << "Correct significant bits against MPFR at " << kPrec << " bits; " << cap_bits(16) << " and "
+       << cap_bits(32) << " are every bit of the mantissa at widths 16 and 32.\n\n";
+    os << "| function | width 16 worst | median | where (case, argument) | width 32 worst | median | where (case, argument) |\n";
+    os << "|---|---:|---:|---|---:|---:|---|\n";
+    auto summary = [&](const std::string& fn, const std::string& kase, int w, double& worst, double& med,
+                       std::string& where) {
+        std::vector<double> all;
+        const Row* wr = nullptr;
+        for (const Row& r : rows) {
+            if (r.fn != fn || r.width != w || (!kase.empty() && r.kase != kase)) continue;
+            all.push_back(r.bits);
+            if (!wr || r.bits < wr->bits) wr = &r;
+        }
+        worst = wr ? wr->bits : 0;
+        med = median(all);
+        where = wr ? (kase.empty() ? wr->kase + ": " : "") + short_arg(*wr) : "";
+        if (wr && (wr->kase.rfind("near", 0) == 0 || wr->kase == "cancellation")) {
+            char d[48];
+            std::snprintf(d, sizeof d, " (d = %.2g)", wr->x);
+            where += d;
+        }
+        return wr != nullptr;
+    };
+    char buf[64];
+    for (const char* fn : order) {
+        os << "| " << fn;
+        for (int w : {16, 32}) {
+            double worst, med;
+            std::string where;
+            if (!summary(fn, "", w, worst, med, where)) {
+                os << " | | | ";
+                continue;
+            }
+            std::snprintf(buf, sizeof buf, " | %.1f | %.1f | ", worst, med);
+            os << buf << where;
+        }
+        os << " |\n";
+    }
+    os << "\nBy case:\n\n";
+    os << "| function | case | width 16 worst | median | width 32 worst | median |\n";
+    os << "|---|---|---:|---:|---:|---:|\n";
+    for (const char* fn : order) {
+        std::vector<std::string> cases;
+        for (const Row& r : rows)
+            if (r.fn == fn && std::find(cases.begin(), cases.end(), r.kase) == cases.end()) cases.push_back(r.kase);
+        for (const std::string& c : cases) {
+            os << "| " << fn << " | " << c;
+            for (int w : {16, 32}) {
+                double worst, med;
+                std::string where;
+                if (summary(fn, c, w, worst, med, where)) {
+                    std::snprintf(buf, sizeof buf, " | %.1f | %.1f", worst, med);
+                    os << buf;
+                } else {
+                    os << " | | ";
+                }
+            }
+            os << " |\n";
+        }
+    }
+}
+
+// ---- Self-test ----------------------------------------------------------------------
+
+int self_test()
+{
+    int bad = 0;
+    auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) {
+            std::cerr << "self-test: " << what << '\n';
+            ++bad;
+        }
+    };
+    auto exact = [&](const BigFP& x, const char* value) {
+        const Mp v(value);
+        expect(mpfr_equal_p(to_mp(x).get(), v.get()) != 0, text_of(x) + " does not convert to " + value);
+    };
+    // Conversion: the exact value of the fields.
+    exact(BigFP(16, 0), "0");
+    exact(BigFP(16, 1), "1");
+    exact(BigFP(16, -2.5), "-2.5");
+    exact(BigFP(32, 3), "3");
+    exact(BigFP(16, 2147483647), "2147483647");
+    exact(BigFP(16, 0.1), "0.1000000000000000055511151231257827021181583404541015625");
+    // The measure: an exact result has every bit, a result one unit in the last
+    // place off about n - 1, a result off by 1/2 one bit.
+    const int cap = cap_bits(16);
+    expect(correct_bits(BigFP(16, 3) * BigFP(16, 3), Mp(9.0), cap) == cap, "3 * 3 is not exact");
+    expect(correct_bits(BigFP(16, 1), Mp(2.0), cap) == 1.0, "1 against 2 is not one bit");
+    {
+        Mp v(1.0), u(1.0);
+        mpfr_mul_2si(u.get(), u.get(), -90, MPFR_RNDN);
+        mpfr_add(v.get(), v.get(), u.get(), MPFR_RNDN);
+        const double b = correct_bits(BigFP(16, 1), v, cap);
+        expect(std::fabs(b - 90.0) < 1e-9, "1 against 1 + 2^-90 is not 90 bits");
+    }
+    expect(correct_bits(BigFP(16, 0), Mp(0.0), cap) == cap, "zero against zero");
+    // from_mp gives the nearest value: within half a unit in the last place.
+    {
+        const Mp v = pi_mp();
+        expect(correct_bits(from_mp(16, v), v, cap) >= cap - 1, "from_mp(pi) is not the nearest value");
+        expect(correct_bits(from_mp(32, v), v, cap_bits(32)) >= cap_bits(32) - 1, "from_mp(pi) at width 32");
+    }
+    std::cout << (bad ? "self-test failed\n" : "self-test passed\n");
+    return bad ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string csv, report;
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--csv" && i + 1 < argc) {
+            csv = argv[++i];
+        } else if (a == "--report" && i + 1 < argc) {
+            report = argv[++i];
+        } else if (a == "--quick") {
+            quick = true;
+        } else if (a == "--self-test") {
+            return self_test();
+        } else {
+            std::cerr << "usage: accuracy [--csv FILE] [--report FILE] [--quick] | --self-test\n";
+            return 2;
+        }
+    }
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_set_emin(mpfr_get_emin_min());
+
+    const Plan plan = quick ? Plan{2, 3} : Plan{40, 24};
+    std::cerr << "accuracy: seed " << kSeed << (quick ? ", quick" : "") << '\n';
+    for (int w : {16, 32}) {
+        arithmetic(w, plan);
+        roots_and_powers(w, plan);
+        exp_log(w, plan);
+        trigonometric(w, plan);
+        text(w, plan);
+    }
+
+    if (!csv.empty()) {
+        std::ofstream f(csv);
+        write_csv(f);
+        if (!f) {
+            std::cerr << "accuracy: cannot write " << csv << '\n';
+            return 1;
+        }
+    } else {
+        write_csv(std::cout);
+    }
+    if (!report.empty()) {
+        std::ofstream f(report);
+        write_report(f);
+        if (!f) {
+            std::cerr << "accuracy: cannot write " << report << '\n';
+            return 1;
+        }
+    } else if (!csv.empty()) {
+        write_report(std::cout);
+    }
+    if (failures) std::cerr << "accuracy: " << failures << " results threw (correct_bits -1)\n";
+    return 0;
+}

@@ -33,10 +33,11 @@
 //
 // Text written and read back writes the same text again. The output's last
 // digit rests on division (w/4 - 1 steps of about 30 bits) and on powers of
-// ten; where those fall short of the digits printed, at widths 9 to 11, 14,
-// 15, 19 and 23, and at width 8 for decimal exponents beyond about +-300,
-// that last digit can be off by one and the text read back may then write a
-// last digit one off.
+// ten, whose relative error grows with the decimal exponent n (about
+// |n| * 2^-(8w-36)); where those fall short of the digits printed, at widths
+// 9 to 11, 14, 15, 19 and 23, at width 8 for |n| beyond about 300 and at
+// width 16 for |n| beyond about 10^7, that last digit can be off and the
+// text read back may then write another last digit.
 //
 // Elementary functions run fixed term counts that depend on the width only;
 // above each one in FP.cpp stands its algorithm and its accuracy.
@@ -70,13 +71,15 @@ public:
     BigFP(int w, double d);
     // Decimal text at width w (grammar above). Text without an exponent is
     // accumulated digit by digit with this width's arithmetic (a = 10a + digit,
-    // then one division by the power of ten of the fraction). Text with an
-    // exponent is converted to the nearest value of the width; ties go to even
-    // when the decimal is exact, and in every case the error is below
-    // 2^-56 of a unit in the last place beyond half a unit.
+    // then one division by the power of ten of the fraction), so a long text
+    // can end a few bits short of the nearest value ("e0" appended gives the
+    // nearest). Text with an exponent is converted to the nearest value of the
+    // width; ties go to even when the decimal is exact, and in every case the
+    // error is below 2^-56 of a unit in the last place beyond half a unit.
     // Throws std::invalid_argument quoting the text, std::overflow_error or
     // std::underflow_error when the value is beyond the exponent range.
     BigFP(int w, const char* text);
+    // A copy of src, with src's width.
     BigFP(const BigFP& src);
     ~BigFP() = default;
 
@@ -93,6 +96,11 @@ public:
     void Dump(std::ostream& os) const;
 
     // ---- Accessors ----------------------------------------------------------
+    // The fields of the representation above: the width w in bytes, the sign
+    // (0 or 1), the biased exponent (0 for zero) and the mantissa M, a BigInt
+    // of w - 4 bytes. The value is exactly
+    // (-1)^GetSign() * M * 2^(GetExponent() - FP_BIAS), M read from its digits
+    // GetMantissa().GetDigit(i), i = 0 (least significant) .. w - 5.
     int GetWidth() const { return width; }
     int GetSign() const { return sign; }
     int GetExponent() const { return exponent; }
@@ -107,6 +115,10 @@ private:
     friend struct BigFPRep;
 };
 
+// BigFP16 and BigFP32: BigFP values of width 16 (95 significant bits, 23
+// decimal digits written) and 32 (223 bits, 55 digits), made from a double
+// exactly. They add no fields: every BigFP operation applies, results are
+// plain BigFP values of the same width, and assignment keeps the width.
 class BigFP16 : public BigFP {
 public:
     explicit BigFP16(double d) : BigFP(16, d) {}
@@ -122,6 +134,27 @@ public:
 };
 
 // ---- Arithmetic --------------------------------------------------------------
+// Each returns a new value of the operands' width; nothing rounds to nearest:
+//   a + b, a - b  the operands are aligned to the larger exponent, the other
+//                 one truncated to it (for a sum of like signs both lose one
+//                 more bit of headroom). A difference of operands in
+//                 neighbouring binades is therefore not always exact: the
+//                 smaller operand's last bit can be lost, and a difference
+//                 that cancels most bits keeps only the bits above that loss.
+//   a * b         the upper n bits of the 2n-bit mantissa product, truncated
+//                 toward zero; after normalisation the last one or two bits
+//                 are 0.
+//   a / b         the sum of w/4 - 1 refinement steps of about 30 bits each
+//                 (3 at width 16, 7 at width 32), a few bits short of the
+//                 width and on either side of the exact quotient; it stops
+//                 early when the remainder is zero, which makes exact
+//                 quotients such as 6 / 3 exact. 0 / b is 0 for every b.
+// Throws std::invalid_argument when the widths differ, std::domain_error for
+// x / 0 with x != 0, std::overflow_error / std::underflow_error when the
+// result's exponent leaves the range.
+// With a double d, d is first converted at the width of the BigFP operand, as
+// by BigFP(x.GetWidth(), d) (std::domain_error for NaN and infinities); x - d
+// is x + (-d).
 BigFP operator+(const BigFP& a, const BigFP& b);
 BigFP operator-(const BigFP& a, const BigFP& b);
 BigFP operator*(const BigFP& a, const BigFP& b);
@@ -138,6 +171,10 @@ BigFP operator*(const BigFP& x, double d);
 BigFP operator/(const BigFP& x, double d);
 
 // ---- Comparison (exact; 1 for true, 0 for false) -------------------------------
+// The exact values are compared. Operands of different widths throw
+// std::invalid_argument. A double is first converted at x's width (exact
+// from width 11 up; NaN and infinities throw std::domain_error), so
+// 0.1 == BigFP(16, "0.1") is 0: the double 0.1 is not the decimal 0.1.
 int operator==(const BigFP& a, const BigFP& b);
 int operator!=(const BigFP& a, const BigFP& b);
 int operator<(const BigFP& a, const BigFP& b);
@@ -161,7 +198,13 @@ int operator>=(const BigFP& x, double d);
 
 // ---- Decimal text --------------------------------------------------------------
 // "0.ddd...En" (see the table above); one insertion, so a field width applies
-// to the whole text.
+// to the whole text. A negative value is "-" and the text of its magnitude;
+// zero is "0.0E0". The value is scaled into [0.1, 1) by a power of ten, then
+// 2(w - 4) digits are generated and the last one rounds the one before it, so
+// the text holds 2(w - 4) - 1 significant digits (23 at width 16, 55 at width
+// 32), fewer than the mantissa's bits when w >= 9: the text is not an exact
+// copy of the value. Below 1/32 the first digit can be 0 ("0.05E-2" for
+// 0.0005), one significant digit fewer.
 std::ostream& operator<<(std::ostream& os, const BigFP& x);
 // Reads one whitespace-delimited word of any length at x's width. Text that is
 // not a number, or whose value is beyond the exponent range, sets failbit and
@@ -169,47 +212,97 @@ std::ostream& operator<<(std::ostream& os, const BigFP& x);
 std::istream& operator>>(std::istream& is, BigFP& x);
 
 // ---- Truncation, reciprocal, square root, integer power --------------------------
-// x truncated toward zero, modulo 2^32 as a signed int when |x| >= 2^31.
+// Every function here returns a value of its argument's width.
+//
+// x truncated toward zero, modulo 2^32 as a signed int when |x| >= 2^31
+// (so trunc(2^32 + 5) is 5). Throws nothing.
 int trunc(const BigFP& x);
-// 1 / x from one integer division of the mantissas, truncated. inv(0) throws
-// std::domain_error.
+// 1 / x from one integer division of the mantissas, truncated: within two
+// units in the last place (the last bit is 0 unless x is a power of two),
+// unlike 1.0 / x, which takes the refinement steps of the division.
+// inv(0) throws std::domain_error; a result beyond the exponent range throws
+// std::overflow_error / std::underflow_error.
 BigFP inv(const BigFP& x);
-// w/2 Newton steps from a seed of x's mantissa with half its exponent.
-// sqrt of a negative value throws std::domain_error.
+// Square root: w/2 Newton steps y = (y + x/y) / 2 (8 at width 16, 16 at width
+// 32) from a seed of x's mantissa with half its exponent; no convergence test.
+// sqrt(0) is 0. Its divisions are a few bits short of the width, and so is
+// the result, on either side of the root. sqrt of a negative value throws
+// std::domain_error.
 BigFP sqrt(const BigFP& x);
-// x^n by recursive squaring; n < 0 gives 1.0 / x^|n|; pow(x, 0) is one (x = 0
-// included); pow(0, n < 0) throws std::domain_error.
+// x^n by recursive squaring: x^n = x * x^(n-1) for odd n, (x^(n/2))^2 for even
+// n, each product truncated, so about log2|n| bits are lost for large |n|;
+// n < 0 gives 1.0 / x^|n|; pow(x, 0) is one (x = 0 included); pow(x, 1) is x.
+// pow(0, n < 0) throws std::domain_error; a result beyond the exponent range
+// throws std::overflow_error / std::underflow_error.
 BigFP pow(const BigFP& x, int n);
 
 // ---- Exponential, logarithm, real power -------------------------------------------
-// Taylor sum of e^x with 2w terms, meant for 0 < x <= 1.
+// Every function here returns a value of its argument's width; the series
+// lengths depend on the width only.
+//
+// Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, meant for 0 < x <= 1; any
+// argument is accepted and the fixed sum returned.
 BigFP exp_help(const BigFP& x);
-// e^x: halves a positive argument until it is at most 1, sums the series, squares
-// back; a negative argument is 1 / e^-x. Beyond the exponent range it throws
-// std::overflow_error (or std::underflow_error for large negative x).
+// e^x: halves a positive argument k times until it is at most 1, sums the
+// series, squares back k times; a negative argument is 1 / e^-x; exp(0) is
+// one. Every squaring doubles the relative error, so about log2(x) bits are
+// lost for large |x| (some 35 bits near the top of the range). Beyond the
+// exponent range it throws std::overflow_error (std::underflow_error for
+// large negative x).
 BigFP exp(const BigFP& x);
-// Mercator sum of ln x around 1 with 4w terms, meant for 0 < x <= 1.
+// Mercator sum b - b^2/2 + ... - b^(4w)/(4w) of ln x around 1, b = x - 1,
+// meant for 0 < x <= 1; any argument is accepted and the fixed sum returned.
+// The first term left out is about |b|^(4w+1)/(4w): for x = 1/2 about 2^-70
+// at width 16 and 2^-135 at width 32.
 BigFP log_help(const BigFP& x);
-// ln x: halves x until it is at most 1 and adds l = ln 2 per halving.
-// x <= 0 throws std::domain_error.
+// ln x: halves x until it is at most 1, sums log_help once and adds l (ln 2 at
+// x's width) once per halving. An x in (0, 1] is not scaled: the series runs
+// on x itself, so its accuracy falls as x moves away from 1 (at width 16
+// about 70 bits at x = 1/2, 20 at x = 0.15 and 2 at x = 0.002). Just above
+// 1, ln x comes out as ln 2 + ln(x/2), which cancels: the absolute error stays
+// that of the series at x/2 near 1/2 (about 2^-70 at width 16, 2^-135 at
+// width 32), so ln(1 + d) keeps about 70 - log2(1/d) bits at width 16.
+// x <= 0 throws std::domain_error; l of another width throws
+// std::invalid_argument.
 BigFP log(const BigFP& x, const BigFP& l);
-// ln x, with ln 2 computed as 2 log_help(sqrt 2) on every call.
+// ln x, with ln 2 computed as 2 log_help(sqrt 2) on every call; the rules of
+// log(x, l) apply. That ln 2 is as accurate as its series: about 87 bits at
+// width 16 and 170 at width 32.
 BigFP log(const BigFP& x);
-// exp(y * ln x). x < 0 throws std::domain_error; for x = 0 the result is 0 for
-// y > 0 and one for y = 0, and y < 0 throws std::domain_error.
+// x^y = exp(y * ln x), with the accuracy of both (so poor for x well below 1).
+// x < 0, and y NaN or infinite, throw std::domain_error; for x = 0 the
+// result is 0 for y > 0 and one for y = 0, and y < 0 throws
+// std::domain_error. exp's std::overflow_error / std::underflow_error pass on.
 BigFP pow(const BigFP& x, double y);
 
 // ---- Pi and trigonometric functions --------------------------------------------------
+// Every function here returns a value of its argument's width.
+//
 // Pi at width w: SPI120 read at widths 8 to 44, the Gauss-Legendre iteration
-// (w steps) at other widths.
+// (w steps) at other widths. SPI120 has no exponent, so it is read digit by
+// digit with the width's arithmetic (see BigFP(int, const char*)) and ends a
+// few bits short of the width: about 91 of 95 bits at width 16, 217 of 223 at
+// width 32. Widths below 8 throw std::invalid_argument.
 BigFP pi_help(int w);
-// Taylor sums of cos x and sin x with floor(3w/2) + 1 terms.
+// Taylor sums 1 - x^2/2! + x^4/4! - ... and x - x^3/3! + ... with floor(3w/2)
+// + 1 terms (25 at width 16, 49 at width 32), meant for |x| below about 2 pi;
+// any argument is accepted and the fixed sum returned.
 BigFP cos_help(const BigFP& x);
 BigFP sin_help(const BigFP& x);
-// Reduced by whole periods 2 pi (pi for tan) counted with trunc, then a series
-// chosen by quadrant. A period count that does not fit an int throws
-// std::domain_error. tan is odd; a cosine that comes out exactly 0 makes tan
-// throw std::domain_error.
+// cos and sin: r = x - k 2pi with k = trunc(x / 2pi), then by quadrant
+// cos_help or sin_help of r, r - pi/2 or r - pi, with its sign. A negative x
+// leaves r in (-2pi, 0], which the series takes as it is. tan: r = x - k pi
+// with k = trunc(x / pi), c = cos_help(r), and |tan x| = sqrt(1/c^2 - 1) with
+// the sign of c; tan(-x) = -tan(x).
+// Accuracy: the width's pi enters k times, so far from 0 about log2 |x| more
+// bits are lost; near a zero of the result (sin near k pi, cos near pi/2 +
+// k pi) and near a pole of tan the relative error grows as 1 / distance. As
+// tan is formed from the cosine alone, near k pi (x small included) it keeps
+// only about n - 2 log2(1/|r|) bits, and 0 when |r| is below about 2^-(n/2):
+// tan(1e-10) has 9 correct digits and tan(1e-20) is 0 at width 16.
+// A period count that does not fit an int (|x| beyond about 1.3e10 for cos
+// and sin, 6.7e9 for tan) throws std::domain_error; a cosine that comes out
+// exactly 0 makes tan throw std::domain_error.
 BigFP cos(const BigFP& x);
 BigFP sin(const BigFP& x);
 BigFP tan(const BigFP& x);

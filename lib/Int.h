@@ -51,6 +51,7 @@ public:
     // kept modulo 256^n. Throws std::invalid_argument (quoting the text)
     // for anything else, a null pointer included.
     BigInt(int n, const char* text);
+    // A copy of src, with src's width.
     BigInt(const BigInt& src);
     ~BigInt();
 
@@ -122,6 +123,17 @@ BigInt operator>>(const BigInt& a, int s);
 BigInt operator<<(const BigInt& a, int s);
 
 // ---- Arithmetic ------------------------------------------------------------
+// Each returns a new value, exact modulo 256^w of its width w (see the table
+// above; nothing reports a lost carry):
+//   a + b, a - b  width of a.
+//   a * b         width floor((na + nb) / 2): for two n-byte operands the
+//                 product modulo 256^n; widen the operands with DoubleSize
+//                 first to keep all of it.
+//   a / b         width of a, truncated toward zero; MIN / -1 is MIN.
+//   a % b         width of a, a - b * (a / b): the sign of the dividend.
+// x / 0 and x % 0 throw std::domain_error for x != 0; 0 / 0 and 0 % 0 are 0.
+// Operands of different widths are read by their signed values. An int v
+// is first sign-extended to the width of the BigInt operand.
 BigInt operator+(const BigInt& a, const BigInt& b);
 BigInt operator-(const BigInt& a, const BigInt& b);
 BigInt operator*(const BigInt& a, const BigInt& b);
@@ -144,6 +156,8 @@ BigInt operator/(const BigInt& a, int v);
 BigInt operator%(const BigInt& a, int v);
 
 // ---- Comparison (1 for true, 0 for false) ------------------------------------
+// The true signed values are compared, whatever the widths; an int is
+// sign-extended first. Throws nothing.
 int operator==(const BigInt& a, const BigInt& b);
 int operator!=(const BigInt& a, const BigInt& b);
 int operator<(const BigInt& a, const BigInt& b);

@@ -1,0 +1,1 @@
+find_package(BigFP 1.0 CONFIG REQUIRED)

@@ -1,0 +1,1 @@
+add_subdirectory(${BIGFP_SOURCE_DIR} bigfp)
