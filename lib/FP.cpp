@@ -743,7 +743,7 @@ Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
 }  // namespace
 
 // Text with an exponent: value = I * 10^E with I the significant digits.
-// 10^|E| is formed by squaring, exactly for |E| <= 2000 and otherwise with
+// 10^|E| is formed by squaring, exactly for |E| <= 5000 and otherwise with
 // G = n + 64 bits kept, then I * 10^E or I / 10^-E, and the result rounded to
 // the n - 1 bits of the mantissa: to nearest, ties to even when no bit was
 // lost on the way. Any error before rounding is below 2^-(G-8) relative,
@@ -787,8 +787,8 @@ void BigFPRep::read_text(BigFP& x, const char* text)
     // Up to kExactDigits digits and decimal exponents up to kExactPower are
     // used in full, so such decimals are converted exactly; beyond, the rest
     // only marks the value inexact.
-    constexpr std::size_t kExactDigits = 2000;
-    constexpr i64 kExactPower = 2000;
+    constexpr std::size_t kExactDigits = 5000;
+    constexpr i64 kExactPower = 5000;
     const std::size_t keep = std::max(kExactDigits, static_cast<std::size_t>(G / 3 + 2));
     if (sig.size() > keep) {
         inexact = sig.find_first_not_of('0', keep) != std::string::npos;
@@ -850,11 +850,14 @@ void BigFPRep::read_text(BigFP& x, const char* text)
     BigFP r(w, 0);
     r.mantissa = m;
     r.sign = dec.neg ? 1 : 0;
-    // Within the precision of the text this width writes (2(w-4) digits) of
-    // an end of the range, the value is that end, so every value written
-    // reads back.
+    // Within the accuracy of the text this width writes of an end of the
+    // range, the value is that end, so every value written reads back. That
+    // accuracy is 2(w-4) - 1 digits, less the error of the output's 10^n,
+    // which grows with |n| (about |n| 2^-(8w-36) relative).
     i64 biased = i64{FP_BIAS} + e2;
-    const int slack_bits = std::max(0, n - 2 - static_cast<int>(3.3219 * (2 * (w - 4) - 2)));
+    const double digits_log2 = -3.3219 * (2 * (w - 4) - 4);
+    const double power_log2 = std::log2(std::fabs(static_cast<double>(e10)) + 1.0) - (n - 8);
+    const int slack_bits = std::clamp(n - 2 + static_cast<int>(std::max(digits_log2, power_log2)), 0, n - 3);
     const BigInt slack = BigInt(r.mantissa.GetSize(), 1) << slack_bits;
     const BigInt bottom = BigInt(r.mantissa.GetSize(), 1) << (n - 2);
     if (biased == i64{INT_MAX} + 1 && r.mantissa - bottom <= slack) {

@@ -74,8 +74,12 @@ public:
     // then one division by the power of ten of the fraction), so a long text
     // can end a few bits short of the nearest value ("e0" appended gives the
     // nearest). Text with an exponent is converted to the nearest value of the
-    // width; ties go to even when the decimal is exact, and in every case the
-    // error is below 2^-56 of a unit in the last place beyond half a unit.
+    // width: exactly, ties to even, for up to 5000 significant digits and
+    // decimal exponents up to +-5000; beyond, within 2^-56 of a unit in the last
+    // place of half a unit. Two rules keep every written text readable: text in
+    // the output's own form that lies at a binade edge reads as the neighbour
+    // of the nearest value that writes it back, and text within the output's
+    // accuracy of an end of the range reads as that end.
     // Throws std::invalid_argument quoting the text, std::overflow_error or
     // std::underflow_error when the value is beyond the exponent range.
     BigFP(int w, const char* text);
