@@ -439,6 +439,16 @@ struct BigFPRep {
         return r;
     }
 
+    // sum + t for a term t below the exponent range: with the sum's sign the
+    // addition kernel's headroom shift costs the sum its lowest bit and t is
+    // shifted out; against it the subtraction kernel shifts t out. These are
+    // the bits the kernels give for such a term.
+    static void add_vanishing(BigFP& sum, int term_sign)
+    {
+        if (is_zero(sum)) throw std::underflow_error("BigFP: result is below the exponent range");
+        if (term_sign == sum.sign) sum.mantissa = (sum.mantissa >> 1) << 1;
+    }
+
     static BigFP inv(const BigFP& x)
     {
         if (is_zero(x)) throw std::domain_error("inv: reciprocal of zero");
@@ -941,6 +951,10 @@ std::istream& operator>>(std::istream& is, BigFP& x)
 {
     std::string word;
     if (!(is >> word)) return is;
+    if (word.find('\0') != std::string::npos) {  // a NUL inside the word is no number
+        is.setstate(std::ios::failbit);
+        return is;
+    }
     try {
         BigFP tmp(x.GetWidth(), word.c_str());
         x = tmp;
@@ -1023,9 +1037,15 @@ static BigFP exp_help_impl(const BigFP& x)
     const int w = x.GetWidth();
     BigFP sum(w, 1), p(w, 1), f(w, 1);
     for (int i = 1; i <= 2 * w; ++i) {
-        p = p * x;
-        f = f * static_cast<double>(i);
-        sum = sum + p / f;
+        try {
+            p = p * x;
+            f = f * static_cast<double>(i);
+            sum = sum + p / f;
+        } catch (const std::underflow_error&) {
+            // x^i / i! and every later term lie below the range.
+            for (int j = i; j <= 2 * w; ++j) BigFPRep::add_vanishing(sum, x.GetSign() && (j % 2));
+            break;
+        }
     }
     return sum;
 }
@@ -1168,9 +1188,15 @@ static BigFP cos_help_impl(const BigFP& x)
     const int w = x.GetWidth();
     BigFP sum(w, 1), p(w, 1), f(w, 1);
     for (int i = 1; i <= 3 * w / 2; ++i) {
-        p = (p * x) * x;
-        f = (f * static_cast<double>(2 * i - 1)) * static_cast<double>(2 * i);
-        sum = sum + (signval[i % 2] * p) / f;
+        try {
+            p = (p * x) * x;
+            f = (f * static_cast<double>(2 * i - 1)) * static_cast<double>(2 * i);
+            sum = sum + (signval[i % 2] * p) / f;
+        } catch (const std::underflow_error&) {
+            // The power and every later term lie below the range.
+            for (int j = i; j <= 3 * w / 2; ++j) BigFPRep::add_vanishing(sum, (0) ^ (j % 2));
+            break;
+        }
     }
     return sum;
 }
@@ -1183,9 +1209,15 @@ static BigFP sin_help_impl(const BigFP& x)
     const int w = x.GetWidth();
     BigFP sum(x), p(x), f(w, 1);
     for (int i = 1; i <= 3 * w / 2; ++i) {
-        p = (p * x) * x;
-        f = (f * static_cast<double>(2 * i)) * static_cast<double>(2 * i + 1);
-        sum = sum + (signval[i % 2] * p) / f;
+        try {
+            p = (p * x) * x;
+            f = (f * static_cast<double>(2 * i)) * static_cast<double>(2 * i + 1);
+            sum = sum + (signval[i % 2] * p) / f;
+        } catch (const std::underflow_error&) {
+            // The power and every later term lie below the range.
+            for (int j = i; j <= 3 * w / 2; ++j) BigFPRep::add_vanishing(sum, (x.GetSign()) ^ (j % 2));
+            break;
+        }
     }
     return sum;
 }

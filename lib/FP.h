@@ -33,11 +33,12 @@
 //
 // Text written and read back writes the same text again. The output's last
 // digit rests on division (w/4 - 1 steps of about 30 bits) and on powers of
-// ten, whose relative error grows with the decimal exponent n (about
-// |n| * 2^-(8w-36)); where those fall short of the digits printed, at widths
-// 9 to 11, 14, 15, 19 and 23, at width 8 for |n| beyond about 300 and at
-// width 16 for |n| beyond about 10^7, that last digit can be off and the
-// text read back may then write another last digit.
+// ten, whose relative error grows with the decimal exponent n: the text's
+// relative error is bounded by about max(|n| * 2^-(8w-36), 2^-(30(w/4-1))).
+// Where that exceeds the digits printed, at widths 9 to 11, 14, 15, 19 and
+// 23, at width 8 for |n| beyond about 300 and at width 16 for |n| beyond
+// about 10^7, the last digits are off by that much and the text read back
+// may then write other last digits.
 //
 // Elementary functions run fixed term counts that depend on the width only;
 // above each one in FP.cpp stands its algorithm and its accuracy.

@@ -717,7 +717,7 @@ std::istream& operator>>(std::istream& is, BigInt& x)
     std::string word;
     if (!(is >> word)) return is;
     BigInt tmp(x.GetSize(), 0);
-    if (!parse_decimal(word.c_str(), dg(tmp), tmp.GetSize())) {
+    if (word.find('\0') != std::string::npos || !parse_decimal(word.c_str(), dg(tmp), tmp.GetSize())) {
         is.setstate(std::ios::failbit);
         return is;
     }

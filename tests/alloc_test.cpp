@@ -1,0 +1,510 @@
+// alloc_test: allocation failure at every point of representative operations.
+//
+// Global operator new and delete (every form) are replaced by counting
+// versions. For an operation that makes T allocations, run N = 1, 2, ... makes
+// the N-th allocation fail; each run must end with std::bad_alloc reaching the
+// caller, every allocation released again (the live count back where it
+// was), and the operands (the target of an assignment or a stream input
+// included) unchanged, compared through Dump. Run T + 1 must succeed with the
+// result of an undisturbed run. The values are wide enough (72 and 256 bytes)
+// that their digits live on the heap.
+//
+// Operations with many allocations are swept exhaustively up to a limit, then
+// at a strided sample with a fixed-seed random offset. BIGFP_TEST_SCALE (a
+// factor in (0, 1], default 1) shrinks both the exhaustive limit and the
+// sample, for slow runs such as valgrind; under AddressSanitizer it defaults
+// to 0.25.
+
+#include "FP.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// ---- the counting allocator ------------------------------------------------------
+
+namespace {
+
+struct AllocState {
+    long live = 0;       // allocations not yet released, since program start
+    long count = 0;      // allocations since arming
+    long fail_at = 0;    // the allocation (1-based, since arming) that fails; 0: none
+    bool armed = false;
+};
+
+AllocState& state()
+{
+    static AllocState s;  // constant-initialised, usable before main
+    return s;
+}
+
+void* allocate(std::size_t size, std::size_t align, bool nothrow)
+{
+    AllocState& s = state();
+    if (s.armed) {
+        ++s.count;
+        if (s.count == s.fail_at) {
+            if (nothrow) return nullptr;
+            throw std::bad_alloc();
+        }
+    }
+    if (size == 0) size = 1;
+    void* p = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&p, align, size) != 0) p = nullptr;
+    } else {
+        p = std::malloc(size);
+    }
+    if (!p) {
+        if (nothrow) return nullptr;
+        throw std::bad_alloc();
+    }
+    ++s.live;
+    return p;
+}
+
+void release(void* p) noexcept
+{
+    if (!p) return;
+    --state().live;
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n, 0, false); }
+void* operator new[](std::size_t n) { return allocate(n, 0, false); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(n, 0, true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(n, 0, true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(n, static_cast<std::size_t>(a), true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    try {
+        return allocate(n, static_cast<std::size_t>(a), true);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+
+namespace {
+
+// Arms the allocator: allocation `fail_at` from now fails (0: none).
+void arm(long fail_at)
+{
+    AllocState& s = state();
+    s.count = 0;
+    s.fail_at = fail_at;
+    s.armed = true;
+}
+
+// Disarms it and returns the allocations made while armed.
+long disarm()
+{
+    AllocState& s = state();
+    s.armed = false;
+    return s.count;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kDefaultScale = 0.25;  // AddressSanitizer makes each run about 10 times slower
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kDefaultScale = 0.25;
+#else
+constexpr double kDefaultScale = 1.0;
+#endif
+#else
+constexpr double kDefaultScale = 1.0;
+#endif
+
+double test_scale()
+{
+    const char* e = std::getenv("BIGFP_TEST_SCALE");
+    if (!e) return kDefaultScale;
+    const double v = std::atof(e);
+    return v > 0.0 && v <= 1.0 ? v : kDefaultScale;
+}
+
+constexpr unsigned kSeed = 20240611;
+
+// Dump text; the stream rethrows a failure inside it instead of setting badbit.
+std::string dump(const BigInt& x)
+{
+    std::ostringstream os;
+    os.exceptions(std::ios::badbit);
+    x.Dump(os);
+    return os.str();
+}
+
+// The fields of x: sign, biased exponent and the mantissa's digits. Made
+// without BigFP::Dump, which has its own sweep.
+std::string dump(const BigFP& x)
+{
+    return std::to_string(x.GetSign()) + " " + std::to_string(x.GetExponent()) + " " + dump(x.GetMantissa());
+}
+
+// BigFP::Dump into a stream that rethrows.
+std::string dump_text(const BigFP& x)
+{
+    std::ostringstream os;
+    os.exceptions(std::ios::badbit);
+    x.Dump(os);
+    return os.str();
+}
+
+std::string dump(const std::string& s) { return s; }
+
+// The failure points of an operation with `total` allocations: all of 1 ..
+// limit, then `samples` more spread over the rest (a stride with a random
+// offset in each stretch), and the last allocation.
+std::vector<long> failure_points(long total, long limit, long samples, std::mt19937& rng)
+{
+    std::vector<long> pts;
+    for (long n = 1; n <= std::min(total, limit); ++n) pts.push_back(n);
+    if (total > limit) {
+        const long rest = total - limit;
+        const long k = std::min(samples, rest);
+        for (long i = 0; i < k; ++i) {
+            const long lo = limit + 1 + rest * i / k;
+            const long hi = limit + rest * (i + 1) / k;
+            pts.push_back(lo + static_cast<long>(rng() % static_cast<unsigned long>(hi - lo + 1)));
+        }
+        if (pts.back() != total) pts.push_back(total);
+    }
+    return pts;
+}
+
+struct SweepResult {
+    long allocations = 0;  // of one undisturbed run
+    long tried = 0;        // failure points run
+};
+
+// Runs op with each failure point in turn; `operands` dumps everything the
+// operation must leave unchanged, and `reset` (when given) restores the
+// operands before every run, for operations that change a target. op returns
+// its result as text, made while still armed (a failure there counts like any
+// other); an operation that changes a target returns nothing and the target
+// is compared instead.
+SweepResult sweep(const std::string& name, const std::function<std::string()>& op,
+                  const std::function<std::string()>& operands, const std::function<void()>& reset = nullptr,
+                  long limit = 400, long samples = 200)
+{
+    const double scale = test_scale();
+    limit = std::max<long>(8, static_cast<long>(static_cast<double>(limit) * scale));
+    samples = std::max<long>(4, static_cast<long>(static_cast<double>(samples) * scale));
+    std::mt19937 rng(kSeed);
+    SCOPED_TRACE(name + " (seed " + std::to_string(kSeed) + ")");
+
+    SweepResult res;
+    if (reset) reset();
+    const std::string before = operands();
+    const bool had_failure = ::testing::Test::HasFailure();
+    std::string reference;
+    arm(0);
+    reference = op();
+    res.allocations = disarm();
+    const std::string state_after = operands();  // for operations that change a target
+
+    for (long n : failure_points(res.allocations, limit, samples, rng)) {
+        if (reset) reset();
+        const long live = state().live;
+        bool threw = false;
+        std::string other;
+        arm(n);
+        try {
+            const std::string r = op();
+        } catch (const std::bad_alloc&) {
+            threw = true;
+        } catch (const std::exception& e) {
+            other = e.what();
+        }
+        const long made = disarm();
+        const long leaked = state().live - live;  // before any failure report allocates
+        const std::string after = operands();
+        ++res.tried;
+        EXPECT_TRUE(other.empty()) << "allocation " << n << " failing: another exception reached the caller: " << other;
+        EXPECT_TRUE(threw || !other.empty()) << "allocation " << n << " of " << res.allocations
+                                             << " failed, yet the operation completed (" << made << " allocations)";
+        EXPECT_EQ(leaked, 0) << "allocation " << n << " failing leaked " << leaked << " allocation(s)";
+        EXPECT_EQ(after, before) << "allocation " << n << " failing changed an operand";
+        if (::testing::Test::HasFailure() && !had_failure) break;  // one report per operation is enough
+    }
+
+    // One past the last allocation: no failure point is reached, and the
+    // run releases everything but its result.
+    if (reset) reset();
+    const long live = state().live;
+    std::string last;
+    arm(res.allocations + 1);
+    try {
+        last = op();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "run with no failing allocation threw: " << e.what();
+    }
+    disarm();
+    const bool same_result = last == reference;
+    std::string().swap(last);  // releases its buffer (a move from an empty string may keep it)
+    const long leaked = state().live - live;
+    EXPECT_TRUE(same_result) << "the result differs from the undisturbed run's";
+    EXPECT_EQ(operands(), state_after) << "the operands differ from the undisturbed run's";
+    EXPECT_EQ(leaked, 0) << "a run with no failing allocation leaked " << leaked << " allocation(s)";
+    std::printf("[ alloc    ] %-40s %8ld allocations, %5ld failure points tried\n", name.c_str(), res.allocations,
+                res.tried);
+    std::fflush(stdout);
+    return res;
+}
+
+// ---- the operands ---------------------------------------------------------------
+
+// A value with every digit in use at width n (its decimal text has about 2.4n digits).
+BigInt wide_int(int n, int seed)
+{
+    std::mt19937 rng(kSeed + static_cast<unsigned>(seed));
+    std::string s = seed % 2 ? "-" : "";
+    s += static_cast<char>('1' + rng() % 9);
+    const int digits = n * 12 / 5 - 2;
+    for (int i = 1; i < digits; ++i) s += static_cast<char>('0' + rng() % 10);
+    return BigInt(n, s.c_str());
+}
+
+template <class... T>
+std::function<std::string()> dumps(const T&... xs)
+{
+    return [&xs...] { return (std::string() + ... + dump(xs)); };
+}
+
+// ---- the allocator itself ----------------------------------------------------------
+
+TEST(AllocHarness, EveryFormCountsAndFails)
+{
+    const long live = state().live;
+    arm(0);
+    int* a = new int(1);
+    int* b = new int[3];
+    int* c = new (std::nothrow) int(2);
+    int* d = new (std::nothrow) int[2];
+    struct alignas(64) Big {
+        char x[64];
+    };
+    Big* e = new Big;
+    Big* f = new Big[2];
+    Big* g = new (std::nothrow) Big;
+    EXPECT_EQ(disarm(), 7);
+    EXPECT_EQ(state().live, live + 7);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 64, 0u);
+    delete a;
+    delete[] b;
+    delete c;
+    delete[] d;
+    delete e;
+    delete[] f;
+    delete g;
+    EXPECT_EQ(state().live, live);
+
+    arm(2);
+    int* p = new int(1);
+    EXPECT_THROW((void)new int(2), std::bad_alloc);
+    int* q = new int(3);  // only the second one fails
+    disarm();
+    delete p;
+    delete q;
+    arm(1);
+    EXPECT_EQ(new (std::nothrow) int(4), nullptr);
+    disarm();
+    EXPECT_EQ(state().live, live);
+}
+
+// ---- BigInt ----------------------------------------------------------------------
+
+class AllocInt : public ::testing::TestWithParam<int> {};
+
+TEST_P(AllocInt, Arithmetic)
+{
+    const int n = GetParam();
+    const BigInt a = wide_int(n, 1), b = wide_int(n, 2), c = wide_int(n / 2 + 3, 4);
+    const std::string w = " at width " + std::to_string(n);
+    sweep("BigInt a + b" + w, [&] { return dump(a + b); }, dumps(a, b));
+    sweep("BigInt a - b" + w, [&] { return dump(a - b); }, dumps(a, b));
+    sweep("BigInt a * b" + w, [&] { return dump(a * b); }, dumps(a, b));
+    sweep("BigInt a * c (mixed widths)" + w, [&] { return dump(a * c); }, dumps(a, c));
+    sweep("BigInt a / c" + w, [&] { return dump(a / c); }, dumps(a, c));
+    sweep("BigInt a % c" + w, [&] { return dump(a % c); }, dumps(a, c));
+    sweep("BigInt a / 7" + w, [&] { return dump(a / 7); }, dumps(a));
+    sweep("BigInt pow(a, 5)" + w, [&] { return dump(pow(a, 5)); }, dumps(a));
+    sweep("BigInt a >> 13, a << 13" + w, [&] { return dump(a >> 13) + dump(a << 13); }, dumps(a));
+    sweep("BigInt DoubleSize, HalfSize" + w, [&] { return dump(DoubleSize(a)) + dump(HalfSize(a)); }, dumps(a));
+}
+
+TEST_P(AllocInt, Text)
+{
+    const int n = GetParam();
+    const BigInt a = wide_int(n, 3);
+    std::ostringstream os0;
+    os0 << a;
+    const std::string text = os0.str();
+    const std::string w = " at width " + std::to_string(n);
+    sweep("BigInt text out" + w,
+          [&] {
+              std::ostringstream os;
+              os.exceptions(std::ios::badbit);  // a failure inside the stream reaches us
+              os << a;
+              return os.str();
+          },
+          dumps(a));
+    sweep("BigInt text constructor" + w, [&] { return dump(BigInt(n, text.c_str())); }, dumps(text));
+    BigInt target(n, 12345);
+    sweep("BigInt stream input" + w,
+          [&] {
+              std::istringstream is(text);
+              is.exceptions(std::ios::badbit);
+              is >> target;
+              return std::string();  // the target itself is compared
+          },
+          dumps(target), [&] { target = 12345; });
+    BigInt narrow(8, 99);
+    sweep("BigInt assignment across widths" + w,
+          [&] {
+              BigInt t(n + 8, 5);
+              t = a;
+              narrow = t;
+              return std::string();  // the target itself is compared
+          },
+          dumps(a, narrow), [&] { narrow = 99; });
+}
+
+INSTANTIATE_TEST_SUITE_P(HeapWidths, AllocInt, ::testing::Values(72, 256));
+
+// ---- BigFP -------------------------------------------------------------------------
+
+constexpr int kFPWidth = 72;  // a 68-byte mantissa: on the heap
+
+TEST(AllocFP, Arithmetic)
+{
+    const int w = kFPWidth;
+    const BigFP a(w, "3.14159265358979323846264338327950288419716939937510e7");
+    const BigFP b(w, "-2.71828182845904523536028747135266249775724709369995e-3");
+    sweep("BigFP a + b", [&] { return dump(a + b); }, dumps(a, b));
+    sweep("BigFP a - b", [&] { return dump(a - b); }, dumps(a, b));
+    sweep("BigFP a * b", [&] { return dump(a * b); }, dumps(a, b));
+    sweep("BigFP a / b", [&] { return dump(a / b); }, dumps(a, b));
+    sweep("BigFP a + 2.5, 2.5 * a", [&] { return dump(a + 2.5) + dump(2.5 * a); }, dumps(a));
+    sweep("BigFP a < b, a == 1.0", [&] { return std::to_string(a < b) + std::to_string(a == 1.0); }, dumps(a, b));
+    sweep("BigFP inv", [&] { return dump(inv(a)); }, dumps(a));
+    sweep("BigFP sqrt", [&] { return dump(sqrt(a)); }, dumps(a));
+    sweep("BigFP pow(a, 7)", [&] { return dump(pow(a, 7)); }, dumps(a));
+    sweep("BigFP pow(b, -3)", [&] { return dump(pow(b, -3)); }, dumps(b));
+    sweep("BigFP trunc", [&] { return std::to_string(trunc(a)); }, dumps(a));
+}
+
+TEST(AllocFP, Functions)
+{
+    const int w = kFPWidth;
+    const BigFP x(w, "0.7853981633974483096156608458198757210492923498437764552437361480");
+    const BigFP big(w, "1.5e300");
+    sweep("BigFP exp", [&] { return dump(exp(x)); }, dumps(x));
+    sweep("BigFP exp of a negative", [&] { return dump(exp(0.0 - x)); }, dumps(x));
+    sweep("BigFP log", [&] { return dump(log(x)); }, dumps(x));
+    sweep("BigFP log of 1.5e300", [&] { return dump(log(big)); }, dumps(big));
+    sweep("BigFP pow(x, 0.3)", [&] { return dump(pow(x, 0.3)); }, dumps(x));
+    // sin at this width computes pi by Gauss-Legendre: about 1.7 million
+    // allocations a run, so fewer samples.
+    sweep("BigFP sin", [&] { return dump(sin(x)); }, dumps(x), nullptr, 200, 60);
+}
+
+TEST(AllocFP, Text)
+{
+    const int w = kFPWidth;
+    const BigFP a(w, "-1.23456789012345678901234567890123456789e-45");
+    std::ostringstream os0;
+    os0 << a;
+    const std::string text = os0.str();  // with an exponent
+    const std::string plain = "-123456789012345678901234567890.123456789";
+    sweep("BigFP text out",
+          [&] {
+              std::ostringstream os;
+              os.exceptions(std::ios::badbit);
+              os << a;
+              return os.str();
+          },
+          dumps(a));
+    sweep("BigFP Dump", [&] { return dump_text(a); }, dumps(a));
+    sweep("BigFP text constructor, exponent", [&] { return dump(BigFP(w, text.c_str())); }, dumps(text));
+    sweep("BigFP text constructor, no exponent", [&] { return dump(BigFP(w, plain.c_str())); }, dumps(plain));
+    BigFP target(w, 0.5);
+    const BigFP half(w, 0.5);
+    sweep("BigFP stream input",
+          [&] {
+              std::istringstream is(text);
+              is.exceptions(std::ios::badbit);
+              is >> target;
+              return std::string();  // the target itself is compared
+          },
+          dumps(target), [&] { target = half; });
+}
+
+TEST(AllocFP, AssignmentAcrossWidths)
+{
+    const BigFP a(kFPWidth, "2.718281828459045235360287471352662497757247093699959574966967");
+    BigFP narrow(16, 0.25), wide(256, 0.125);
+    const BigFP narrow0(narrow), wide0(wide);
+    sweep("BigFP assignment to a narrower width", [&] {
+        narrow = a;
+        return std::string();
+    }, dumps(a, narrow), [&] { narrow = narrow0; });
+    sweep("BigFP assignment to a wider width", [&] {
+        wide = a;
+        return std::string();
+    }, dumps(a, wide), [&] { wide = wide0; });
+    sweep("BigFP copy and double assignment", [&] {
+        BigFP c(a);
+        c = 1.0e-300;
+        return dump(c);
+    }, dumps(a));
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// regress_test: minimal cases of faults that the fuzz targets found.
+//
+// Each test names the input that failed and what the headers require of it.
+
+#include "FP.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string fields(const BigFP& x)
+{
+    std::ostringstream os;
+    x.Dump(os);
+    return os.str();
+}
+
+std::string fields(const BigInt& x)
+{
+    std::ostringstream os;
+    x.Dump(os);
+    return os.str();
+}
+
+std::string text(const BigFP& x)
+{
+    std::ostringstream os;
+    os << x;
+    return os.str();
+}
+
+// ---- stream input reads one whole word ----------------------------------------------
+
+// "12", NUL, "34" is one word that is not an integer: failbit, target unchanged.
+TEST(StreamInput, BigIntRefusesAWordWithNul)
+{
+    for (int n : {4, 16, 72}) {
+        std::istringstream is(std::string("12\0" "34", 5));
+        BigInt x(n, -7);
+        is >> x;
+        EXPECT_TRUE(is.fail()) << "width " << n << ": \"12\\0" "34\" was accepted as " << fields(x);
+        EXPECT_EQ(fields(x), fields(BigInt(n, -7))) << "width " << n;
+    }
+}
+
+TEST(StreamInput, BigFPRefusesAWordWithNul)
+{
+    for (int w : {8, 16, 72}) {
+        std::istringstream is(std::string("1\0" "2", 3));
+        BigFP x(w, -0.375);
+        is >> x;
+        EXPECT_TRUE(is.fail()) << "width " << w << ": \"1\\0" "2\" was accepted as " << fields(x);
+        EXPECT_EQ(fields(x), fields(BigFP(w, -0.375))) << "width " << w;
+    }
+}
+
+// ---- series of tiny arguments ----------------------------------------------------------
+
+// e^x, cos x, sin x and tan x of x = 1e-300000000 lie well inside the exponent
+// range (near 1, 1, x and x); a range error there is wrong. The series'
+// higher powers of x underflow on the way.
+TEST(TinyArguments, FunctionsStayInsideTheRange)
+{
+    struct Case {
+        const char* name;
+        BigFP (*f)(const BigFP&);
+        bool near_one;  // else near x
+    };
+    const Case cases[] = {
+        {"exp", [](const BigFP& x) { return exp(x); }, true},
+        {"exp of -x", [](const BigFP& x) { return exp(0.0 - x); }, true},
+        {"cos", [](const BigFP& x) { return cos(x); }, true},
+        {"sin", [](const BigFP& x) { return sin(x); }, false},
+    };
+    for (int w : {8, 16, 32, 44}) {
+        const BigFP tiny(w, "1e-300000000");
+        for (const Case& c : cases) {
+            try {
+                const BigFP r = c.f(tiny);
+                // Within a millionth of 1 or of x.
+                const int off = c.near_one ? trunc((r - 1.0) * 1e6) : trunc((r / tiny - 1.0) * 1e6);
+                EXPECT_EQ(off, 0) << c.name << "(1e-300000000) at width " << w << " = " << text(r);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.name << "(1e-300000000) at width " << w << " threw " << e.what();
+            }
+        }
+        // tan is built from the cosine alone; at such arguments the cosine is
+        // exactly 1 and tan's documented magnitude is 0, without a range error.
+        try {
+            EXPECT_EQ(text(tan(tiny)), "0.0E0") << "width " << w;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "tan(1e-300000000) at width " << w << " threw " << e.what();
+        }
+    }
+}
+
+// ---- decimal output at the ends of the exponent range ---------------------------------
+
+// The largest power of two of width w: 2^(2^30 + n - 2), n = 8(w - 4) (biased
+// exponent INT_MAX), and the smallest, 2^(n - 2^30) (biased exponent 1).
+BigFP largest_power_of_two(int w) { return pow(BigFP(w, 2), (1 << 30) + 8 * (w - 4) - 2); }
+BigFP smallest_power_of_two(int w) { return pow(BigFP(w, 2), -((1 << 30) - 8 * (w - 4))); }
+
+// Written, read back and written again: the same text (FP.h), at widths where
+// the last digit is certain.
+TEST(OutputAtTheRangeEnds, WritesAndReadsBack)
+{
+    for (int w : {16, 32, 44, 72}) {
+        for (const BigFP& x : {largest_power_of_two(w), smallest_power_of_two(w)}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", x = " + fields(x));
+            try {
+                const std::string t1 = text(x);
+                try {
+                    EXPECT_EQ(text(BigFP(w, t1.c_str())), t1);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "its text " << t1 << " does not read back: " << e.what();
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "writing it threw " << e.what();
+            }
+        }
+    }
+}
+
+// At width 8 the text of 1279129793 * 2^1073741795 (= 9.999999997e323228496)
+// came out as 0.1069291E323228498. FP.h bounds the text's relative error by
+// that of the output's 10^n, about |n| * 2^-(8w-36) (here 323228497 * 2^-28,
+// so more than 1), and of its division, 2^-(30(w/4-1)); the text must stay
+// within twice that bound, measured at width 32.
+TEST(OutputAtTheRangeEnds, Width8NearTheTop)
+{
+    const BigFP x = BigFP(8, 1279129793) * pow(BigFP(8, 2), 1073741795);
+    std::string t;
+    ASSERT_NO_THROW(t = text(x));
+    BigFP wide(32, 0);
+    wide = x;
+    const BigFP back(32, t.c_str());
+    const BigFP rel = (back - wide) / wide;
+    const double bound = 2.0 * std::max(323228497.0 * std::ldexp(1.0, -(8 * 8 - 36)), std::ldexp(1.0, -30));
+    EXPECT_LT(rel < 0.0 ? 0.0 - rel : rel, BigFP(32, bound)) << fields(x) << " written as " << t;
+}
+
+// ---- decimal output at width 11 ---------------------------------------------------------
+
+// -20735434186650680 * 2^71 = -4.8960159705394287e37 came out as
+// -0.4896015971911E38: digits 10 to 13 off. At width 11 the output divides by
+// 10^n with one refinement step of about 30 bits, so FP.h bounds the text's
+// relative error by 2^-30 (a few units of the tenth digit); it must stay there.
+TEST(OutputWidth11, LastDigitsWithinTheDivisionBound)
+{
+    const BigFP x(11, "-48960159705394287084418467279551856640e0");
+    ASSERT_EQ(fields(x), "-20735434186650680*2^71\n");
+    const std::string t = text(x);
+    ASSERT_EQ(t.size(), std::string("-0.4896015970539E38").size()) << t;
+    const long digits = std::strtol(t.c_str() + 3, nullptr, 10);
+    EXPECT_LE(static_cast<double>(std::labs(digits - 4896015970539L)), 2.0 * 4896015970539.0 * std::ldexp(1.0, -30))
+        << t;
+    EXPECT_EQ(t.substr(t.size() - 3), "E38") << t;
+}
+
+// ---- assignment that throws ---------------------------------------------------------------
+
+// 2^(2^30 + 40) at width 10 does not fit width 9 (overflow_error), and the
+// target must keep its value: it used to receive the new mantissa with its
+// old exponent (7 became 5.41...).
+TEST(AssignmentAcrossWidths, RangeErrorLeavesTheTarget)
+{
+    const BigFP src = pow(BigFP(10, 2), (1 << 30) + 40);
+    BigFP target(9, 7.0);
+    EXPECT_THROW(target = src, std::overflow_error);
+    EXPECT_EQ(fields(target), fields(BigFP(9, 7.0)));
+
+    const BigFP low = pow(BigFP(9, 2), -((1 << 30) - 40));  // biased exponent 1 at width 9
+    BigFP wide(16, 7.0);
+    EXPECT_THROW(wide = low, std::underflow_error);
+    EXPECT_EQ(fields(wide), fields(BigFP(16, 7.0)));
+}
+
+}  // namespace
