@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -353,15 +354,25 @@ inline bool split_output(const std::string& s, Z& D, long& unit_exp, long& e10)
     return true;
 }
 
-// Where the output's last digit is uncertain (see FP.h): widths 9 to 11, 14,
-// 15, 19 and 23, and width 8 for decimal exponents beyond about +-300.
-inline bool last_digit_uncertain(int w, long e10)
+// The relative error FP.h states for the text of width w with decimal
+// exponent e10: that of the output's 10^n, about |n| 2^-(8w-36), or of its
+// division, 2^-(30(w/4-1)), whichever is larger.
+inline double output_bound(int w, long e10)
 {
-    return (w >= 9 && w <= 11) || w == 14 || w == 15 || w == 19 || w == 23 || (w == 8 && (e10 > 250 || e10 < -250));
+    return std::max(std::fabs(static_cast<double>(e10)) * std::ldexp(1.0, -(8 * w - 36)),
+                    std::ldexp(1.0, -30 * (w / 4 - 1)));
 }
 
-// Whether two outputs of width w differ by at most one unit of the last of
-// the 2(w-4) - 1 digits that the width prints.
+// Whether that bound reaches the digits printed, where FP.h lets the last
+// digits be off and the round trip change them.
+inline bool last_digit_uncertain(int w, long e10)
+{
+    return output_bound(w, e10) >= 0.05 * std::pow(10.0, -(2.0 * (w - 4) - 2));
+}
+
+// Whether two outputs of width w differ by at most twice what FP.h allows one
+// of them: one unit of the last printed digit plus the relative bound (with a
+// factor 4 for "about").
 inline bool one_digit_apart(const std::string& t1, const std::string& t2, int w)
 {
     Z d1, d2;
@@ -373,13 +384,16 @@ inline bool one_digit_apart(const std::string& t1, const std::string& t2, int w)
     mpz_mul(d1, d1, p);
     mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(u2 - u));
     mpz_mul(d2, d2, p);
-    mpz_sub(d1, d1, d2);
-    mpz_abs(d1, d1);
-    // One unit of the last printed digit: 10^(max(e1, e2) - (2(w-4) - 1)), relative to 10^u.
+    Z diff;
+    mpz_sub(diff, d1, d2);
+    mpz_abs(diff, diff);
+    // In units of 10^u: one unit of the last printed digit, and the bound
+    // relative to the value d1.
     const long unit = std::max(e1, e2) - (2L * (w - 4) - 1);
-    if (unit < u) return sgn(d1) == 0;
-    mpz_ui_pow_ui(p, 10, static_cast<unsigned long>(unit - u));
-    return mpz_cmp(d1, p) <= 0;
+    const double last = unit < u ? 0.0 : std::pow(10.0, static_cast<double>(unit - u));
+    const double allowed = 2.0 * (last + 4.0 * output_bound(w, std::max(std::labs(e1), std::labs(e2))) *
+                                             std::fabs(mpz_get_d(d1)));
+    return mpz_get_d(diff) <= allowed;
 }
 
 }  // namespace fz

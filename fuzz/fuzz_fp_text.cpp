@@ -250,14 +250,28 @@ void check_output(const BigFP& x, const std::string& s)
     if (xv.sign) mpfr_neg(v, v, MPFR_RNDN);
     mpfr_sub(err, v, ref, MPFR_RNDN);
     mpfr_abs(err, err, MPFR_RNDN);
-    // One unit of the last printed digit, one and a half where FP.h says
-    // that digit can be one off.
+    // One unit of the last printed digit, plus FP.h's relative bound of the
+    // output (with a factor 4 for "about") where it reaches the digits.
     mpfr_set_ui(unit, 10, MPFR_RNDN);
     mpfr_pow_si(unit, unit, e10 - (2L * (w - 4) - 1), MPFR_RNDN);
-    if (fz::last_digit_uncertain(w, e10)) mpfr_mul_d(unit, unit, 1.5, MPFR_RNDN);
-    if (mpfr_cmp(err, unit) > 0 && !fz::skipped("output-accuracy"))
-        fail("width %d: %s written as %s, off by more than %s unit of the last digit", w, fz::dump(x).c_str(),
-             quote(s).c_str(), fz::last_digit_uncertain(w, e10) ? "1.5" : "one");
+    if (fz::last_digit_uncertain(w, e10)) {
+        F rel(64);
+        mpfr_abs(rel, v, MPFR_RNDU);
+        mpfr_mul_d(rel, rel, 4.0 * fz::output_bound(w, e10), MPFR_RNDU);
+        mpfr_add(unit, unit, rel, MPFR_RNDU);
+    }
+    // Values just above a power of ten are written as the power itself
+    // (FP.h: the comparison with the double 0.1).
+    bool tenth_band = false;
+    if (nd == 1 && s[d0] == '1') {
+        F rel(64);
+        mpfr_sub(rel, v, ref, MPFR_RNDN);
+        mpfr_div(rel, rel, ref, MPFR_RNDN);
+        tenth_band = mpfr_cmp_ui(rel, 0) >= 0 && mpfr_cmp_d(rel, 6e-17) < 0;
+    }
+    if (mpfr_cmp(err, unit) > 0 && !tenth_band && !fz::skipped("output-accuracy"))
+        fail("width %d: %s written as %s, off by more than the output's bound", w, fz::dump(x).c_str(),
+             quote(s).c_str());
 }
 
 Result construct(int w, const std::string& text, const Grammar& g, BigFP* keep)

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <istream>
@@ -378,6 +379,7 @@ struct BigFPRep {
     static void read_text(BigFP& x, const char* text);
     static BigFP canonical_read(const BigFP& r, const char* text);
     static bool text_of_matches(const BigFP& x, const char* text);
+    static BigFP above_tenth(const BigFP& r, const char* text);
     static BigFP pow_int(const BigFP& x, i64 n);
     static BigFP two_pow(int w, int i);
     static BigFP exp_loop(const BigFP& x);
@@ -407,28 +409,35 @@ struct BigFPRep {
         return k;
     }
 
-    // m times r <- l + r. Once r > 0 has an even mantissa R and an exponent at
-    // least l's, each step adds c = 2 (L >> (d + 1)) to R at the same exponent
-    // for as long as R + c stays below 2^(n-1); such runs are taken in one
-    // step, and the step that carries into the next exponent is done as it is.
+    // m times r <- l + r. Once r is non-zero with an exponent at least l's,
+    // the steps come in runs at one exponent, each taken in one step:
+    //   same signs (the sum kernel): with an even mantissa R, each step adds
+    //   c = 2 (L >> (d + 1)) for as long as R + c stays below 2^(n-1);
+    //   opposite signs (the difference kernel): each step subtracts
+    //   c = L >> d for as long as R - c stays at least 2^(n-2).
+    // The step that leaves a run is done as it is.
     static BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
     {
         const int n = mbits(r);
         const int w2 = 2 * r.mantissa.GetSize();
         while (m > 0) {
             if (is_zero(l)) break;
-            if (l.sign || r.sign || is_zero(r) || r.exponent < l.exponent || (r.mantissa.GetDigit(0) & 1)) {
+            const bool same = l.sign == r.sign;
+            if (is_zero(r) || r.exponent < l.exponent || (same && (r.mantissa.GetDigit(0) & 1))) {
                 r = add(l, r);
                 --m;
                 continue;
             }
-            const BigInt c = DoubleSize(l.mantissa >> clamp_count(i64{r.exponent} - l.exponent + 1)) * 2;
-            if (c == 0) break;  // r + 0 keeps an even mantissa as it is
+            const i64 d = i64{r.exponent} - l.exponent;
+            const BigInt c = same ? DoubleSize(l.mantissa >> clamp_count(d + 1)) * 2
+                                  : DoubleSize(l.mantissa >> clamp_count(d));
+            if (c == 0) break;  // every further step leaves r as it is
             const BigInt R = DoubleSize(r.mantissa);
-            const BigInt room = ((BigInt(w2, 1) << (n - 1)) - R - 1) / c;  // steps that stay below 2^(n-1)
+            const BigInt room = same ? ((BigInt(w2, 1) << (n - 1)) - R - 1) / c  // steps below 2^(n-1)
+                                     : (R - (BigInt(w2, 1) << (n - 2))) / c;    // steps at least 2^(n-2)
             const i64 t = room > INT_MAX ? m : std::min<i64>(m, intExtract(room));
             if (t > 0) {
-                r.mantissa = R + c * static_cast<int>(t);
+                r.mantissa = same ? R + c * static_cast<int>(t) : R - c * static_cast<int>(t);
                 m -= t;
             }
             if (m > 0) {
@@ -901,6 +910,12 @@ BigFP BigFPRep::canonical_read(const BigFP& r, const char* text)
     while (*p >= '0' && *p <= '9') ++p;
     if (*p != '\0' || is_zero(r)) return r;
 
+    // Digits 1 0000000000000000 ... lie within 10^-16 of a power of ten, next
+    // to the values that the output's comparison with the double 0.1 (a
+    // little above 1/10) writes as the power of ten itself.
+    const char* d = text + (text[0] == '-' ? 3 : 2);
+    if (digits > 17 && std::strncmp(d, "10000000000000000", 17) == 0) return above_tenth(r, text);
+
     // How close, in units of the top word, a text of this many digits can
     // come to an edge: 10^(1 - digits) relative, generously.
     const double slack = std::max(2.0, std::ldexp(4.0 * std::pow(10.0, 1.0 - digits), 30));
@@ -940,6 +955,46 @@ BigFP BigFPRep::canonical_read(const BigFP& r, const char* text)
 }
 
 bool BigFPRep::text_of_matches(const BigFP& x, const char* text) { return BigFPRep::text(x) == text; }
+
+// The text of a value just above the band that is written as a power of ten:
+// when the nearest value r falls into the band, the first value above r that
+// writes the text again is found by bisection over the units of r's last
+// place (the band is narrower than one unit of the text's last digit).
+BigFP BigFPRep::above_tenth(const BigFP& r, const char* text)
+{
+    if (text_of_matches(r, text)) return r;
+    const int n = mbits(r);
+    const int w2 = 2 * r.mantissa.GetSize();
+    const std::string band = BigFPRep::text(r);
+    // r + k units of its last place, the magnitude moving away from zero.
+    auto step = [&](const BigInt& k) {
+        BigFP c(r);
+        BigInt m = DoubleSize(r.mantissa) + k;
+        i64 e = c.exponent;
+        while (bit_length(m) > n - 1) {
+            m = m >> 1;
+            ++e;
+        }
+        c.mantissa = m;
+        c.exponent = static_cast<int>(std::min<i64>(e, INT_MAX));
+        return c;
+    };
+    BigInt lo(w2, 0), hi(w2, 1);
+    // Grow hi until r + hi no longer writes the band's text.
+    for (int i = 0; i < 8 * w2 - 2 && BigFPRep::text(step(hi)) == band; ++i) {
+        lo = hi;
+        hi = hi << 1;
+    }
+    while (hi - lo > 1) {
+        const BigInt mid = (lo + hi) >> 1;
+        (BigFPRep::text(step(mid)) == band ? lo : hi) = mid;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const BigFP c = step(hi + i);
+        if (text_of_matches(c, text)) return c;
+    }
+    return r;
+}
 
 BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
@@ -1229,10 +1284,23 @@ namespace {
 // k = trunc(x / period), refusing counts that do not fit an int.
 int period_count(const BigFP& x, const BigFP& period, const char* fn)
 {
-    const BigFP q = x / period;
-    if (!BigFPRep::trunc_fits_int(q))
-        throw std::domain_error(std::string(fn) + ": argument too large for the period reduction");
-    return trunc(q);
+    try {
+        const BigFP q = x / period;
+        if (!BigFPRep::trunc_fits_int(q))
+            throw std::domain_error(std::string(fn) + ": argument too large for the period reduction");
+        return trunc(q);
+    } catch (const std::underflow_error&) {
+        return 0;  // |x / period| is below the range, so far below 1
+    }
+}
+
+// The reduced argument lies within a period of 0 unless the width's precision
+// cannot hold x - k * period (k up to 2^31 at the narrowest widths); the
+// series would then run on an argument they cannot sum.
+void check_reduced(const BigFP& r, const BigFP& period, const char* fn)
+{
+    if ((r.GetSign() ? 0.0 - r : r) >= 2.0 * period)
+        throw std::domain_error(std::string(fn) + ": argument too large for the period reduction at this width");
 }
 
 enum class Trig { Cos, Sin };
@@ -1246,6 +1314,7 @@ BigFP cos_sin(const BigFP& x, Trig which)
     const BigFP H = P / 2.0;
     const int k = period_count(x, T, which == Trig::Cos ? "cos" : "sin");
     const BigFP r = x - static_cast<double>(k) * T;
+    check_reduced(r, T, which == Trig::Cos ? "cos" : "sin");
     if (r < H) return which == Trig::Cos ? cos_help(r) : sin_help(r);
     if (r < P) return which == Trig::Cos ? 0.0 - sin_help(r - H) : cos_help(r - H);
     return 0.0 - (which == Trig::Cos ? cos_help(r - P) : sin_help(r - P));
@@ -1266,6 +1335,7 @@ static BigFP tan_impl(const BigFP& x)
     const BigFP P = pi_help(w);
     const int k = period_count(x, P, "tan");
     const BigFP r = x - static_cast<double>(k) * P;
+    check_reduced(r, P, "tan");
     const BigFP c = cos_help(r);
     const BigFP v = 1.0 / (c * c) - 1.0;
     const BigFP m = v.GetSign() ? BigFP(w, 0) : sqrt(v);

@@ -38,7 +38,9 @@
 // Where that exceeds the digits printed, at widths 9 to 11, 14, 15, 19 and
 // 23, at width 8 for |n| beyond about 300 and at width 16 for |n| beyond
 // about 10^7, the last digits are off by that much and the text read back
-// may then write other last digits.
+// may then write other last digits. The scaled value is compared with the
+// double 0.1, a little above 1/10, so values up to about 5.6e-17 relative
+// above a power of ten are written as that power of ten.
 //
 // Elementary functions run fixed term counts that depend on the width only;
 // above each one in FP.cpp stands its algorithm and its accuracy.

@@ -184,4 +184,78 @@ TEST(AssignmentAcrossWidths, RangeErrorLeavesTheTarget)
     EXPECT_EQ(fields(wide), fields(BigFP(16, 7.0)));
 }
 
+// ---- trigonometric reduction -----------------------------------------------------------
+
+// cos(1948298264 * 2^-1073741822) at width 8: x / 2pi lies below the range, so
+// the period count is 0 and the cosine is 1 (it threw underflow_error).
+TEST(TrigReduction, QuotientBelowTheRangeCountsNoPeriod)
+{
+    // 2^30 * 2^-1073741822 is the smallest power of two at width 8.
+    const BigFP x = pow(BigFP(8, 2), -1073741792) * BigFP(8, 1948298264.0 / 1073741824.0);
+    ASSERT_EQ(x.GetExponent(), 1);
+    EXPECT_EQ(fields(cos(x)), fields(BigFP(8, 1)));
+    const BigFP s = sin(x);  // x, its vanishing higher terms clearing at most its lowest bit
+    EXPECT_LE(s, x);
+    EXPECT_GT(s, 0.0);
+}
+
+// cos(1931684752 * 2^2) at width 8 returned -140.7: k = trunc(x / 2pi) is near
+// 1.2e9, and x - k 2pi at 31 bits is no longer within a period. Such an
+// argument is too large for the reduction at this width: domain_error. At
+// width 16 the same value reduces correctly.
+TEST(TrigReduction, PrecisionLostAtTheNarrowestWidth)
+{
+    const BigFP x = BigFP(8, 1931684752) * BigFP(8, 4);
+    EXPECT_THROW(cos(x), std::domain_error);
+    EXPECT_THROW(sin(x), std::domain_error);
+    BigFP wide(16, 0);
+    wide = x;
+    const BigFP c = cos(wide);
+    EXPECT_LE(c, 1.0);
+    EXPECT_GE(c, -1.0);
+}
+
+// ---- logarithm with a given ln 2 -----------------------------------------------------------
+
+// log(2^(2^28), l) with a negative l took one step per halving (25 s); the
+// additions of l now run in bulk for either sign, with the bits of the plain
+// loop, checked here at a size the plain loop can do.
+TEST(LogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
+{
+    for (const double lv : {-0.693, 0.693, -3.25e-5, 1e-9}) {
+        for (int w : {8, 12, 16, 32}) {
+            const BigFP l(w, lv);
+            const BigFP x = pow(BigFP(w, 3), 4000);
+            BigFP y(x);
+            long k = 0;
+            while (y > 1.0) {
+                y = y / 2.0;
+                ++k;
+            }
+            BigFP r = log_help(y);
+            for (long i = 0; i < k; ++i) r = l + r;
+            EXPECT_EQ(fields(log(x, l)), fields(r)) << "l = " << lv << ", width " << w;
+        }
+    }
+    EXPECT_NO_THROW(log(pow(BigFP(16, 2), 1 << 28), BigFP(16, -0.693)));
+}
+
+// ---- text next to a power of ten -------------------------------------------------------------
+
+// The double 0.1 at width 17 writes 0.1000000000000000055511151E0; its nearest
+// value lies a little below the double, where the output compares below 0.1
+// and writes 0.1E0. The text must read back to a value that writes it.
+TEST(TextNearAPowerOfTen, ReadsBackAboveTheBand)
+{
+    for (int w : {16, 17, 18, 20, 24, 32}) {
+        for (int e : {-20, -1, 0, 1, 7, 30}) {
+            const BigFP x = BigFP(w, 0.1) * pow(BigFP(w, 10), e);
+            std::ostringstream t1, t2;
+            t1 << x;
+            t2 << BigFP(w, t1.str().c_str());
+            EXPECT_EQ(t2.str(), t1.str()) << "width " << w << ", 0.1 * 10^" << e;
+        }
+    }
+}
+
 }  // namespace
