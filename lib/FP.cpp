@@ -1237,47 +1237,35 @@ static BigFP pi_impl(int w)
 
 BigFP pi_help(int w) { BIGFP_RETURN(pi_impl(w)); }
 
-// 1 - x^2/2! + x^4/4! - ... with floor(3w/2) terms after the first.
-static BigFP cos_help_impl(const BigFP& x)
+// The alternating Taylor sums with N = floor(3w/2) terms after the first:
+//   cos: sum and power start at 1, term i divides by (2i)! built as (2i-1)(2i);
+//   sin: sum and power start at x, term i divides by (2i+1)! built as (2i)(2i+1).
+// Term i is signval[i mod 2] * p / f, p <- (p x) x, one full division each.
+static BigFP trig_series(const BigFP& x, bool sine)
 {
     const int w = x.GetWidth();
-    BigFP sum(w, 1), p(w, 1), f(w, 1);
-    for (int i = 1; i <= 3 * w / 2; ++i) {
+    const int N = 3 * w / 2;
+    BigFP sum = sine ? x : BigFP(w, 1);
+    BigFP p(sum), f(w, 1);
+    for (int i = 1; i <= N; ++i) {
         try {
             p = (p * x) * x;
-            f = (f * static_cast<double>(2 * i - 1)) * static_cast<double>(2 * i);
+            const int a = sine ? 2 * i : 2 * i - 1;
+            f = (f * static_cast<double>(a)) * static_cast<double>(a + 1);
             sum = sum + (signval[i % 2] * p) / f;
         } catch (const std::underflow_error&) {
-            // The power and every later term lie below the range.
-            for (int j = i; j <= 3 * w / 2; ++j) BigFPRep::add_vanishing(sum, (0) ^ (j % 2));
+            // The power and every later term lie below the range; term j has
+            // the sign of p (x's for sin, + for cos) times signval[j mod 2].
+            const int psign = sine ? x.GetSign() : 0;
+            for (int j = i; j <= N; ++j) BigFPRep::add_vanishing(sum, psign ^ (j % 2));
             break;
         }
     }
     return sum;
 }
 
-BigFP cos_help(const BigFP& x) { BIGFP_RETURN(cos_help_impl(x)); }
-
-// x - x^3/3! + x^5/5! - ... with floor(3w/2) terms after the first.
-static BigFP sin_help_impl(const BigFP& x)
-{
-    const int w = x.GetWidth();
-    BigFP sum(x), p(x), f(w, 1);
-    for (int i = 1; i <= 3 * w / 2; ++i) {
-        try {
-            p = (p * x) * x;
-            f = (f * static_cast<double>(2 * i)) * static_cast<double>(2 * i + 1);
-            sum = sum + (signval[i % 2] * p) / f;
-        } catch (const std::underflow_error&) {
-            // The power and every later term lie below the range.
-            for (int j = i; j <= 3 * w / 2; ++j) BigFPRep::add_vanishing(sum, (x.GetSign()) ^ (j % 2));
-            break;
-        }
-    }
-    return sum;
-}
-
-BigFP sin_help(const BigFP& x) { BIGFP_RETURN(sin_help_impl(x)); }
+BigFP cos_help(const BigFP& x) { BIGFP_RETURN(trig_series(x, false)); }
+BigFP sin_help(const BigFP& x) { BIGFP_RETURN(trig_series(x, true)); }
 
 namespace {
 
