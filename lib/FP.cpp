@@ -252,10 +252,9 @@ struct BigFPRep {
         // The refinement depends on the mantissas alone: it runs on operands
         // moved to [1, 2), and the exponents enter once, at the end, so that
         // its steps cannot leave the range where the quotient does not.
-        const BigFP q = div_steps(unit_scaled(a), unit_scaled(b));
-        BigFP r(q);
-        r.exponent = checked_exponent(i64{q.exponent} + a.exponent - b.exponent);
-        return r;
+        BigFP q = div_steps(unit_scaled(a), unit_scaled(b));
+        q.exponent = checked_exponent(i64{q.exponent} + a.exponent - b.exponent);
+        return q;
     }
 
     // The biased exponent of values in [1, 2).
@@ -521,9 +520,10 @@ BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4
     BIGFP_VERIFY_THIS();
 }
 
+// Every source is in normal form, which the copy keeps as it is.
 BigFP::BigFP(const BigFP& src) : width(src.width), sign(src.sign), mantissa(src.mantissa), exponent(src.exponent)
 {
-    Normalize();
+    BIGFP_VERIFY_THIS();
 }
 
 void BigFP::operator=(const BigFP& src)
@@ -617,6 +617,7 @@ std::string BigFPRep::text(const BigFP& x)
     const i64 e = 8 * i64{w} - 32 + (i64{x.exponent} - FP_BIAS);
     int n = static_cast<int>(static_cast<double>(e) * std::log10(2.0) + 1.0);
 
+    const BigFP ten(w, 10.0);
     BigFP t(w, 0);
     if (n >= 0 && n <= 9) {
         t = fp_pow10[n];
@@ -626,14 +627,12 @@ std::string BigFPRep::text(const BigFP& x)
     } else {
         // pow(10, -n) * x, the power kept in a wide exponent: 10^-n alone can
         // lie outside the range when x is near its ends.
-        const BigFP ten(w, 10.0);
         Wide f = wide_pow(wide(ten), n < 0 ? -i64{n} : i64{n});
         if (n > 0) f = wide_reciprocal(f);
         const Wide p = wide_mul(f, wide(x));
         t = narrow(p);
     }
 
-    const BigFP ten(w, 10.0);
     if (t < 0.1) {
         t = mul(ten, t);
         n -= 1;
@@ -839,7 +838,8 @@ void BigFPRep::read_text(BigFP& x, const char* text)
             const int sh = std::max(0, G + 2 + bit_length(p.m) - bit_length(v.m));
             const BigInt num = v.m << sh;
             const BigInt quot = num / p.m;
-            Scaled r{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || (num % p.m) != 0};
+            const bool remainder = num != quot * p.m;
+            Scaled r{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || remainder};
             v = r;
         }
     }
@@ -929,28 +929,22 @@ BigFP BigFPRep::canonical_read(const BigFP& r, const char* text)
     const int mw = r.mantissa.GetSize();
     const BigInt bottom = BigInt(mw, 1) << (n - 2);           // 2^(n-2)
     const BigInt top = (BigInt(mw, 1) << (n - 1)) - 1;       // 2^(n-1) - 1
-    std::vector<BigFP> tries;
-    auto candidate = [&](const BigInt& m, i64 e) {
-        if (e < 1 || e > INT_MAX) return;
-        BigFP c(r);
+    BigFP c(r);
+    // Whether r's sign with mantissa m and biased exponent e writes the text;
+    // c holds that value when it does.
+    auto writes = [&](const BigInt& m, i64 e) {
+        if (e < 1 || e > INT_MAX) return false;
         c.mantissa = m;
         c.exponent = static_cast<int>(e);
-        tries.push_back(c);
+        return text_of_matches(c, text);
     };
     // The neighbours of r, then the edge: low edge 2^(E+n-2) and the value
     // below it; high edge the value 2^(E+n-1) and r's binade top.
-    if (r.mantissa != top) candidate(r.mantissa + 1, r.exponent);
-    if (r.mantissa != bottom) candidate(r.mantissa - 1, r.exponent);
-    if (low_edge) {
-        candidate(bottom, r.exponent);
-        candidate(top, i64{r.exponent} - 1);
-    }
-    if (high_edge) {
-        candidate(bottom, i64{r.exponent} + 1);
-        candidate(top, r.exponent);
-    }
-    for (const BigFP& c : tries)
-        if (text_of_matches(c, text)) return c;
+    if ((r.mantissa != top && writes(r.mantissa + 1, r.exponent)) ||
+        (r.mantissa != bottom && writes(r.mantissa - 1, r.exponent)) ||
+        (low_edge && (writes(bottom, r.exponent) || writes(top, i64{r.exponent} - 1))) ||
+        (high_edge && (writes(bottom, i64{r.exponent} + 1) || writes(top, r.exponent))))
+        return c;
     return r;
 }
 
@@ -1042,8 +1036,7 @@ bool BigFPRep::trunc_fits_int(const BigFP& q)
     const i64 top = i64{q.exponent} - FP_BIAS + mbits(q) - 1;  // |q| < 2^top
     if (top <= 31) return true;
     if (top > 32) return false;
-    const u32 mag = static_cast<u32>(intExtract(q.mantissa << (q.exponent - FP_BIAS)));
-    return q.sign && mag == 0x80000000u;
+    return q.sign && trunc(q) == INT_MIN;  // |q| in [2^31, 2^32): only -2^31 fits
 }
 
 // 2^(2n-4) / M by one integer division at twice the mantissa's width; the
@@ -1111,13 +1104,9 @@ BigFP exp_help(const BigFP& x) { BIGFP_RETURN(exp_help_impl(x)); }
 BigFP BigFPRep::exp_loop(const BigFP& x)
 {
     BigFP y(x);
-    int k = 0;
-    while (y > 1.0) {
-        y = y / 2.0;
-        ++k;
-    }
+    const i64 k = halve_to_one(y);
     BigFP r = exp_help(y);
-    for (int i = 0; i < k; ++i) r = r * r;
+    for (i64 i = 0; i < k; ++i) r = r * r;
     return r;
 }
 

@@ -80,11 +80,11 @@ void copy_extended(u8* p, View v, int n)
 }
 
 // ---- byte kernels ------------------------------------------------------------
-// r[0..n) = (a + b + cin) mod 256^n; r may alias a.p or b.p only when the
-// alias has at least n digits. Returns the carry out.
-unsigned add_n(u8* r, View a, View b, int n, unsigned cin = 0)
+// r[0..n) = (a + b) mod 256^n; r may alias a.p or b.p only when the alias
+// has at least n digits.
+void add_n(u8* r, View a, View b, int n)
 {
-    unsigned c = cin;
+    unsigned c = 0;
     int i = 0;
     const int direct = std::min({n, a.n, b.n});
     for (; i + 8 <= direct; i += 8) {
@@ -99,7 +99,6 @@ unsigned add_n(u8* r, View a, View b, int n, unsigned cin = 0)
         r[i] = static_cast<u8>(s);
         c = s >> 8;
     }
-    return c;
 }
 
 // r[0..n) = (a - b) mod 256^n; same aliasing rule as add_n.
@@ -142,6 +141,14 @@ void mul_1_add(u8* r, int n, u32 m, u32 add)
         r[i] = static_cast<u8>(t);
         c = t >> 8;
     }
+}
+
+// p[0..n) = v sign-extended, n >= 4.
+void set_int(u8* p, int n, int v)
+{
+    const u32 uv = static_cast<u32>(v);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(uv >> (8 * i));
+    std::memset(p + 4, v < 0 ? 0xFF : 0x00, static_cast<std::size_t>(n - 4));
 }
 
 bool is_zero_n(const u8* p, int n)
@@ -213,28 +220,34 @@ void mullo(u32* r, int L, const u32* a, int la, const u32* b, int lb)
     }
 }
 
+// x[0..L) = floor(x / d) in place, d != 0; returns x mod d.
+u32 divrem_1(u32* x, int L, u32 d)
+{
+    u64 r = 0;
+    for (int i = L - 1; i >= 0; --i) {
+        const u64 cur = (r << 32) | x[i];
+        x[i] = static_cast<u32>(cur / d);
+        r = cur % d;
+    }
+    return static_cast<u32>(r);
+}
+
 // Quotient and remainder of u[0..m) by v[0..nv), v[nv-1] != 0 (Knuth's
 // algorithm D). q gets m - nv + 1 limbs (or 1 when m < nv), rem gets nv limbs.
 void divmod(const u32* u, int m, const u32* v, int nv, Limbs& q, Limbs& rem)
 {
     if (m < nv) {
         q.assign(1, 0);
-        rem.assign(v, v + 0);
         rem.assign(nv, 0);
         std::copy(u, u + m, rem.begin());
         return;
     }
-    q.assign(m - nv + 1, 0);
     if (nv == 1) {
-        u64 r = 0;
-        for (int i = m - 1; i >= 0; --i) {
-            u64 cur = (r << 32) | u[i];
-            q[i] = static_cast<u32>(cur / v[0]);
-            r = cur % v[0];
-        }
-        rem.assign(1, static_cast<u32>(r));
+        q.assign(u, u + m);
+        rem.assign(1, divrem_1(q.data(), m, v[0]));
         return;
     }
+    q.assign(m - nv + 1, 0);
     const int s = std::countl_zero(v[nv - 1]);
     Limbs vn(nv), un(m + 1);
     for (int i = nv - 1; i > 0; --i)
@@ -290,9 +303,16 @@ Limbs magnitude(const BigInt& x)
     const int n = x.GetSize();
     const int L = (n + 3) / 4;
     Limbs out(L);
-    std::vector<u8> tmp(dg(x), dg(x) + n);
-    if (is_neg(x)) neg_n(tmp.data(), n);
-    to_limbs(out.data(), View{tmp.data(), n, 0}, L);
+    to_limbs(out.data(), view(x), L);  // sign-extended to 32L bits
+    if (is_neg(x)) {
+        // Two's-complement negation of the limbs; 2^(8n-1) fits 32L bits.
+        u64 c = 1;
+        for (u32& limb : out) {
+            c += u64{~limb};
+            limb = static_cast<u32>(c);
+            c >>= 32;
+        }
+    }
     out.resize(trimmed(out.data(), L));
     return out;
 }
@@ -311,12 +331,7 @@ std::string magnitude_decimal(Limbs m)
     int L = trimmed(m.data(), static_cast<int>(m.size()));
     if (L == 0) return "0";
     while (L > 0) {
-        u64 r = 0;
-        for (int i = L - 1; i >= 0; --i) {
-            u64 cur = (r << 32) | m[i];
-            m[i] = static_cast<u32>(cur / 1000000000u);
-            r = cur % 1000000000u;
-        }
+        u32 r = divrem_1(m.data(), L, 1000000000u);
         L = trimmed(m.data(), L);
         for (int k = 0; k < 9; ++k) {
             out.push_back(static_cast<char>('0' + r % 10));
@@ -361,9 +376,7 @@ BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
 {
     check_width(n, "BigInt");
     if (n > kInlineBytes) digits = new u8[static_cast<std::size_t>(n)];
-    const u32 uv = static_cast<u32>(v);
-    for (int i = 0; i < 4; ++i) digits[i] = static_cast<u8>(uv >> (8 * i));
-    std::memset(digits + 4, v < 0 ? 0xFF : 0x00, static_cast<std::size_t>(n - 4));
+    set_int(digits, n, v);
 }
 
 BigInt::BigInt(int n, double d) : BigInt(n, 0)
@@ -410,12 +423,7 @@ void BigInt::operator=(const BigInt& src)
     copy_extended(digits, view(src), nbytes);
 }
 
-void BigInt::operator=(int v)
-{
-    const u32 uv = static_cast<u32>(v);
-    for (int i = 0; i < 4; ++i) digits[i] = static_cast<u8>(uv >> (8 * i));
-    std::memset(digits + 4, v < 0 ? 0xFF : 0x00, static_cast<std::size_t>(nbytes - 4));
-}
+void BigInt::operator=(int v) { set_int(digits, nbytes, v); }
 
 // ---- Accessors ---------------------------------------------------------------
 
