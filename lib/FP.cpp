@@ -133,6 +133,14 @@ struct BigFPRep {
         finish(x, e);
     }
 
+    // x * 2^e: the exponent moves, the mantissa stays.
+    static BigFP scaled(const BigFP& x, i64 e)
+    {
+        BigFP r(x);
+        if (!is_zero(r)) r.exponent = checked_exponent(i64{x.exponent} + e);
+        return r;
+    }
+
     static BigFP abs(const BigFP& x)
     {
         BigFP r(x);
@@ -517,6 +525,23 @@ BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4
         const i64 e = 8 * i64{w} - k - 32;
         BigFPRep::set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
     }
+    BIGFP_VERIFY_THIS();
+}
+
+// The magnitude is taken one byte wider than m, so that of the most negative
+// value is exact; it is then moved to the top of the mantissa, its low bits
+// dropped when it has more than n - 1.
+BigFP::BigFP(int w, const BigInt& m) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
+{
+    if (m == 0) return;
+    sign = m < 0 ? 1 : 0;
+    BigInt a(std::max(m.GetSize() + 1, w - 4), 0);
+    a = m;
+    if (sign) a = 0 - a;
+    const int n = BigFPRep::mbits(*this);
+    const int drop = std::max(0, bit_length(a) - (n - 1));
+    mantissa = drop ? a >> drop : a;
+    BigFPRep::finish(*this, i64{FP_BIAS} + drop);
     BIGFP_VERIFY_THIS();
 }
 
@@ -1074,6 +1099,8 @@ BigFP BigFPRep::pow_int(const BigFP& x, i64 n)
 }
 
 BigFP pow(const BigFP& x, int n) { BIGFP_RETURN(BigFPRep::pow_int(x, n)); }
+
+BigFP ldexp(const BigFP& x, int e) { BIGFP_RETURN(BigFPRep::scaled(x, e)); }
 
 // ---- Exponential, logarithm, real power -------------------------------------------
 

@@ -86,6 +86,10 @@ public:
     // Throws std::invalid_argument quoting the text, std::overflow_error or
     // std::underflow_error when the value is beyond the exponent range.
     BigFP(int w, const char* text);
+    // The integer m at width w: exact while |m| < 2^(n-1), otherwise its
+    // magnitude truncated toward zero to the n - 1 bits of the mantissa.
+    // Throws std::overflow_error when the value is beyond the exponent range.
+    BigFP(int w, const BigInt& m);
     // A copy of src, with src's width.
     BigFP(const BigFP& src);
     ~BigFP() = default;
@@ -242,6 +246,9 @@ BigFP sqrt(const BigFP& x);
 // pow(0, n < 0) throws std::domain_error; a result beyond the exponent range
 // throws std::overflow_error / std::underflow_error.
 BigFP pow(const BigFP& x, int n);
+// x * 2^e, exact (only the exponent changes); ldexp(0, e) is 0. A result beyond
+// the exponent range throws std::overflow_error / std::underflow_error.
+BigFP ldexp(const BigFP& x, int e);
 
 // ---- Exponential, logarithm, real power -------------------------------------------
 // Every function here returns a value of its argument's width; the series

@@ -1963,6 +1963,43 @@ std::string seed_note(std::uint64_t seed, int w, int i)
 
 }  // namespace
 
+// BigFP(w, BigInt m): the integer's magnitude truncated toward zero to n - 1
+// bits, against GMP, for integers narrower and wider than the mantissa (the
+// most negative value of each integer width included); ldexp moves only the
+// exponent, so ldexp(BigFP(w, m), e) builds any value from its parts.
+TEST(FPDifferential, FromIntegerAndLdexp)
+{
+    const std::uint64_t seed = 20261222;
+    Rng r(seed);
+    for (int w : {8, 9, 16, 24, 32, 72}) {
+        for (int iw : {4, 8, 11, 12, 16, 28, 40, 80}) {
+            for (int i = 0; i < 60; ++i) {
+                SCOPED_TRACE(seed_note(seed, w, i) + ", integer width " + std::to_string(iw));
+                const int bits = 1 + static_cast<int>(r.below(static_cast<std::uint64_t>(8 * iw - 1)));
+                mpz_class mag = 0;
+                for (int k = 0; k < bits; k += 64) mag = (mag << 64) + static_cast<unsigned long>(r.g());
+                mag = i == 0 ? pow2(8 * iw - 1) : mpz_class(mag % pow2(bits));
+                const int s = i == 0 || r.coin() ? 1 : 0;
+                const mpz_class m = s ? mpz_class(-mag) : mag;
+                const BigInt bi(iw, m.get_str().c_str());
+                const BigFP x(w, bi);
+                const long b = bitlen(mag);
+                const long drop = b > mbits(w) - 1 ? b - (mbits(w) - 1) : 0;
+                const Ref want = mag == 0 ? ref_zero(w) : ref_exact(w, s, shr(mag, drop), drop);
+                ASSERT_TRUE(Same(x, want));
+                const int e = static_cast<int>(r.below(2001)) - 1000;
+                Ref moved = want;
+                if (!is_zero(moved)) moved.e += e;
+                ASSERT_TRUE(Same(ldexp(x, e), moved));
+            }
+        }
+    }
+    EXPECT_TRUE(Same(ldexp(BigFP(16, 0), 1 << 30), ref_zero(16)));
+    EXPECT_THROW(ldexp(BigFP(16, 1), INT_MAX), std::overflow_error);
+    EXPECT_THROW(ldexp(BigFP(16, 1), INT_MIN), std::underflow_error);
+    EXPECT_THROW(BigFP(7, BigInt(8, 1)), std::invalid_argument);
+}
+
 // Sums, differences and products follow the kernels bit for bit, in every
 // sign case and both operand orders.
 TEST(FPDifferential, AddSubMul)
