@@ -36,6 +36,9 @@ using u32 = std::uint32_t;
 int checked_width(int w)
 {
     if (w < 8) throw std::invalid_argument("BigFP: width must be at least 8 bytes, got " + std::to_string(w));
+    if (w > FP_MAX_WIDTH)
+        throw std::length_error("BigFP: width " + std::to_string(w) + " exceeds the maximum of " +
+                                std::to_string(FP_MAX_WIDTH) + " bytes");
     return w;
 }
 
@@ -528,20 +531,22 @@ BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4
     BIGFP_VERIFY_THIS();
 }
 
-// The magnitude is taken one byte wider than m, so that of the most negative
-// value is exact; it is then moved to the top of the mantissa, its low bits
-// dropped when it has more than n - 1.
+// The magnitude, at m's width, is moved to the top of the mantissa, its low
+// bits dropped when it has more than n - 1. The most negative value, whose
+// magnitude 2^(8s-1) does not fit s signed bytes, is -1 scaled exactly.
 BigFP::BigFP(int w, const BigInt& m) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
     if (m == 0) return;
     sign = m < 0 ? 1 : 0;
-    BigInt a(std::max(m.GetSize() + 1, w - 4), 0);
-    a = m;
-    if (sign) a = 0 - a;
-    const int n = BigFPRep::mbits(*this);
-    const int drop = std::max(0, bit_length(a) - (n - 1));
-    mantissa = drop ? a >> drop : a;
-    BigFPRep::finish(*this, i64{FP_BIAS} + drop);
+    const BigInt a = sign ? 0 - m : m;
+    if (a < 0) {
+        mantissa = BigInt(w - 4, 1);
+        BigFPRep::finish(*this, i64{FP_BIAS} + 8 * i64{m.GetSize()} - 1);
+    } else {
+        const int drop = std::max(0, bit_length(a) - (BigFPRep::mbits(*this) - 1));
+        mantissa = drop ? a >> drop : a;
+        BigFPRep::finish(*this, i64{FP_BIAS} + drop);
+    }
     BIGFP_VERIFY_THIS();
 }
 
@@ -1176,12 +1181,27 @@ static BigFP log_help_impl(const BigFP& x)
 
 BigFP log_help(const BigFP& x) { BIGFP_RETURN(log_help_impl(x)); }
 
-// k halvings until x <= 1, the series once, then k additions of l (l the left
-// operand), innermost first.
+// By the size of x, with y the argument of the series:
+//   x > 1 + 1/16: k halvings y = x / 2^k until y <= 1, then k additions
+//                 l + r, innermost first (l the left operand);
+//   x < 1/2:      y = x 2^k in [1/2, 1) by exponent steps alone (exact), then
+//                 k subtractions r - l, taken as (-l) + r, which the kernels
+//                 compute bit for bit alike;
+//   otherwise:    y = x. In [1/2, 1] the series converges as 2^-i; just above
+//                 1, b = x - 1 is exact and below 1/16, so ln x keeps the
+//                 width's accuracy instead of cancelling in ln 2 + ln(x/2).
+// Both rebuilds run in bulk (add_repeated), bit for bit the plain loop.
 static BigFP log2_impl(const BigFP& x, const BigFP& l)
 {
     if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
     if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
+    if (x < 0.5) {
+        const i64 n = 8 * i64{x.GetWidth() - 4};
+        const i64 k = -(n - 1) - (i64{x.GetExponent()} - FP_BIAS);  // y = x 2^k has E = -(n - 1)
+        const BigFP y = ldexp(x, static_cast<int>(k));
+        return BigFPRep::add_repeated(0.0 - l, log_help(y), k);
+    }
+    if (x < 1.0625) return log_help(x);
     BigFP y(x);
     const i64 k = BigFPRep::halve_to_one(y);
     return BigFPRep::add_repeated(l, log_help(y), k);
@@ -1330,19 +1350,23 @@ BigFP cos(const BigFP& x) { BIGFP_RETURN(cos_sin(x, Trig::Cos)); }
 BigFP sin(const BigFP& x) { BIGFP_RETURN(cos_sin(x, Trig::Sin)); }
 
 // r = x - k pi, c = cos r, |tan r| = sqrt(1/c^2 - 1) with the sign of c; a
-// negative x gives -tan(-x). Where 1/c^2 - 1 comes out below zero (|r| so
-// small that c rounds to 1) the magnitude is 0.
+// negative x gives -tan(-x). Where v = 1/c^2 - 1 = tan^2 r is below 2^-8, r
+// lies within about 1/16 of 0 or pi and v cancels, so tan is taken as
+// sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up.
 static BigFP tan_impl(const BigFP& x)
 {
     if (x.GetSign()) return 0.0 - tan(0.0 - x);
-    const int w = x.GetWidth();
-    const BigFP P = pi_help(w);
+    const BigFP P = pi_help(x.GetWidth());
     const int k = period_count(x, P, "tan");
     const BigFP r = x - static_cast<double>(k) * P;
     check_reduced(r, P, "tan");
     const BigFP c = cos_help(r);
     const BigFP v = 1.0 / (c * c) - 1.0;
-    const BigFP m = v.GetSign() ? BigFP(w, 0) : sqrt(v);
+    if (v < 0.00390625) {
+        const BigFP t = r < P / 2.0 ? r : r - P;
+        return sin_help(t) / cos_help(t);
+    }
+    const BigFP m = sqrt(v);
     return c.GetSign() ? 0.0 - m : m;
 }
 

@@ -45,7 +45,8 @@
 // Elementary functions run fixed term counts that depend on the width only;
 // above each one in FP.cpp stands its algorithm and its accuracy.
 //
-// Widths below 8 throw std::invalid_argument. Apart from the exceptions named
+// Widths below 8 throw std::invalid_argument, widths above FP_MAX_WIDTH
+// std::length_error. Apart from the exceptions named
 // here, only std::bad_alloc can escape, and it leaves every operand unchanged.
 #pragma once
 
@@ -55,6 +56,12 @@
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
+
+// The widest BigFP, in bytes (8 MiB, a mantissa of about 2^26 bits). The
+// operations work at up to about four times the mantissa's width (products and
+// the reciprocal at twice, the decimal reader at about four times), which
+// stays within BIGINT_MAX_WIDTH.
+inline constexpr int FP_MAX_WIDTH = BIGINT_MAX_WIDTH / 8;
 
 // 10^i for i = 0 .. 9, used by the decimal output.
 extern const double fp_pow10[10];
@@ -237,8 +244,10 @@ BigFP inv(const BigFP& x);
 // Square root: w/2 Newton steps y = (y + x/y) / 2 (8 at width 16, 16 at width
 // 32) from a seed of x's mantissa with half its exponent; no convergence test.
 // sqrt(0) is 0. Its divisions are a few bits short of the width, and so is
-// the result, on either side of the root. sqrt of a negative value throws
-// std::domain_error.
+// the result, on either side of the root. At widths 8 and 9 the 4 steps do
+// not converge from the seed: the relative error is up to 2^-15 (about 16
+// correct bits; sqrt(BigFP(8, 1e10)) is 0.1000005E6); at widths 10 and 11 up
+// to 2^-28. sqrt of a negative value throws std::domain_error.
 BigFP sqrt(const BigFP& x);
 // x^n by recursive squaring: x^n = x * x^(n-1) for odd n, (x^(n/2))^2 for even
 // n, each product truncated, so about log2|n| bits are lost for large |n|;
@@ -269,21 +278,28 @@ BigFP exp(const BigFP& x);
 // The first term left out is about |b|^(4w+1)/(4w): for x = 1/2 about 2^-70
 // at width 16 and 2^-135 at width 32.
 BigFP log_help(const BigFP& x);
-// ln x: halves x until it is at most 1, sums log_help once and adds l (ln 2 at
-// x's width) once per halving. An x in (0, 1] is not scaled: the series runs
-// on x itself, so its accuracy falls as x moves away from 1 (at width 16
-// about 70 bits at x = 1/2, 20 at x = 0.15 and 2 at x = 0.002). Just above
-// 1, ln x comes out as ln 2 + ln(x/2), which cancels: the absolute error stays
-// that of the series at x/2 near 1/2 (about 2^-70 at width 16, 2^-135 at
-// width 32), so ln(1 + d) keeps about 70 - log2(1/d) bits at width 16.
+// ln x, with l = ln 2 at x's width, by the size of x:
+//   x < 1/2:            x = y 2^-k with y in [1/2, 1) (exact), log_help(y)
+//                       minus k times l;
+//   1/2 <= x < 17/16:   log_help(x) (b = x - 1 is exact above 1);
+//   x >= 17/16:         halved by 2.0 k times until at most 1, log_help,
+//                       plus k times l (l the left operand).
+// The series at y in [1/2, 1) leaves a tail of about 2^-70 (width 16) and
+// 2^-135 (width 32), and each step of l adds l's error: measured about 72 /
+// 137 bits below 1/2, 90 / 217 just above 1, 70 / 135 elsewhere
+// (docs/accuracy.md). At width 8 the k steps of l each truncate, so ln x of
+// huge or tiny x loses more (see log(x) below).
 // x <= 0 throws std::domain_error; l of another width throws
 // std::invalid_argument.
 BigFP log(const BigFP& x, const BigFP& l);
 // ln x, with ln 2 computed as 2 log_help(sqrt 2) on every call; the rules of
 // log(x, l) apply. That ln 2 is as accurate as its series: about 87 bits at
-// width 16 and 170 at width 32.
+// width 16 and 170 at width 32. At width 8 the up to 2^30 truncated steps of
+// ln 2 lose most bits: ln x of x = 2^k is up to 30 % low (22 % at k = 8e8);
+// at width 9 up to 0.2 %, at width 10 up to 2^-18.
 BigFP log(const BigFP& x);
-// x^y = exp(y * ln x), with the accuracy of both (so poor for x well below 1).
+// x^y = exp(y * ln x), with the accuracy of both: the error of ln x is
+// multiplied by |y ln x|.
 // x < 0, and y NaN or infinite, throw std::domain_error; for x = 0 the
 // result is 0 for y > 0 and one for y = 0, and y < 0 throws
 // std::domain_error. exp's std::overflow_error / std::underflow_error pass on.
@@ -308,12 +324,14 @@ BigFP sin_help(const BigFP& x);
 // leaves r in (-2pi, 0], which the series takes as it is. tan: r = x - k pi
 // with k = trunc(x / pi), c = cos_help(r), and |tan x| = sqrt(1/c^2 - 1) with
 // the sign of c; tan(-x) = -tan(x).
+// Where tan^2 r = 1/c^2 - 1 comes out below 2^-8 (r within about 1/16 of 0 or
+// pi), tan is sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up,
+// so small results keep the width's accuracy (tan(1e-20) is 1e-20 to the
+// last bits).
 // Accuracy: the width's pi enters k times, so far from 0 about log2 |x| more
 // bits are lost; near a zero of the result (sin near k pi, cos near pi/2 +
-// k pi) and near a pole of tan the relative error grows as 1 / distance. As
-// tan is formed from the cosine alone, near k pi (x small included) it keeps
-// only about n - 2 log2(1/|r|) bits, and 0 when |r| is below about 2^-(n/2):
-// tan(1e-10) has 9 correct digits and tan(1e-20) is 0 at width 16.
+// k pi, tan near k pi for k != 0) and near a pole of tan the relative error
+// grows as 1 / distance from the absolute error of the reduction.
 // A period count that does not fit an int (|x| beyond about 1.3e10 for cos
 // and sin, 6.7e9 for tan) throws std::domain_error; a cosine that comes out
 // exactly 0 makes tan throw std::domain_error.
