@@ -198,14 +198,16 @@ struct Real {
 };
 
 // k pi + d, with pi to 1024 bits.
-Val near_k_pi(i64 k, double d)
+Val near_k_pi(i64 k, const Real& d)
 {
-    Real r, t(d);
+    Real r;
     mpfr_const_pi(r.x, MPFR_RNDN);
     mpfr_mul_si(r.x, r.x, static_cast<long>(k), MPFR_RNDN);
-    mpfr_add(r.x, r.x, t.x, MPFR_RNDN);
+    mpfr_add(r.x, r.x, d.x, MPFR_RNDN);
     return r.val();
 }
+
+Val near_k_pi(i64 k, double d) { return near_k_pi(k, Real(d)); }
 
 // Mantissas of p bits, top bit set.
 mpz_class mantissa(Rng& r, int p)
@@ -431,9 +433,21 @@ void fp_compare(Writer& out, Rng& r, const Layout& L)
     }
 }
 
-void fp_from_int(Writer& out, Rng& r, const Layout&)
+// Entries of the operation at another width w than the section's.
+void at_width(Writer& out, int w, std::vector<std::string> args)
+{
+    Writer other{out.os, out.op, w};
+    other(std::move(args));
+    out.count += other.count;
+}
+
+void fp_from_int(Writer& out, Rng& r, const Layout& L)
 {
     for (int i = 0; i < 12; ++i) out({corpus::enc(random_small_int(r))});
+    if (L.w == 8) {  // below the smallest width and beyond the largest
+        at_width(out, 7, {"1"});
+        at_width(out, FP_MAX_WIDTH + 1, {"1"});
+    }
 }
 
 void fp_from_double(Writer& out, Rng& r, const Layout& L)
@@ -723,10 +737,9 @@ void int_pow(Writer& out, Rng& r, const Layout& L)
 void int_from_int(Writer& out, Rng& r, const Layout& L)
 {
     for (int i = 0; i < 6; ++i) out({std::to_string(random_small_int(r))});
-    if (L.w == 4) {
-        Writer narrow{out.os, out.op, 3};  // below the smallest width
-        narrow({"1"});
-        out.count += narrow.count;
+    if (L.w == 4) {  // below the smallest width and beyond the largest
+        at_width(out, 3, {"1"});
+        at_width(out, BIGINT_MAX_WIDTH + 1, {"1"});
     }
 }
 
@@ -783,6 +796,16 @@ Val positive(Rng& r, const Layout& L)
     return v.m == 0 ? of_int(3) : v;
 }
 
+// Where log changes its way: next to 1/2, 1 and 17/16, one unit either side.
+std::vector<Val> log_edges(const Layout& L)
+{
+    const mpz_class top = mpz_class(1) << (L.p - 1);
+    const mpz_class m17 = mpz_class(17) << (L.p - 5);
+    return {Val{false, (top << 1) - 1, -L.p - 1}, of_double(0.5), Val{false, top + 1, -L.p},
+            Val{false, (top << 1) - 1, -L.p},     of_int(1),      Val{false, top + 1, -(L.p - 1)},
+            Val{false, m17 - 1, -(L.p - 1)},      Val{false, m17, -(L.p - 1)}, Val{false, m17 + 1, -(L.p - 1)}};
+}
+
 void fn_trunc(Writer& out, Rng& r, const Layout& L)
 {
     for (const double d : {0.5, -0.5, 2147483647.5, -2147483648.75, 2147483648.0, 4294967301.0, -4294967301.0, 1e20})
@@ -821,6 +844,8 @@ void fn_pow(Writer& out, Rng& r, const Layout& L)
         }
         out({tok(L, x), corpus::enc(r.chance(70) ? r.pick(ys) : random_double(r))});
     }
+    if (L.w <= 40)
+        for (const Val& v : log_edges(L)) out({tok(L, v), corpus::enc(0.75)});
     if (L.w == 16) {
         out({"0", corpus::enc(2.0)});
         out({"0", corpus::enc(0.0)});
@@ -875,11 +900,11 @@ Val log_argument(Rng& r, const Layout& L, int i)
 void fn_log(Writer& out, Rng& r, const Layout& L)
 {
     const int n = tiered(18, L.w, 6, 2);
-    for (int i = 0; i < n; ++i) {
-        out({tok(L, log_argument(r, L, i))});
-    }
+    for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i))});
     if (L.w == 16)
-        for (const Val& v : {of_int(1), of_int(2), of_double(0.5), Val{}, of_int(-1)}) out({tok(L, v)});
+        for (const Val& v : {of_int(2), Val{}, of_int(-1)}) out({tok(L, v)});
+    if (L.w <= 40)
+        for (const Val& v : log_edges(L)) out({tok(L, v)});
 }
 
 void fn_log_l(Writer& out, Rng& r, const Layout& L)
@@ -889,6 +914,8 @@ void fn_log_l(Writer& out, Rng& r, const Layout& L)
     const Val ln2 = l2.val();
     const int n = tiered(12, L.w, 4, 2);
     for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i)), tok(L, i % 4 == 3 ? of_double(0.7) : ln2)});
+    if (L.w <= 40)
+        for (const Val& v : log_edges(L)) out({tok(L, v), tok(L, ln2)});
 }
 
 void fn_log_help(Writer& out, Rng& r, const Layout& L)
@@ -943,6 +970,15 @@ void fn_tan(Writer& out, Rng& r, const Layout& L)
         }
         out({tok(L, x)});
     }
+    if (L.w > 40) return;
+    // Around atan(1/16), where tan^2 = 2^-8 and tan changes its way, next to 0 and to k pi.
+    for (const i64 k : {0, 1, -2})
+        for (const int j : {-12, -40, 40, 12}) {
+            Real t(0.0625), d(std::ldexp(j < 0 ? -1.0 : 1.0, -std::abs(j)));
+            mpfr_atan(t.x, t.x, MPFR_RNDN);
+            mpfr_add(t.x, t.x, d.x, MPFR_RNDN);
+            out({tok(L, near_k_pi(k, t))});
+        }
 }
 
 void fn_series(Writer& out, Rng& r, const Layout& L)
