@@ -669,6 +669,14 @@ void text_int_dump(Writer& out, Rng& r, const Layout& L) { int_unary(out, r, L.w
 
 // ---- Integer generators ---------------------------------------------------------------------
 
+// Dividends and divisors whose long division (32-bit limbs) estimates a
+// quotient limb one too large and must add the divisor back.
+const char* const kAddBack[][2] = {
+    {"800000000000000000000003", "200000000000000000000001"},
+    {"7fffffff800000000000000000000000", "800000000000000000000001"},
+    {"00008000000000000000fffe00000000", "00008000000000000000ffff"},
+};
+
 void int_binary(Writer& out, Rng& r, const Layout& L)
 {
     const int n = L.w;
@@ -676,6 +684,13 @@ void int_binary(Writer& out, Rng& r, const Layout& L)
     out({itok(n, -top), itok(n, -1)});  // MIN and -1
     out({itok(n, top - 1), itok(n, 0)});
     out({itok(n, 0), itok(n, 0)});
+    for (const auto& c : kAddBack) {  // at the bottom and at the top of the width, either sign
+        const mpz_class u(c[0], 16), v(c[1], 16);
+        if (bit_length(u) > 8 * n - 1) continue;
+        const int lift = 32 * ((8 * n - 1 - bit_length(u)) / 32);
+        out({itok(n, u), itok(n, v)});
+        out({itok(n, mpz_class(-(u << lift))), itok(n, mpz_class(v << lift))});
+    }
     for (int i = 0; i < 30; ++i) {
         const int nb = other_width(r, n);
         mpz_class a = random_int(r, n), b = random_int(r, nb);
@@ -687,6 +702,10 @@ void int_binary(Writer& out, Rng& r, const Layout& L)
 void int_div_help(Writer& out, Rng& r, const Layout& L)
 {
     const int n = L.w;
+    for (const auto& c : kAddBack) {
+        const mpz_class u(c[0], 16), v(c[1], 16);
+        if (bit_length(u) <= 8 * n - 1) out({itok(n, u), itok(n, v)});
+    }
     for (int i = 0; i < 8; ++i) {
         const int nb = other_width(r, n);
         mpz_class a = random_int(r, n), b = random_int(r, nb);
