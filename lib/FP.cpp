@@ -57,9 +57,9 @@ void set_scaled(BigFP& x, u64 m, i64 shift, i64 e)
 }
 
 // ---- addition and subtraction --------------------------------------------
-// Magnitude kernel of |a| + |b|, both non-zero: both mantissas lose one bit of
+// |a| + |b|, both non-zero: both mantissas lose one bit of
 // headroom, the smaller operand d + 1 bits; the exponent is the larger + 1.
-BigFP add_kernel(const BigFP& a, const BigFP& b)
+BigFP add_magnitudes(const BigFP& a, const BigFP& b)
 {
     BigFP r(a.GetWidth(), 0);
     const int ea = a.GetExponent(), eb = b.GetExponent();
@@ -77,9 +77,9 @@ BigFP add_kernel(const BigFP& a, const BigFP& b)
     return r;
 }
 
-// Magnitude kernel of |a| - |b|, both non-zero: the smaller-exponent operand loses
+// |a| - |b|, both non-zero: the smaller-exponent operand loses
 // its d low bits; the larger keeps all of them.
-BigFP sub_kernel(const BigFP& a, const BigFP& b)
+BigFP sub_magnitudes(const BigFP& a, const BigFP& b)
 {
     BigFP r(a.GetWidth(), 0);
     const int ea = a.GetExponent(), eb = b.GetExponent();
@@ -107,10 +107,11 @@ BigFP add(const BigFP& a, const BigFP& b)
     same_width(a, b, "+");
     if (is_zero(a)) return b;
     if (is_zero(b)) return a;
-    // The kernels read magnitudes only, so operands go in with their signs.
-    if (!a.GetSign() && b.GetSign()) return sub_kernel(a, b);
-    if (a.GetSign() && !b.GetSign()) return sub_kernel(b, a);
-    BigFP r = add_kernel(a, b);
+    // The magnitude sum and difference read magnitudes only, so operands go
+    // in with their signs.
+    if (!a.GetSign() && b.GetSign()) return sub_magnitudes(a, b);
+    if (a.GetSign() && !b.GetSign()) return sub_magnitudes(b, a);
+    BigFP r = add_magnitudes(a, b);
     if (a.GetSign()) flip(r);
     return r;
 }
@@ -124,18 +125,18 @@ BigFP sub(const BigFP& a, const BigFP& b)
         return r;
     }
     if (is_zero(b)) return a;
-    if (!a.GetSign() && b.GetSign()) return add_kernel(a, b);
+    if (!a.GetSign() && b.GetSign()) return add_magnitudes(a, b);
     if (a.GetSign() && !b.GetSign()) {
-        BigFP r = add_kernel(b, a);
+        BigFP r = add_magnitudes(b, a);
         flip(r);
         return r;
     }
     if (a.GetSign()) {
-        BigFP r = sub_kernel(a, b);
+        BigFP r = sub_magnitudes(a, b);
         flip(r);
         return r;
     }
-    return sub_kernel(a, b);
+    return sub_magnitudes(a, b);
 }
 
 // ---- multiplication and division -----------------------------------------
@@ -154,7 +155,7 @@ BigFP mul(const BigFP& a, const BigFP& b)
     return r;
 }
 
-BigFP div_steps(const BigFP& a, const BigFP& b)
+BigFP refine_quotient(const BigFP& a, const BigFP& b)
 {
     const int w = a.GetWidth();
     BigFP rem(w, 0), s(w, 0), q(w, 0);
@@ -184,7 +185,7 @@ BigFP div(const BigFP& a, const BigFP& b)
     // The refinement depends on the mantissas alone: it runs on operands
     // moved to [1, 2), and the exponents enter once, at the end, so that
     // its steps cannot leave the range where the quotient does not.
-    BigFP q = div_steps(unit_scaled(a), unit_scaled(b));
+    BigFP q = refine_quotient(unit_scaled(a), unit_scaled(b));
     exponent_of(q) = checked_exponent(i64{q.GetExponent()} + a.GetExponent() - b.GetExponent());
     return q;
 }

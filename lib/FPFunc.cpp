@@ -1,5 +1,16 @@
-// FPFunc.cpp: truncation, reciprocal, roots, powers and the elementary
-// functions of BigFP.
+// FPFunc.cpp: the functions of BigFP, in dependency order.
+//
+//   trunc, inv, sqrt, pow(x, n), ldexp           truncation, reciprocal, root, powers
+//   exp_help, exp                                exponential
+//   log_help, log(x, l), log(x), pow(x, y)       logarithm and real power
+//   pi_help, cos_help, sin_help, cos, sin, tan   pi and the trigonometric functions
+//
+// Every function has one shape: a block giving its algorithm, its fixed count
+// of terms or steps and its accuracy, then the body, which returns through
+// BIGFP_RETURN. A helper stands above the first function that uses it. Each
+// count depends on the width alone: no loop tests convergence, so the cost of
+// a function is the same for every argument. The accuracy measured against
+// MPFR, region by region, is in docs/accuracy.md.
 
 #include "FP.h"
 
@@ -19,10 +30,13 @@ const char SPI120[] =
     "3.1415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421170679821480865132"
     "823066";
 
-// ---- Truncation, reciprocal, square root, integer power ------------------------------
+// ==== Truncation, reciprocal, square root, integer power ============================
 
-// The mantissa shifted by the unbiased exponent, low 32 bits, negated modulo
-// 2^32 for a negative x.
+// ---- trunc(x) ---------------------------------------------------------------------
+// Algorithm: the mantissa shifted by the unbiased exponent, its low 32 bits,
+//            negated modulo 2^32 for a negative x.
+// Steps:     one shift.
+// Accuracy:  exact while |x| < 2^31; beyond, the integer part modulo 2^32.
 int trunc(const BigFP& x)
 {
     if (x.GetExponent() == 0) return 0;
@@ -31,9 +45,9 @@ int trunc(const BigFP& x)
     return static_cast<int>(x.GetSign() ? 0u - v : v);
 }
 
-// Whether trunc(q) is the true integer part: -2^31 - 1 < q < 2^31.
 namespace {
 
+// Whether trunc(q) is the true integer part: -2^31 - 1 < q < 2^31.
 bool trunc_fits_int(const BigFP& q)
 {
     if (is_zero(q)) return true;
@@ -45,8 +59,11 @@ bool trunc_fits_int(const BigFP& q)
 
 }  // namespace
 
-// 2^(2n-4) / M by one integer division at twice the mantissa's width; the
-// quotient is truncated and lies in [2^(n-3), 2^(n-2)].
+// ---- inv(x) -----------------------------------------------------------------------
+// Algorithm: 2^(2n-4) / M by one integer division at twice the mantissa's
+//            width; the quotient is truncated and lies in [2^(n-3), 2^(n-2)].
+// Steps:     one division.
+// Accuracy:  truncated, within two units in the last place.
 BigFP inv(const BigFP& x)
 {
     if (is_zero(x)) throw std::domain_error("inv: reciprocal of zero");
@@ -62,8 +79,6 @@ BigFP inv(const BigFP& x)
     BIGFP_RETURN(r);
 }
 
-// Newton's iteration y <- (y + x/y) / 2, exactly w/2 steps, from the seed with
-// x's mantissa and exponent (E/2 - n/2), E = exponent - FP_BIAS.
 namespace {
 
 // x's mantissa with exponent FP_BIAS + E/2 - n/2, E = exponent - FP_BIAS
@@ -76,10 +91,18 @@ BigFP sqrt_seed(const BigFP& x)
     return y;
 }
 
-BigFP sqrt_impl(const BigFP& x)
+}  // namespace
+
+// ---- sqrt(x) ----------------------------------------------------------------------
+// Algorithm: Newton's iteration y <- (y + x/y) / 2 from sqrt_seed, whose
+//            mantissa is x's and whose exponent is half x's.
+// Steps:     w/2, with no convergence test.
+// Accuracy:  that of the last division: a few bits short of the width, on
+//            either side of the root.
+BigFP sqrt(const BigFP& x)
 {
     const int w = x.GetWidth();
-    if (x.GetExponent() == 0) return BigFP(w, 0);
+    if (x.GetExponent() == 0) BIGFP_RETURN(BigFP(w, 0));
     if (x.GetSign()) throw std::domain_error("sqrt: negative argument");
     BigFP y = sqrt_seed(x);
     for (int i = 0; i < w / 2; ++i) {
@@ -87,32 +110,31 @@ BigFP sqrt_impl(const BigFP& x)
         const BigFP s = y + q;
         y = s / 2.0;
     }
-    return y;
+    BIGFP_RETURN(y);
 }
 
-}  // namespace
-
-BigFP sqrt(const BigFP& x) { BIGFP_RETURN(sqrt_impl(x)); }
-
-// x^n with n < 0 as 1.0 / x^|n|; x^0 is one, zero included.
-namespace {
-
-BigFP pow_int(const BigFP& x, i64 n)
+// ---- pow(x, n) --------------------------------------------------------------------
+// Algorithm: recursive squaring in a Wide value (x^n = x x^(n-1) for odd n,
+//            (x^(n/2))^2 for even n), so that only the result meets the
+//            exponent range; n < 0 gives 1.0 / x^|n|; x^0 is one, x = 0 included.
+// Steps:     about 2 log2 |n| products, and one division for n < 0.
+// Accuracy:  each product truncates: about log2 |n| bits are lost.
+BigFP pow(const BigFP& x, int n)
 {
-    if (n == 0) return BigFP(x.GetWidth(), 1.0);
+    const i64 m = n;
+    if (m == 0) BIGFP_RETURN(BigFP(x.GetWidth(), 1.0));
     if (is_zero(x)) {
-        if (n < 0) throw std::domain_error("pow: zero to a negative power");
-        return BigFP(x.GetWidth(), 0);
+        if (m < 0) throw std::domain_error("pow: zero to a negative power");
+        BIGFP_RETURN(BigFP(x.GetWidth(), 0));
     }
-    const Wide p = wide_pow(wide(x), n < 0 ? -n : n);
-    return narrow(n < 0 ? wide_reciprocal(p) : p);
+    const Wide p = wide_pow(wide(x), m < 0 ? -m : m);
+    BIGFP_RETURN(narrow(m < 0 ? wide_reciprocal(p) : p));
 }
 
-}  // namespace
-
-BigFP pow(const BigFP& x, int n) { BIGFP_RETURN(pow_int(x, n)); }
-
-// x * 2^e: the exponent moves, the mantissa stays.
+// ---- ldexp(x, e) ------------------------------------------------------------------
+// Algorithm: the exponent moves by e, the mantissa stays.
+// Steps:     none.
+// Accuracy:  exact.
 BigFP ldexp(const BigFP& x, int e)
 {
     BigFP r(x);
@@ -120,23 +142,50 @@ BigFP ldexp(const BigFP& x, int e)
     BIGFP_RETURN(r);
 }
 
-// ---- Exponential, logarithm, real power -------------------------------------------
+// ==== Exponential, logarithm, real power ==========================================
 
-// Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, the power and the factorial
-// kept apart, one full division per term. For 0 < x <= 1 the first omitted
-// term is below 1/(2w+1)!, far beyond the width's precision.
 namespace {
 
 // sum + t for a term t below the exponent range: with the sum's sign the
-// addition kernel's headroom shift costs the sum its lowest bit and t is
-// shifted out; against it the subtraction kernel shifts t out. These are
-// the bits the kernels give for such a term.
+// headroom shift of the magnitude sum costs the sum its lowest bit and t is
+// shifted out; against it the magnitude difference shifts t out. These are
+// the bits that + gives for such a term.
 void add_vanishing(BigFP& sum, int term_sign)
 {
     if (is_zero(sum)) throw std::underflow_error("BigFP: result is below the exponent range");
     BigInt& m = mantissa_of(sum);
     if (term_sign == sum.GetSign()) m = (m >> 1) << 1;
 }
+
+}  // namespace
+
+// ---- exp_help(x) ------------------------------------------------------------------
+// Algorithm: the Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, the power and
+//            the factorial kept apart, one full division per term. Terms below
+//            the exponent range enter as add_vanishing gives them.
+// Terms:     2w after the first (32 at width 16, 64 at width 32).
+// Accuracy:  for 0 < x <= 1 the first omitted term is below 1/(2w+1)!, far
+//            beyond the width's precision; what remains is the truncation of
+//            each term and sum.
+BigFP exp_help(const BigFP& x)
+{
+    const int w = x.GetWidth();
+    BigFP sum(w, 1), p(w, 1), f(w, 1);
+    for (int i = 1; i <= 2 * w; ++i) {
+        try {
+            p = p * x;
+            f = f * static_cast<double>(i);
+            sum = sum + p / f;
+        } catch (const std::underflow_error&) {
+            // x^i / i! and every later term lie below the range.
+            for (int j = i; j <= 2 * w; ++j) add_vanishing(sum, x.GetSign() && (j % 2));
+            break;
+        }
+    }
+    BIGFP_RETURN(sum);
+}
+
+namespace {
 
 // Halves y by y / 2.0 until y <= 1 and returns the count. Division by 2
 // depends on the mantissa alone, so once a halving leaves the mantissa
@@ -164,68 +213,46 @@ i64 halve_to_one(BigFP& y)
     return k;
 }
 
-BigFP exp_help_impl(const BigFP& x)
-{
-    const int w = x.GetWidth();
-    BigFP sum(w, 1), p(w, 1), f(w, 1);
-    for (int i = 1; i <= 2 * w; ++i) {
-        try {
-            p = p * x;
-            f = f * static_cast<double>(i);
-            sum = sum + p / f;
-        } catch (const std::underflow_error&) {
-            // x^i / i! and every later term lie below the range.
-            for (int j = i; j <= 2 * w; ++j) add_vanishing(sum, x.GetSign() && (j % 2));
-            break;
-        }
-    }
-    return sum;
-}
-
 }  // namespace
 
-BigFP exp_help(const BigFP& x) { BIGFP_RETURN(exp_help_impl(x)); }
-
-namespace {
-
-// k halvings until x <= 1, the series once, then k squarings.
-BigFP exp_loop(const BigFP& x)
-{
-    BigFP y(x);
-    const i64 k = halve_to_one(y);
-    BigFP r = exp_help(y);
-    for (i64 i = 0; i < k; ++i) r = r * r;
-    return r;
-}
-
-BigFP exp_impl(const BigFP& x)
+// ---- exp(x) -----------------------------------------------------------------------
+// Algorithm: exp(0) is one; x < 0 gives 1.0 / exp(-x); x > 0 is halved k times
+//            (halve_to_one) until it is at most 1, exp_help sums the series
+//            there, and the sum is squared k times.
+// Terms:     those of exp_help, k halvings and k squarings, k about log2 x.
+// Accuracy:  every squaring doubles the relative error, so about log2 |x| bits
+//            are lost beyond those of the series. |x| above 2^30 + 8w is
+//            refused before thousands of halvings.
+BigFP exp(const BigFP& x)
 {
     const int w = x.GetWidth();
-    if (x == 0.0) return BigFP(w, 1);
+    if (x == 0.0) BIGFP_RETURN(BigFP(w, 1));
     // e^x leaves the range for |x| above (2^30 + n) ln 2; such arguments are
     // refused before thousands of halvings.
-    const double limit = 1073741824.0 + 8.0 * w;
+    const double limit = kExponentSpan + 8.0 * w;
     if (x < 0.0) {
         if (x < -limit) throw std::underflow_error("exp: result is below the exponent range");
         try {
-            return 1.0 / exp(0.0 - x);
+            BIGFP_RETURN(1.0 / exp(0.0 - x));
         } catch (const std::overflow_error&) {
             throw std::underflow_error("exp: result is below the exponent range");
         }
     }
     if (x > limit) throw std::overflow_error("exp: result exceeds the exponent range");
-    return exp_loop(x);
+    BigFP y(x);
+    const i64 k = halve_to_one(y);
+    BigFP r = exp_help(y);
+    for (i64 i = 0; i < k; ++i) r = r * r;
+    BIGFP_RETURN(r);
 }
 
-}  // namespace
-
-BigFP exp(const BigFP& x) { BIGFP_RETURN(exp_impl(x)); }
-
-// Mercator sum b - b^2/2 + b^3/3 - ... - b^(4w)/(4w), b = x - 1. Accurate for
-// x near 1; it converges more and more slowly as x approaches 0.
-namespace {
-
-BigFP log_help_impl(const BigFP& x)
+// ---- log_help(x) ------------------------------------------------------------------
+// Algorithm: the Mercator sum b - b^2/2 + b^3/3 - ... - b^(4w)/(4w), b = x - 1,
+//            one power and one division per term.
+// Terms:     4w (64 at width 16, 128 at width 32).
+// Accuracy:  the first omitted term is about |b|^(4w+1) / (4w): good near 1,
+//            slower and slower as x approaches 0.
+BigFP log_help(const BigFP& x)
 {
     const int w = x.GetWidth();
     const BigFP b = x - 1.0;
@@ -236,22 +263,16 @@ BigFP log_help_impl(const BigFP& x)
         const BigFP t = s / static_cast<double>(i);
         sum = sum + t;
     }
-    return sum;
+    BIGFP_RETURN(sum);
 }
 
-}  // namespace
-
-BigFP log_help(const BigFP& x) { BIGFP_RETURN(log_help_impl(x)); }
-
-// k halvings until x <= 1, the series once, then k additions of l (l the left
-// operand), innermost first.
 namespace {
 
 // m times r <- l + r. Once r is non-zero with an exponent at least l's,
 // the steps come in runs at one exponent, each taken in one step:
-//   same signs (the sum kernel): with an even mantissa R, each step adds
+//   same signs (the magnitude sum): with an even mantissa R, each step adds
 //   c = 2 (L >> (d + 1)) for as long as R + c stays below 2^(n-1);
-//   opposite signs (the difference kernel): each step subtracts
+//   opposite signs (the magnitude difference): each step subtracts
 //   c = L >> d for as long as R - c stays at least 2^(n-2).
 // The step that leaves a run is done as it is.
 BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
@@ -286,76 +307,85 @@ BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
     return r;
 }
 
-BigFP log2_impl(const BigFP& x, const BigFP& l)
+void check_log_argument(const BigFP& x)
 {
     if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
-    if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
-    BigFP y(x);
-    const i64 k = halve_to_one(y);
-    return add_repeated(l, log_help(y), k);
 }
 
 }  // namespace
 
-BigFP log(const BigFP& x, const BigFP& l) { BIGFP_RETURN(log2_impl(x, l)); }
-
-namespace {
-
-BigFP log_impl(const BigFP& x)
+// ---- log(x, l) --------------------------------------------------------------------
+// Algorithm: x is halved k times (halve_to_one) until it is at most 1,
+//            log_help sums the series there, and l (ln 2) is added k times,
+//            l on the left, innermost first (add_repeated).
+// Terms:     those of log_help, k halvings and k additions taken in runs.
+// Accuracy:  that of the series at the halved argument, plus k times the
+//            error of l. An x in (0, 1] is not scaled, so the series runs on x
+//            itself; just above 1, ln 2 + ln(x/2) cancels.
+BigFP log(const BigFP& x, const BigFP& l)
 {
-    if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
+    check_log_argument(x);
+    if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
+    BigFP y(x);
+    const i64 k = halve_to_one(y);
+    BIGFP_RETURN(add_repeated(l, log_help(y), k));
+}
+
+// ---- log(x) -----------------------------------------------------------------------
+// Algorithm: log(x, l) with l = 2 log_help(sqrt 2), formed on every call.
+// Terms:     one sqrt and one log_help more than log(x, l).
+// Accuracy:  that of log(x, l), with l as accurate as the series at sqrt 2.
+BigFP log(const BigFP& x)
+{
+    check_log_argument(x);
     const int w = x.GetWidth();
     const BigFP two(w, 2);
     const BigFP r = sqrt(two);
     const BigFP h = log_help(r);
     const BigFP l = 2.0 * h;
-    return log(x, l);
+    BIGFP_RETURN(log(x, l));
 }
 
-}  // namespace
-
-BigFP log(const BigFP& x) { BIGFP_RETURN(log_impl(x)); }
-
-namespace {
-
-BigFP powd_impl(const BigFP& x, double y)
+// ---- pow(x, y) --------------------------------------------------------------------
+// Algorithm: exp(y * log x); for x = 0, 0 when y > 0 and one when y = 0.
+// Terms:     those of log(x) and exp.
+// Accuracy:  the error of log x, multiplied by y, and that of exp.
+BigFP pow(const BigFP& x, double y)
 {
     if (!std::isfinite(y)) throw std::domain_error("pow: exponent is NaN or infinite");
     if (x.GetSign()) throw std::domain_error("pow: negative base with a real exponent");
     if (x.GetExponent() == 0) {
-        if (y > 0) return BigFP(x.GetWidth(), 0);
-        if (y == 0) return BigFP(x.GetWidth(), 1);
+        if (y > 0) BIGFP_RETURN(BigFP(x.GetWidth(), 0));
+        if (y == 0) BIGFP_RETURN(BigFP(x.GetWidth(), 1));
         throw std::domain_error("pow: zero to a negative power");
     }
     const BigFP L = log(x);
     const BigFP P = y * L;
-    return exp(P);
+    BIGFP_RETURN(exp(P));
 }
 
-}  // namespace
-
-BigFP pow(const BigFP& x, double y) { BIGFP_RETURN(powd_impl(x, y)); }
-
-// ---- Pi and trigonometric functions ------------------------------------------------
+// ==== Pi and trigonometric functions ===============================================
 
 namespace {
 
-BigFP two_pow(int w, int i)
-{
-    BigFP p(w, 1);
-    exponent_of(p) = checked_exponent(i64{p.GetExponent()} + i);
-    return p;
-}
+// SPI120's 118 decimals cover widths up to 44 bytes.
+constexpr int kWidestPiText = 44;
 
-// SPI120 read at widths 8 to 44 (118 decimals cover 44 bytes). Otherwise
-// Gauss-Legendre, w iterations from a = 1, b = 1/sqrt 2, t = 1/4 with weight
-// 2^i: pi = (a + b)^2 / 4t. It doubles the correct digits per iteration, so
-// the fixed count is far more than enough; the accuracy is then that of sqrt
-// and the division.
-BigFP pi_impl(int w)
+}  // namespace
+
+// ---- pi_help(w) -------------------------------------------------------------------
+// Algorithm: SPI120 read at widths 8 to 44. Wider: Gauss-Legendre from a = 1,
+//            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
+//            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t.
+// Steps:     w iterations, far more than enough, as each doubles the correct
+//            digits.
+// Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
+//            arithmetic, so it ends a few bits short of the width; wider, that
+//            of sqrt and the division.
+BigFP pi_help(int w)
 {
     checked_width(w);
-    if (w <= 44) return BigFP(w, SPI120);
+    if (w <= kWidestPiText) BIGFP_RETURN(BigFP(w, SPI120));
     BigFP a(w, 0), t(w, 0);
     a = 1.0;
     const BigFP two(w, 2);
@@ -366,21 +396,17 @@ BigFP pi_impl(int w)
         a = (a + b) / 2.0;
         b = sqrt(b * y);
         const BigFP d = a - y;
-        t = t - (two_pow(w, i) * d) * d;
+        t = t - (ldexp(BigFP(w, 1), i) * d) * d;
     }
-    return ((a + b) * (a + b)) / (4.0 * t);
+    BIGFP_RETURN(((a + b) * (a + b)) / (4.0 * t));
 }
 
-}  // namespace
-
-BigFP pi_help(int w) { BIGFP_RETURN(pi_impl(w)); }
+namespace {
 
 // The alternating Taylor sums with N = floor(3w/2) terms after the first:
 //   cos: sum and power start at 1, term i divides by (2i)! built as (2i-1)(2i);
 //   sin: sum and power start at x, term i divides by (2i+1)! built as (2i)(2i+1).
 // Term i is signval[i mod 2] * p / f, p <- (p x) x, one full division each.
-namespace {
-
 BigFP trig_series(const BigFP& x, bool sine)
 {
     const int w = x.GetWidth();
@@ -406,6 +432,12 @@ BigFP trig_series(const BigFP& x, bool sine)
 
 }  // namespace
 
+// ---- cos_help(x), sin_help(x) -------------------------------------------------------
+// Algorithm: the alternating Taylor sums 1 - x^2/2! + x^4/4! - ... and
+//            x - x^3/3! + ..., one full division per term (trig_series).
+// Terms:     floor(3w/2) after the first (24 at width 16, 48 at width 32).
+// Accuracy:  for |x| up to about 2 pi the first omitted term lies below the
+//            width's precision; the truncation of each term and sum remains.
 BigFP cos_help(const BigFP& x) { BIGFP_RETURN(trig_series(x, false)); }
 BigFP sin_help(const BigFP& x) { BIGFP_RETURN(trig_series(x, true)); }
 
@@ -436,7 +468,7 @@ void check_reduced(const BigFP& r, const BigFP& period, const char* fn)
 enum class Trig { Cos, Sin };
 
 // r = x - k 2pi, k = trunc(x / 2pi); then by quadrant: r < pi/2, r < pi, else.
-BigFP cos_sin(const BigFP& x, Trig which)
+BigFP cos_or_sin(const BigFP& x, Trig which)
 {
     const int w = x.GetWidth();
     const BigFP P = pi_help(w);
@@ -452,17 +484,29 @@ BigFP cos_sin(const BigFP& x, Trig which)
 
 }  // namespace
 
-BigFP cos(const BigFP& x) { BIGFP_RETURN(cos_sin(x, Trig::Cos)); }
-BigFP sin(const BigFP& x) { BIGFP_RETURN(cos_sin(x, Trig::Sin)); }
+// ---- cos(x), sin(x) ---------------------------------------------------------------
+// Algorithm: r = x - k 2pi with k = trunc(x / 2pi) (period_count), then by
+//            quadrant cos_help or sin_help of r, r - pi/2 or r - pi, with its
+//            sign (cos_or_sin). A negative x leaves r in (-2pi, 0], which the
+//            series take as it is.
+// Terms:     those of cos_help or sin_help, after one pi_help and one division.
+// Accuracy:  the width's pi enters k times, so about log2 |x| bits are lost
+//            far from 0; near a zero of the result the relative error grows as
+//            one over the distance.
+BigFP cos(const BigFP& x) { BIGFP_RETURN(cos_or_sin(x, Trig::Cos)); }
+BigFP sin(const BigFP& x) { BIGFP_RETURN(cos_or_sin(x, Trig::Sin)); }
 
-// r = x - k pi, c = cos r, |tan r| = sqrt(1/c^2 - 1) with the sign of c; a
-// negative x gives -tan(-x). Where 1/c^2 - 1 comes out below zero (|r| so
-// small that c rounds to 1) the magnitude is 0.
-namespace {
-
-BigFP tan_impl(const BigFP& x)
+// ---- tan(x) -----------------------------------------------------------------------
+// Algorithm: a negative x gives -tan(-x). r = x - k pi with k = trunc(x / pi),
+//            c = cos_help(r), and |tan x| = sqrt(1/c^2 - 1) with the sign of c;
+//            where 1/c^2 - 1 comes out below zero (|r| so small that c rounds
+//            to 1) the magnitude is 0.
+// Terms:     those of cos_help and sqrt, after one pi_help and one division.
+// Accuracy:  as cos far from 0 and near a pole; formed from the cosine alone,
+//            it keeps about n - 2 log2(1/|r|) bits near k pi.
+BigFP tan(const BigFP& x)
 {
-    if (x.GetSign()) return 0.0 - tan(0.0 - x);
+    if (x.GetSign()) BIGFP_RETURN(0.0 - tan(0.0 - x));
     const int w = x.GetWidth();
     const BigFP P = pi_help(w);
     const int k = period_count(x, P, "tan");
@@ -471,9 +515,5 @@ BigFP tan_impl(const BigFP& x)
     const BigFP c = cos_help(r);
     const BigFP v = 1.0 / (c * c) - 1.0;
     const BigFP m = v.GetSign() ? BigFP(w, 0) : sqrt(v);
-    return c.GetSign() ? 0.0 - m : m;
+    BIGFP_RETURN(c.GetSign() ? 0.0 - m : m);
 }
-
-}  // namespace
-
-BigFP tan(const BigFP& x) { BIGFP_RETURN(tan_impl(x)); }

@@ -59,6 +59,9 @@ inline int bit_length(const BigInt& m) { return 8 * m.GetSize() - m.LeadingEqual
 inline int clamp_count(i64 s) { return s > INT_MAX ? INT_MAX : (s < -INT_MAX ? -INT_MAX : static_cast<int>(s)); }
 
 // ---- The exponent range ----------------------------------------------------------
+// 2^30: the unbiased exponents of the normal form lie in -(2^30 - 2) .. 2^30.
+inline constexpr double kExponentSpan = 1073741824.0;
+
 inline int checked_exponent(i64 e)
 {
     if (e > INT_MAX) throw std::overflow_error("BigFP: result exceeds the exponent range");
