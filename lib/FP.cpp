@@ -1,4 +1,10 @@
-// FP.cpp: binary floating point with a BigInt mantissa.
+// FP.cpp: the representation and arithmetic of BigFP.
+//
+//   same_width, flip, set_scaled                 shared pieces
+//   add_magnitudes, sub_magnitudes, add, sub     sums and differences
+//   mul, refine_quotient, div                    products and quotients
+//   compare, assign                              order, and conversion between widths
+//   Construction ... Comparison                  the operations, in the order of FP.h
 //
 // Every operation works at its operands' width and truncates; the bits of each
 // result are fixed by the algorithm written above it. Exponents are computed

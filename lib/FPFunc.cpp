@@ -436,8 +436,9 @@ BigFP trig_series(const BigFP& x, bool sine)
 // Algorithm: the alternating Taylor sums 1 - x^2/2! + x^4/4! - ... and
 //            x - x^3/3! + ..., one full division per term (trig_series).
 // Terms:     floor(3w/2) after the first (24 at width 16, 48 at width 32).
-// Accuracy:  for |x| up to about 2 pi the first omitted term lies below the
-//            width's precision; the truncation of each term and sum remains.
+// Accuracy:  the first omitted term, x^(2N+2)/(2N+2)! (one power more for sin),
+//            lies below the width's precision for |x| <= pi; at |x| = 2 pi it is
+//            about 2^-81 at width 16. The truncation of each term and sum remains.
 BigFP cos_help(const BigFP& x) { BIGFP_RETURN(trig_series(x, false)); }
 BigFP sin_help(const BigFP& x) { BIGFP_RETURN(trig_series(x, true)); }
 

@@ -1,9 +1,12 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
-// Layers: digit-string kernels on raw byte arrays (anonymous namespace, each
-// with its operand shape and aliasing rule), then the operators, which only
-// size their result and call a kernel. Multiplication and division convert to
-// 32-bit limbs; everything else works on bytes.
+//   BigIntRep, view, magnitude          a BigInt's digits as kernel operands
+//   parse_decimal, magnitude_decimal    decimal digits in and out
+//   Construction ... Decimal text       the operations, in the order of Int.h
+//
+// The operations size their result and call the digit kernels of
+// detail/Kernels.h. Multiplication and division convert to 32-bit limbs;
+// everything else works on bytes.
 
 #include "Int.h"
 
