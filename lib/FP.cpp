@@ -282,20 +282,22 @@ BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4
     BIGFP_VERIFY_THIS();
 }
 
-// The magnitude is taken one byte wider than m, so that of the most negative
-// value is exact; it is then moved to the top of the mantissa, its low bits
-// dropped when it has more than n - 1.
+// The magnitude, at m's width, is moved to the top of the mantissa, its low
+// bits dropped when it has more than n - 1. The most negative value, whose
+// magnitude 2^(8s-1) does not fit s signed bytes, is -1 scaled exactly.
 BigFP::BigFP(int w, const BigInt& m) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
     if (m == 0) return;
     sign = m < 0 ? 1 : 0;
-    BigInt a(std::max(m.GetSize() + 1, w - 4), 0);
-    a = m;
-    if (sign) a = 0 - a;
-    const int n = mantissa_bits(*this);
-    const int drop = std::max(0, bit_length(a) - (n - 1));
-    mantissa = drop ? a >> drop : a;
-    finish(*this, i64{FP_BIAS} + drop);
+    const BigInt a = sign ? 0 - m : m;
+    if (a < 0) {
+        mantissa = BigInt(w - 4, 1);
+        finish(*this, i64{FP_BIAS} + 8 * i64{m.GetSize()} - 1);
+    } else {
+        const int drop = std::max(0, bit_length(a) - (mantissa_bits(*this) - 1));
+        mantissa = drop ? a >> drop : a;
+        finish(*this, i64{FP_BIAS} + drop);
+    }
     BIGFP_VERIFY_THIS();
 }
 

@@ -2,7 +2,8 @@
 //
 // Contents                                                 implemented in
 //   Representation, normal form, semantics, Limits  here   detail/FPRep.h
-//   FP_BIAS and the tables fp_pow10, signval, SPI120       FPText.cpp, FPFunc.cpp
+//   FP_BIAS, FP_MAX_WIDTH; the tables fp_pow10, signval,  FPText.cpp, FPFunc.cpp
+//     SPI120
 //   class BigFP: construction, assignment, Dump,           FP.cpp (the text
 //     accessors; BigFP16, BigFP32                          constructor: FPText.cpp)
 //   Arithmetic: + - * /                                    FP.cpp
@@ -47,8 +48,9 @@
 // functions run fixed term counts that depend on the width only; above each
 // one in FPFunc.cpp stand its algorithm, its term count and its accuracy.
 //
-// Widths below 8 throw std::invalid_argument. Apart from the exceptions named
-// here, only std::bad_alloc can escape, and it leaves every operand unchanged.
+// Widths below 8 throw std::invalid_argument, widths above FP_MAX_WIDTH
+// std::length_error. Apart from the exceptions named here, only std::bad_alloc
+// can escape, and it leaves every operand unchanged.
 //
 // Limits. Nothing rounds to nearest but the decimal input with an exponent,
 // so results fall short of the exact value by these bounds (n = 8(w - 4);
@@ -71,22 +73,30 @@
 //                exponent, a long text can end a few bits short of the nearest.
 //   inv          truncated, within two units in the last place.
 //   sqrt         a few bits short of the width, on either side of the root.
+//                At widths 8 and 9 the 4 steps do not converge from the seed:
+//                the relative error is up to 2^-15 (about 16 correct bits;
+//                sqrt(BigFP(8, 1e10)) is 0.1000005E6); at widths 10 and 11 up
+//                to 2^-28.
 //   pow(x, n)    about log2 |n| bits lost.
 //   exp          about log2 |x| bits lost for large |x|, some 35 near the top
 //                of the range.
-//   log          an x in (0, 1] is not scaled: at width 16 about 70 bits at
-//                x = 1/2, 20 at x = 0.15 and 2 at x = 0.002. Just above 1 the
-//                absolute error stays about 2^-70 at width 16 (2^-135 at 32),
-//                so ln(1 + d) keeps about 70 - log2(1/d) bits at width 16. The
-//                ln 2 of log(x) holds about 87 bits at width 16, 170 at 32.
-//   pow(x, y)    the errors of log and exp together: poor for x well below 1.
+//   log          the series at y in [1/2, 1) leaves a tail of about 2^-70
+//                (width 16) and 2^-135 (width 32), and each step of l adds l's
+//                error: about 72 bits (width 16) and 137 (width 32) below 1/2,
+//                90 and 217 just above 1, 70 and 135 elsewhere, x - 1 dropping
+//                the last bit of x about half the time just below 1 (see a - b).
+//                The ln 2 of log(x) holds about 87 bits at
+//                width 16 and 170 at width 32. At width 8 the k steps of l each
+//                truncate: ln x of x = 2^k is up to 30 % low (22 % at k = 8e8);
+//                at width 9 up to 0.2 %, at width 10 up to 2^-18.
+//   pow(x, y)    the error of ln x multiplied by |y ln x|, and that of exp.
 //   pi_help      about 91 of 95 bits at width 16, 217 of 223 at width 32.
 //   cos, sin,    about log2 |x| bits lost far from 0; near a zero of the result
-//   tan          and near a pole of tan the relative error grows as one over
-//                the distance. tan near k pi (x small included) keeps only
-//                about n - 2 log2(1/|r|) bits, r = x - k pi, and is 0 below
-//                |r| of about 2^-(n/2): tan(1e-10) has 9 correct digits and
-//                tan(1e-20) is 0 at width 16.
+//   tan          (sin near k pi, cos near pi/2 + k pi, tan near k pi for
+//                k != 0) and near a pole of tan the relative error grows as one
+//                over the distance, from the absolute error of the reduction.
+//                Small results of tan keep the width's accuracy (tan(1e-20) is
+//                1e-20 to the last bits).
 #pragma once
 
 #include "Int.h"
@@ -95,6 +105,12 @@
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
+
+// The widest BigFP, in bytes (8 MiB, a mantissa of about 2^26 bits). The
+// operations work at up to about four times the mantissa's width (products and
+// the reciprocal at twice, the decimal reader at about four times), which
+// stays within BIGINT_MAX_WIDTH.
+inline constexpr int FP_MAX_WIDTH = BIGINT_MAX_WIDTH / 8;
 
 // 10^i for i = 0 .. 9, used by the decimal output.
 extern const double fp_pow10[10];
@@ -298,10 +314,14 @@ BigFP exp(const BigFP& x);
 // Mercator sum b - b^2/2 + ... - b^(4w)/(4w) of ln x around 1, b = x - 1,
 // meant for 0 < x <= 1; any argument is accepted and the fixed sum returned.
 BigFP log_help(const BigFP& x);
-// ln x: halves x until it is at most 1, sums log_help once and adds l (ln 2 at
-// x's width) once per halving. An x in (0, 1] is not scaled: the series runs
-// on x itself. Just above 1, ln x comes out as ln 2 + ln(x/2). x <= 0 throws
-// std::domain_error; l of another width throws std::invalid_argument.
+// ln x, with l = ln 2 at x's width, by the size of x:
+//   x < 1/2:            x = y 2^-k with y in [1/2, 1) (exact), log_help(y)
+//                       minus k times l;
+//   1/2 <= x < 17/16:   log_help(x) (b = x - 1 is exact above 1);
+//   x >= 17/16:         halved by 2.0 k times until at most 1, log_help,
+//                       plus k times l (l the left operand).
+// x <= 0 throws std::domain_error; l of another width throws
+// std::invalid_argument.
 BigFP log(const BigFP& x, const BigFP& l);
 // ln x, with ln 2 computed as 2 log_help(sqrt 2) on every call; the rules of
 // log(x, l) apply.
@@ -330,6 +350,8 @@ BigFP sin_help(const BigFP& x);
 // leaves r in (-2pi, 0], which the series takes as it is. tan: r = x - k pi
 // with k = trunc(x / pi), c = cos_help(r), and |tan x| = sqrt(1/c^2 - 1) with
 // the sign of c; tan(-x) = -tan(x).
+// Where tan^2 r = 1/c^2 - 1 comes out below 2^-8 (r within about 1/16 of 0 or
+// pi), tan is sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up.
 // A period count that does not fit an int (|x| beyond about 1.3e10 for cos
 // and sin, 6.7e9 for tan) throws std::domain_error; a cosine that comes out
 // exactly 0 makes tan throw std::domain_error.

@@ -312,20 +312,37 @@ void check_log_argument(const BigFP& x)
     if (x.GetSign() || x.GetExponent() == 0) throw std::domain_error("log: argument must be positive");
 }
 
+// log(x, l) sums the series on x itself below 17/16, where b = x - 1 is exact.
+constexpr double kSeriesTop = 1.0625;
+
 }  // namespace
 
 // ---- log(x, l) --------------------------------------------------------------------
-// Algorithm: x is halved k times (halve_to_one) until it is at most 1,
-//            log_help sums the series there, and l (ln 2) is added k times,
-//            l on the left, innermost first (add_repeated).
-// Terms:     those of log_help, k halvings and k additions taken in runs.
-// Accuracy:  that of the series at the halved argument, plus k times the
-//            error of l. An x in (0, 1] is not scaled, so the series runs on x
-//            itself; just above 1, ln 2 + ln(x/2) cancels.
+// Algorithm: by the size of x, with y the argument of the series:
+//              x > 1 + 1/16: k halvings y = x / 2^k until y <= 1 (halve_to_one),
+//                            then k additions l + r, innermost first (l the
+//                            left operand);
+//              x < 1/2:      y = x 2^k in [1/2, 1) by exponent steps alone
+//                            (exact), then k subtractions r - l, taken as
+//                            (-l) + r, which + computes bit for bit alike;
+//              otherwise:    y = x.
+//            Both rebuilds run in bulk (add_repeated), bit for bit the plain loop.
+// Terms:     those of log_help, and k halvings or doublings and k steps of l.
+// Accuracy:  in [1/2, 1] the series converges as 2^-i; just above 1, b = x - 1
+//            is exact and below 1/16, so ln x keeps the width's accuracy
+//            instead of cancelling in ln 2 + ln(x/2). Elsewhere the tail of
+//            the series at y, and k times the error of l.
 BigFP log(const BigFP& x, const BigFP& l)
 {
     check_log_argument(x);
     if (x.GetWidth() != l.GetWidth()) throw std::invalid_argument("log: ln 2 has another width than the argument");
+    if (x < 0.5) {
+        const i64 n = 8 * i64{x.GetWidth() - 4};
+        const i64 k = -(n - 1) - (i64{x.GetExponent()} - FP_BIAS);  // y = x 2^k has E = -(n - 1)
+        const BigFP y = ldexp(x, static_cast<int>(k));
+        BIGFP_RETURN(add_repeated(0.0 - l, log_help(y), k));
+    }
+    if (x < kSeriesTop) BIGFP_RETURN(log_help(x));
     BigFP y(x);
     const i64 k = halve_to_one(y);
     BIGFP_RETURN(add_repeated(l, log_help(y), k));
@@ -497,24 +514,38 @@ BigFP cos_or_sin(const BigFP& x, Trig which)
 BigFP cos(const BigFP& x) { BIGFP_RETURN(cos_or_sin(x, Trig::Cos)); }
 BigFP sin(const BigFP& x) { BIGFP_RETURN(cos_or_sin(x, Trig::Sin)); }
 
+namespace {
+
+// Below this value of tan^2 r = 1/c^2 - 1 (2^-8: r within about 1/16 of 0 or
+// pi) the square cancels, and tan is taken as sin_help / cos_help instead.
+constexpr double kTanSquareFloor = 0.00390625;
+
+}  // namespace
+
 // ---- tan(x) -----------------------------------------------------------------------
 // Algorithm: a negative x gives -tan(-x). r = x - k pi with k = trunc(x / pi),
-//            c = cos_help(r), and |tan x| = sqrt(1/c^2 - 1) with the sign of c;
-//            where 1/c^2 - 1 comes out below zero (|r| so small that c rounds
-//            to 1) the magnitude is 0.
-// Terms:     those of cos_help and sqrt, after one pi_help and one division.
-// Accuracy:  as cos far from 0 and near a pole; formed from the cosine alone,
-//            it keeps about n - 2 log2(1/|r|) bits near k pi.
+//            c = cos_help(r), v = 1/c^2 - 1 = tan^2 r, and |tan x| = sqrt(v)
+//            with the sign of c. Where v is below 2^-8, r lies within about
+//            1/16 of 0 or pi and v cancels, so tan is taken as
+//            sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up.
+// Terms:     those of cos_help and sqrt, or of sin_help and cos_help, after
+//            one pi_help and one division.
+// Accuracy:  as cos far from 0; near a pole, and near k pi for k != 0, the
+//            relative error grows as one over the distance from the absolute
+//            error of the reduction; small results keep the width's accuracy.
 BigFP tan(const BigFP& x)
 {
     if (x.GetSign()) BIGFP_RETURN(0.0 - tan(0.0 - x));
-    const int w = x.GetWidth();
-    const BigFP P = pi_help(w);
+    const BigFP P = pi_help(x.GetWidth());
     const int k = period_count(x, P, "tan");
     const BigFP r = x - static_cast<double>(k) * P;
     check_reduced(r, P, "tan");
     const BigFP c = cos_help(r);
     const BigFP v = 1.0 / (c * c) - 1.0;
-    const BigFP m = v.GetSign() ? BigFP(w, 0) : sqrt(v);
+    if (v < kTanSquareFloor) {
+        const BigFP t = r < P / 2.0 ? r : r - P;
+        BIGFP_RETURN(sin_help(t) / cos_help(t));
+    }
+    const BigFP m = sqrt(v);
     BIGFP_RETURN(c.GetSign() ? 0.0 - m : m);
 }

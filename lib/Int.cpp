@@ -67,6 +67,9 @@ void check_width(int n, const char* what)
     if (n < 4)
         throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
                                     std::to_string(n));
+    if (n > BIGINT_MAX_WIDTH)
+        throw std::length_error(std::string(what) + ": width " + std::to_string(n) + " exceeds the maximum of " +
+                                std::to_string(BIGINT_MAX_WIDTH) + " bytes");
 }
 
 // Magnitude's decimal digits, most significant first.
@@ -206,8 +209,10 @@ void BigInt::Dump(std::ostream& os) const
 
 BigInt DoubleSize(const BigInt& a)
 {
-    if (a.GetSize() > std::numeric_limits<int>::max() / 2)
-        throw std::length_error("DoubleSize: width " + std::to_string(a.GetSize()) + " cannot be doubled");
+    if (a.GetSize() > BIGINT_MAX_WIDTH / 2)
+        throw std::length_error("DoubleSize: width " + std::to_string(a.GetSize()) +
+                                " cannot be doubled within the maximum of " + std::to_string(BIGINT_MAX_WIDTH) +
+                                " bytes");
     BigInt r(2 * a.GetSize(), 0);
     r = a;
     return r;

@@ -45,6 +45,9 @@ inline int& exponent_of(BigFP& x) { return BigFPRep::exponent(x); }
 inline int checked_width(int w)
 {
     if (w < 8) throw std::invalid_argument("BigFP: width must be at least 8 bytes, got " + std::to_string(w));
+    if (w > FP_MAX_WIDTH)
+        throw std::length_error("BigFP: width " + std::to_string(w) + " exceeds the maximum of " +
+                                std::to_string(FP_MAX_WIDTH) + " bytes");
     return w;
 }
 
