@@ -1,5 +1,17 @@
 // Int.h: fixed-width two's-complement integers.
 //
+// Contents                                                 implemented in
+//   Representation, semantics, Limits, BIGINT_MAX_WIDTH    here
+//   class BigInt: construction, assignment,                Int.cpp
+//     accessors, Dump; BigInt16, BigInt32
+//   Width changes: DoubleSize, HalfSize, intExtract        Int.cpp
+//   Shifts: >> <<                                          Int.cpp
+//   Arithmetic: + - * / %, div_help                        Int.cpp
+//   Comparison: == != < > <= >=                            Int.cpp
+//   Power: pow                                             Int.cpp
+//   Decimal text: << >>                                    Int.cpp
+// Int.cpp sizes each result and calls the digit kernels of detail/Kernels.h.
+//
 // A BigInt of width n holds n base-256 digits, least significant first:
 //
 //     value = sum(digits[i] * 256^i, i = 0 .. n-1), read as a two's-complement
@@ -34,6 +46,10 @@
 // Storage: widths up to 64 bytes live inside the object; wider values own a
 // heap array. Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
+//
+// Limits. Every result is exact modulo 256^w; nothing else is lost. Widths
+// run from 4 bytes (8 for HalfSize) to BIGINT_MAX_WIDTH, and DoubleSize needs
+// twice the width within it (std::length_error).
 #pragma once
 
 #include <cstdint>
