@@ -402,7 +402,8 @@ void fp_binary(Writer& out, Rng& r, const Layout& L)
                             {zero, one},        {one, zero},       {zero, zero},               {big, big},
                             {big, -big},        {small, small},    {small, -small},            {big, small},
                             {small, big},       {ones, one},       {one_plus_ulps(L, 1), one_plus_ulps(L, -1)},
-                            {big, of_double(0.5)}, {small, two}};
+                            {big, of_double(0.5)}, {small, two},
+                            {of_int(6), of_int(3)}, {of_int(7), two}, {of_double(0.75), of_double(-0.25)}};
     for (const auto& pr : pairs) out({tok(L, pr[0]), tok(L, pr[1])});
     for (int i = 0; i < 40; ++i) {
         const Val a = general(r, L);
@@ -838,6 +839,7 @@ void fn_sqrt(Writer& out, Rng& r, const Layout& L)
 {
     const int n = tiered(16, L.w, 8, 4);
     for (int i = 0; i < n; ++i) out({tok(L, i == 0 ? of_int(-4) : i == 1 ? of_int(49) : positive(r, L))});
+    for (const Val& v : {of_int(1), of_int(2), of_double(0.25), Val{false, mpz_class(1), -1001}}) out({tok(L, v)});
 }
 
 void fn_pow_int(Writer& out, Rng& r, const Layout& L)
@@ -1047,7 +1049,15 @@ const Section kSections[] = {
 };
 
 // pi_help at the widths read from the text, and by iteration above 44.
-const int kPiWidths[] = {7, 8, 9, 10, 11, 12, 16, 20, 23, 24, 32, 40, 43, 44, 45, 48, 64, 100};
+// pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
+// and at widths it refuses.
+std::vector<int> constant_widths()
+{
+    std::vector<int> ws;
+    for (int w = 8; w <= 48; ++w) ws.push_back(w);
+    for (const int w : {64, 100}) ws.push_back(w);
+    return ws;
+}
 
 }  // namespace
 
@@ -1085,9 +1095,18 @@ int main(int argc, char** argv)
         }
     }
     os << "\n# fn.pi\n";
-    for (const int w : kPiWidths) {
+    std::vector<int> pi_widths = constant_widths();
+    pi_widths.insert(pi_widths.begin(), 7);
+    pi_widths.push_back(FP_MAX_WIDTH + 1);
+    for (const int w : pi_widths) {
         Writer out{os, "fn.pi", w};
         out({});
+        total += out.count;
+    }
+    os << "\n# fn.log of 2, the constant ln 2 of every width\n";
+    for (const int w : constant_widths()) {
+        Writer out{os, "fn.log", w};
+        out({tok(Layout(w), of_int(2))});
         total += out.count;
     }
     os.flush();
