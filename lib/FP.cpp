@@ -1,28 +1,45 @@
 // FP.cpp: the representation and arithmetic of BigFP.
 //
-//   same_width, flip, set_scaled                 shared pieces
-//   add_magnitudes, sub_magnitudes, add, sub     sums and differences
-//   mul, refine_quotient, div                    products and quotients
+//   same_width, flip                             shared pieces
+//   Shape, Num, with_limbs                       values in limb form
+//   num_finish, num_set_scaled, num_from_double  normal form and conversions
+//   num_add_magnitudes, num_sub_magnitudes,      sums and differences
+//     num_add, num_sub
+//   num_mul, num_refine_quotient                 products and quotients
 //   compare, assign                              order, and conversion between widths
 //   Construction ... Comparison                  the operations, in the order of FP.h
 //
 // Every operation works at its operands' width and truncates; the bits of each
 // result are fixed by the algorithm written above it. Exponents are computed
 // in 64 bits and checked in one place (checked_exponent, detail/FPRep.h).
+//
+// The arithmetic runs on the mantissas in limb form (detail/Limbs.h): each
+// operation loads its operands' digits into 64-bit limbs, computes there and
+// stores the result's limbs into its mantissa. Up to width 68 every limb
+// string lives on the stack, its count fixed at compile time; wider values
+// use one heap area per operation. The steps on limbs are those of the
+// algorithms as written, on the same n-bit values, so the bits are the same
+// whatever the width of a limb: the comment at each step says why.
 
 #include "FP.h"
 
 #include "detail/FPRep.h"
+#include "detail/IntRep.h"
+#include "detail/Limbs.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 using namespace bigfp::detail;
 
@@ -40,72 +57,353 @@ void flip(BigFP& x)
     if (!is_zero(x)) sign_of(x) ^= 1;
 }
 
-// x = floor(m * 2^shift) * 2^(e - FP_BIAS), normalised. When the integer
-// would not fit below the mantissa's top bit it is cut to n - 1 bits.
-void set_scaled(BigFP& x, u64 m, i64 shift, i64 e)
+// ---- values in limb form ---------------------------------------------------
+// The sizes of a width w: nb = w - 4 mantissa digits, n = 8 nb bits, L limbs.
+struct Shape {
+    int w, nb, n, L;
+    explicit Shape(int width) : w(width), nb(width - 4), n(8 * (width - 4)), L((width - 4 + 7) / 8) {}
+};
+
+// Widths up to 68 (mantissas of up to 64 digits) keep their limbs on the stack.
+constexpr int kStackLimbs = 8;
+
+// A value inside an operation, with the fields of a BigFP:
+// (-1)^sign * m * 2^(e - FP_BIAS), m the L limbs at `m` in normal form, e the
+// checked biased exponent; zero is sign 0, m 0, e 0.
+struct Num {
+    u64* m;
+    int sign;
+    int e;
+};
+
+// L limbs per value and scratch: a fixed count LC > 0 on the stack, LC = 0 for
+// the count of the shape, on the heap.
+template <int LC>
+int limb_count(const Shape& s)
 {
-    const int n = mantissa_bits(x);
-    const int size = x.GetMantissa().GetSize();
+    return LC ? LC : s.L;
+}
+
+template <int N>
+class LimbArea {
+public:
+    explicit LimbArea(int count)
+    {
+        if constexpr (N == 0) heap.assign(static_cast<std::size_t>(count), 0);
+    }
+    u64* data()
+    {
+        if constexpr (N == 0) {
+            return heap.data();
+        } else {
+            return stack.data();
+        }
+    }
+
+private:
+    std::array<u64, N> stack;
+    std::vector<u64> heap;
+};
+
+// f(std::integral_constant<int, LC>) with LC = L for L up to kStackLimbs, else 0.
+template <class F>
+decltype(auto) with_limbs(int L, F&& f)
+{
+    switch (L) {
+    case 1: return f(std::integral_constant<int, 1>());
+    case 2: return f(std::integral_constant<int, 2>());
+    case 3: return f(std::integral_constant<int, 3>());
+    case 4: return f(std::integral_constant<int, 4>());
+    case 5: return f(std::integral_constant<int, 5>());
+    case 6: return f(std::integral_constant<int, 6>());
+    case 7: return f(std::integral_constant<int, 7>());
+    case 8: return f(std::integral_constant<int, 8>());
+    default: return f(std::integral_constant<int, 0>());
+    }
+}
+
+const u8* digits_of(const BigFP& x) { return BigIntRep::d(x.GetMantissa()); }
+u8* digits_of(BigFP& x) { return BigIntRep::d(mantissa_of(x)); }
+
+// x's fields in limb form, the limbs at m.
+Num load(const Shape& s, u64* m, const BigFP& x)
+{
+    load_limbs(m, digits_of(x), s.nb);
+    return Num{m, x.GetSign(), x.GetExponent()};
+}
+
+// x = v, x of v's width: the digits of its limbs, the sign and the exponent.
+void store(const Shape& s, BigFP& x, const Num& v)
+{
+    store_limbs(digits_of(x), s.nb, v.m);
+    sign_of(x) = v.sign;
+    exponent_of(x) = v.e;
+}
+
+template <int LC>
+void num_zero(const Shape& s, Num& r)
+{
+    for (int i = 0; i < limb_count<LC>(s); ++i) r.m[i] = 0;
+    r.sign = 0;
+    r.e = 0;
+}
+
+template <int LC>
+void num_copy(const Shape& s, Num& r, const Num& a)
+{
+    if (r.m != a.m) std::copy(a.m, a.m + limb_count<LC>(s), r.m);
+    r.sign = a.sign;
+    r.e = a.e;
+}
+
+void num_flip(Num& x)
+{
+    if (x.e != 0) x.sign ^= 1;
+}
+
+// finish (detail/FPRep.h) in limb form: left shifts by one less than the
+// leading zeros within n bits, e the biased exponent before the shift; a zero
+// mantissa gives +0.
+template <int LC>
+void num_finish(const Shape& s, Num& x, i64 e)
+{
+    const int L = limb_count<LC>(s);
+    const int lz = leading_zeros(x.m, L, s.n);
+    if (lz == s.n) {
+        x.sign = 0;
+        x.e = 0;
+        return;
+    }
+    if (lz == 0) throw std::logic_error("BigFP: mantissa overflow");
+    if (lz >= 2) {
+        shl_limbs(x.m, L, lz - 1);
+        e -= lz - 1;
+    }
+    x.e = checked_exponent(e);
+}
+
+// x = floor(m * 2^shift) * 2^(e - FP_BIAS), normalised, m != 0. When the integer
+// would not fit below the mantissa's top bit it is cut to n - 1 bits. The sign
+// is the caller's. floor(m * 2^shift) is m placed at bit shift, or its bits
+// from -shift up for a negative shift: the integer part of the scaled double
+// that a conversion would produce, bit for bit.
+template <int LC>
+void num_set_scaled(const Shape& s, Num& x, u64 m, i64 shift, i64 e)
+{
+    const int L = limb_count<LC>(s);
     const i64 top = std::bit_width(m) + shift;
-    if (top > n - 1) {
-        shift -= top - (n - 1);
-        e += top - (n - 1);
+    if (top > s.n - 1) {
+        shift -= top - (s.n - 1);
+        e += top - (s.n - 1);
     }
-    if (shift >= 0 && top < 1024) {
-        // m * 2^shift is an exact double below 2^1024: one conversion.
-        mantissa_of(x) = BigInt(size, std::ldexp(static_cast<double>(m), static_cast<int>(shift)));
+    for (int i = 0; i < L; ++i) x.m[i] = 0;
+    if (shift >= 0) {
+        const int q = static_cast<int>(shift / 64), b = static_cast<int>(shift % 64);
+        x.m[q] = m << b;
+        if (b && q + 1 < L) x.m[q + 1] = m >> (64 - b);
+    } else if (shift > -64) {
+        x.m[0] = m >> -shift;
+    }
+    num_finish<LC>(s, x, e);
+}
+
+// The bits of a finite non-zero double: a = m * 2^(q - 53) with 2^52 <= m < 2^53,
+// the m and q that frexp and ldexp(fr, 53) give, subnormals included.
+struct DoubleBits {
+    u64 m;
+    int q;
+};
+
+DoubleBits double_bits(double a)
+{
+    const u64 bits = std::bit_cast<u64>(a);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const u64 frac = bits & ((u64{1} << 52) - 1);
+    if (biased == 0) {  // subnormal: frac * 2^-1074, its top bit p moved to bit 52
+        const int p = std::bit_width(frac) - 1;
+        return DoubleBits{frac << (52 - p), p - 1073};
+    }
+    return DoubleBits{frac | (u64{1} << 52), biased - 1022};
+}
+
+// BigFP(w, d) for a finite d. k = trunc(log2 a + 3) places a, e = 8w - 32 - k,
+// and the mantissa is floor(a * 2^e). From width 16 up that integer has at
+// least 91 bits, so it is the exact value: m at the top of the mantissa, and
+// the logarithm is not needed. Below width 16 k is computed as it is written,
+// in double, so that the bits it drops stay the same.
+template <int LC>
+void num_from_double(const Shape& s, Num& x, double d)
+{
+    if (d == 0.0) {
+        num_zero<LC>(s, x);
+        return;
+    }
+    x.sign = d < 0;
+    const double a = std::fabs(d);
+    const DoubleBits v = double_bits(a);
+    if (s.w >= 16) {
+        const i64 shift = i64{s.n} - 54;
+        num_set_scaled<LC>(s, x, v.m, shift, i64{FP_BIAS} + v.q - 53 - shift);
     } else {
-        BigInt t(size + 8, static_cast<double>(m));
-        t = shift >= 0 ? t << clamp_count(shift) : t >> clamp_count(-shift);
-        mantissa_of(x) = t;
+        const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
+        const i64 e = 8 * i64{s.w} - k - 32;
+        num_set_scaled<LC>(s, x, v.m, i64{v.q} - 53 + e, i64{FP_BIAS} - e);
     }
-    finish(x, e);
 }
 
 // ---- addition and subtraction --------------------------------------------
-// |a| + |b|, both non-zero: both mantissas lose one bit of
-// headroom, the smaller operand d + 1 bits; the exponent is the larger + 1.
-BigFP add_magnitudes(const BigFP& a, const BigFP& b)
+// r = |a| + |b|, both non-zero: both mantissas lose one bit of headroom, the
+// smaller operand d + 1 bits; the exponent is the larger + 1. The sum is below
+// 2^(n-1), so no carry leaves the n bits. tmp: L limbs. r may be a or b.
+template <int LC>
+void num_add_magnitudes(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
 {
-    BigFP r(a.GetWidth(), 0);
-    const int ea = a.GetExponent(), eb = b.GetExponent();
-    i64 e;
-    if (ea >= eb) {
-        const i64 d = i64{ea} - eb;
-        mantissa_of(r) = (a.GetMantissa() >> 1) + (b.GetMantissa() >> clamp_count(d + 1));
-        e = i64{ea} + 1;
-    } else {
-        const i64 d = i64{eb} - ea;
-        mantissa_of(r) = (a.GetMantissa() >> clamp_count(d + 1)) + (b.GetMantissa() >> 1);
-        e = i64{eb} + 1;
-    }
-    finish(r, e);
-    return r;
+    const int L = limb_count<LC>(s);
+    const bool a_larger = a.e >= b.e;
+    const Num& hi = a_larger ? a : b;
+    const Num& lo = a_larger ? b : a;
+    const i64 d = i64{hi.e} - lo.e;
+    const i64 e = i64{hi.e} + 1;
+    shr_limbs(tmp, lo.m, L, static_cast<std::uint64_t>(d + 1));  // counts of n and more give 0
+    shr_limbs(r.m, hi.m, L, 1);
+    add_limbs(r.m, r.m, tmp, L);
+    r.sign = 0;
+    num_finish<LC>(s, r, e);
 }
 
-// |a| - |b|, both non-zero: the smaller-exponent operand loses
-// its d low bits; the larger keeps all of them.
-BigFP sub_magnitudes(const BigFP& a, const BigFP& b)
+// r = |a| - |b|, both non-zero: the smaller-exponent operand loses its d low
+// bits; the larger keeps all of them. Both terms are below 2^(n-1), so the
+// n-bit difference is negative (bit n-1 set) exactly when the subtraction
+// borrows, and its negation modulo 2^n is the reversed difference. tmp: L
+// limbs. r may be a or b.
+template <int LC>
+void num_sub_magnitudes(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
 {
-    BigFP r(a.GetWidth(), 0);
-    const int ea = a.GetExponent(), eb = b.GetExponent();
-    BigInt& m = mantissa_of(r);
+    const int L = limb_count<LC>(s);
+    u64 borrow;
     i64 e;
-    if (ea >= eb) {
-        const i64 d = i64{ea} - eb;
-        m = a.GetMantissa() - (b.GetMantissa() >> clamp_count(d));
-        e = ea;
+    if (a.e >= b.e) {
+        e = a.e;
+        shr_limbs(tmp, b.m, L, static_cast<std::uint64_t>(i64{a.e} - b.e));
+        borrow = sub_limbs(r.m, a.m, tmp, L);
     } else {
-        const i64 d = i64{eb} - ea;
-        m = (a.GetMantissa() >> clamp_count(d)) - b.GetMantissa();
-        e = eb;
+        e = b.e;
+        shr_limbs(tmp, a.m, L, static_cast<std::uint64_t>(i64{b.e} - a.e));
+        borrow = sub_limbs(r.m, tmp, b.m, L);
     }
-    if (m.HighByte() & 0x80) {
-        m = 0 - m;
-        sign_of(r) = 1;
+    r.sign = 0;
+    if (borrow) {
+        neg_limbs(r.m, L);
+        r.sign = 1;
     }
-    finish(r, e);
-    return r;
+    num_finish<LC>(s, r, e);
+}
+
+// r = a + b. The magnitude sum and difference read magnitudes only, so
+// operands go in with their signs. r may be a or b.
+template <int LC>
+void num_add(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+{
+    const int sa = a.sign, sb = b.sign;
+    if (a.e == 0) return num_copy<LC>(s, r, b);
+    if (b.e == 0) return num_copy<LC>(s, r, a);
+    if (!sa && sb) return num_sub_magnitudes<LC>(s, r, a, b, tmp);
+    if (sa && !sb) return num_sub_magnitudes<LC>(s, r, b, a, tmp);
+    num_add_magnitudes<LC>(s, r, a, b, tmp);
+    if (sa) num_flip(r);
+}
+
+// r = a - b; r may be a or b.
+template <int LC>
+void num_sub(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+{
+    const int sa = a.sign, sb = b.sign;
+    if (a.e == 0) {
+        num_copy<LC>(s, r, b);
+        num_flip(r);
+        return;
+    }
+    if (b.e == 0) return num_copy<LC>(s, r, a);
+    if (!sa && sb) return num_add_magnitudes<LC>(s, r, a, b, tmp);
+    if (sa && !sb) {
+        num_add_magnitudes<LC>(s, r, b, a, tmp);
+        num_flip(r);
+        return;
+    }
+    num_sub_magnitudes<LC>(s, r, a, b, tmp);
+    if (sa) num_flip(r);
+}
+
+// ---- multiplication and division -----------------------------------------
+// r = a * b: the upper n bits of the exact 2n-bit product (bits n .. 2n-1 of
+// the 2L-limb product), truncated, then normalised: the product lies in
+// [2^(2n-4), 2^(2n-2)), so one or two left shifts, zeros entering below.
+// tmp: 2L limbs. r may be a or b.
+template <int LC>
+void num_mul(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+{
+    const int L = limb_count<LC>(s);
+    if (a.e == 0 || b.e == 0) return num_zero<LC>(s, r);
+    const int sign = a.sign ^ b.sign;
+    const i64 e = i64{a.e} + b.e + s.n - FP_BIAS;
+    mul_limbs(tmp, a.m, b.m, L);
+    high_bits(r.m, L, tmp, 2 * L, s.n);
+    r.sign = sign;
+    num_finish<LC>(s, r, e);
+}
+
+// The refinement of a / b on a and b moved to [1, 2) (see div), step by step
+// as written: rem = a - q*b; stop when rem is zero or more than n binary orders
+// below a; s = the double HighLong(rem) / HighLong(b), correctly rounded,
+// converted at the width as BigFP(w, s) does it (the narrow-width rule below
+// width 16 included), its exponent moved by rem's minus b's; q = q + s when
+// rem and b have one sign, else q - s. q holds about 53 + 30 i bits after step
+// i, so its low limbs are zero and the product q*b skips them.
+template <int LC>
+void num_refine_quotient(const Shape& s, Num& q, const Num& a, const Num& b, u64* area)
+{
+    const int L = limb_count<LC>(s);
+    Num rem{area, 0, 0}, step{area + L, 0, 0}, qb{area + 2 * L, 0, 0};
+    u64* tmp = area + 3 * L;  // 2L limbs
+    num_zero<LC>(s, q);
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const u32 n = static_cast<u32>(s.n);
+    const double hb = static_cast<double>(high_long(b.m, L, s.n));
+    for (unsigned i = 0; i < steps; ++i) {
+        num_mul<LC>(s, qb, q, b, tmp);
+        num_sub<LC>(s, rem, a, qb, tmp);
+        if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
+        const double t = static_cast<double>(high_long(rem.m, L, s.n)) / hb;
+        num_from_double<LC>(s, step, t);
+        step.e = checked_exponent(i64{step.e} + rem.e - b.e);
+        if (rem.sign == b.sign)
+            num_add<LC>(s, q, q, step, tmp);
+        else
+            num_sub<LC>(s, q, q, step, tmp);
+    }
+}
+
+// The limbs an operation on two operands needs: the operands, the result and
+// a scratch of 2L.
+template <int LC>
+using BinaryArea = LimbArea<5 * LC>;
+
+template <int LC>
+BigFP add_limbs_op(const BigFP& a, const BigFP& b, bool subtract)
+{
+    const Shape s(a.GetWidth());
+    const int L = limb_count<LC>(s);
+    BinaryArea<LC> area(5 * L);
+    u64* p = area.data();
+    const Num x = load(s, p, a), y = load(s, p + L, b);
+    Num r{p + 2 * L, 0, 0};
+    if (subtract)
+        num_sub<LC>(s, r, x, y, p + 3 * L);
+    else
+        num_add<LC>(s, r, x, y, p + 3 * L);
+    BigFP out(s.w, 0);
+    store(s, out, r);
+    return out;
 }
 
 BigFP add(const BigFP& a, const BigFP& b)
@@ -113,13 +411,7 @@ BigFP add(const BigFP& a, const BigFP& b)
     same_width(a, b, "+");
     if (is_zero(a)) return b;
     if (is_zero(b)) return a;
-    // The magnitude sum and difference read magnitudes only, so operands go
-    // in with their signs.
-    if (!a.GetSign() && b.GetSign()) return sub_magnitudes(a, b);
-    if (a.GetSign() && !b.GetSign()) return sub_magnitudes(b, a);
-    BigFP r = add_magnitudes(a, b);
-    if (a.GetSign()) flip(r);
-    return r;
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_limbs_op<decltype(lc)::value>(a, b, false); });
 }
 
 BigFP sub(const BigFP& a, const BigFP& b)
@@ -131,52 +423,51 @@ BigFP sub(const BigFP& a, const BigFP& b)
         return r;
     }
     if (is_zero(b)) return a;
-    if (!a.GetSign() && b.GetSign()) return add_magnitudes(a, b);
-    if (a.GetSign() && !b.GetSign()) {
-        BigFP r = add_magnitudes(b, a);
-        flip(r);
-        return r;
-    }
-    if (a.GetSign()) {
-        BigFP r = sub_magnitudes(a, b);
-        flip(r);
-        return r;
-    }
-    return sub_magnitudes(a, b);
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_limbs_op<decltype(lc)::value>(a, b, true); });
 }
 
-// ---- multiplication and division -----------------------------------------
+template <int LC>
+BigFP mul_limbs_op(const BigFP& a, const BigFP& b)
+{
+    const Shape s(a.GetWidth());
+    const int L = limb_count<LC>(s);
+    BinaryArea<LC> area(5 * L);
+    u64* p = area.data();
+    const Num x = load(s, p, a), y = load(s, p + L, b);
+    Num r{p + 2 * L, 0, 0};
+    num_mul<LC>(s, r, x, y, p + 3 * L);
+    BigFP out(s.w, 0);
+    store(s, out, r);
+    return out;
+}
+
 // Upper n bits of the exact 2n-bit product, truncated, then normalised
 // (one or two left shifts, zeros entering below).
 BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
-    BigFP r(a.GetWidth(), 0);
-    if (is_zero(a) || is_zero(b)) return r;
-    sign_of(r) = a.GetSign() ^ b.GetSign();
-    const int n = mantissa_bits(r);
-    const BigInt p = DoubleSize(a.GetMantissa()) * DoubleSize(b.GetMantissa());
-    mantissa_of(r) = HalfSize(p >> n);
-    finish(r, i64{a.GetExponent()} + b.GetExponent() + n - FP_BIAS);
-    return r;
+    if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_limbs_op<decltype(lc)::value>(a, b); });
 }
 
-BigFP refine_quotient(const BigFP& a, const BigFP& b)
+template <int LC>
+BigFP div_limbs_op(const BigFP& a, const BigFP& b)
 {
-    const int w = a.GetWidth();
-    BigFP rem(w, 0), s(w, 0), q(w, 0);
-    const unsigned steps = static_cast<unsigned>(w / 4 - 1);
-    const u32 n = static_cast<u32>(mantissa_bits(a));
-    for (unsigned i = 0; i < steps; ++i) {
-        rem = sub(a, mul(q, b));
-        if (is_zero(rem) || static_cast<u32>(a.GetExponent()) - static_cast<u32>(rem.GetExponent()) > n) break;
-        const double t =
-            static_cast<double>(rem.GetMantissa().HighLong()) / static_cast<double>(b.GetMantissa().HighLong());
-        s = t;
-        exponent_of(s) = checked_exponent(i64{s.GetExponent()} + rem.GetExponent() - b.GetExponent());
-        q = rem.GetSign() == b.GetSign() ? add(q, s) : sub(q, s);
-    }
-    return q;
+    const Shape s(a.GetWidth());
+    const int L = limb_count<LC>(s);
+    LimbArea<8 * LC> area(8 * L);  // a, b, q, and the refinement's rem, step, q*b and 2L scratch
+    u64* p = area.data();
+    // The refinement depends on the mantissas alone: it runs on operands
+    // moved to [1, 2), and the exponents enter once, at the end, so that
+    // its steps cannot leave the range where the quotient does not.
+    Num x = load(s, p, a), y = load(s, p + L, b);
+    x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
+    Num q{p + 2 * L, 0, 0};
+    num_refine_quotient<LC>(s, q, x, y, p + 3 * L);
+    q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
+    BigFP out(s.w, 0);
+    store(s, out, q);
+    return out;
 }
 
 // Fixed refinement: w/4 - 1 steps, each adding the double estimate
@@ -188,12 +479,7 @@ BigFP div(const BigFP& a, const BigFP& b)
     same_width(a, b, "/");
     if (is_zero(a)) return BigFP(a.GetWidth(), 0);
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
-    // The refinement depends on the mantissas alone: it runs on operands
-    // moved to [1, 2), and the exponents enter once, at the end, so that
-    // its steps cannot leave the range where the quotient does not.
-    BigFP q = refine_quotient(unit_scaled(a), unit_scaled(b));
-    exponent_of(q) = checked_exponent(i64{q.GetExponent()} + a.GetExponent() - b.GetExponent());
-    return q;
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_limbs_op<decltype(lc)::value>(a, b); });
 }
 
 // -1, 0, 1 as a <, ==, > b. Exact: the normal form orders magnitudes by
@@ -206,7 +492,7 @@ int compare(const BigFP& a, const BigFP& b)
     if (a.GetExponent() != b.GetExponent())
         c = a.GetExponent() < b.GetExponent() ? -1 : 1;
     else
-        c = a.GetMantissa() == b.GetMantissa() ? 0 : (a.GetMantissa() < b.GetMantissa() ? -1 : 1);
+        c = cmp_digits(digits_of(a), digits_of(b), a.GetWidth() - 4);
     return a.GetSign() ? -c : c;
 }
 
@@ -217,7 +503,7 @@ void assign(BigFP& x, const BigFP& s)
     BigInt& m = mantissa_of(x);
     if (x.GetWidth() == s.GetWidth()) {
         sign_of(x) = s.GetSign();
-        m = s.GetMantissa();
+        std::memcpy(digits_of(x), digits_of(s), static_cast<std::size_t>(m.GetSize()));
         exponent_of(x) = s.GetExponent();
         return;
     }
@@ -252,32 +538,43 @@ BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0
     if (x == 0) return;
     sign = x < 0;
     const u32 a = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
-    const i64 shift = i64{mantissa_bits(*this)} - 1 - std::bit_width(a);
-    set_scaled(*this, a, shift, i64{FP_BIAS} - shift);
+    const Shape s(w);
+    const i64 shift = i64{s.n} - 1 - std::bit_width(a);
+    with_limbs(s.L, [&](auto lc) {
+        constexpr int LC = decltype(lc)::value;
+        LimbArea<LC> area(s.L);
+        Num v{area.data(), sign, 0};
+        num_set_scaled<LC>(s, v, a, shift, i64{FP_BIAS} - shift);
+        store(s, *this, v);
+    });
     BIGFP_VERIFY_THIS();
 }
 
 // k = trunc(log2 a + 3) places a, e = 8w - 32 - k, and the mantissa is
 // floor(a * 2^e), computed exactly; below width 16 that can drop low bits of
-// the double, from width 16 up it is the double's exact value.
+// the double, from width 16 up it is the double's exact value (see
+// num_from_double).
 BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
     if (!std::isfinite(d)) throw std::domain_error("BigFP: cannot convert a NaN or infinite double");
     if (d == 0.0) return;
-    sign = d < 0;
-    const double a = std::fabs(d);
-    int q = 0;
-    const double fr = std::frexp(a, &q);
-    const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q - 53), 2^52 <= m < 2^53
+    const Shape s(w);
     if (w >= 16) {
-        // floor(a * 2^e) is an integer of at least 91 bits, so the result is
-        // the exact value: m at the top of the mantissa.
-        const i64 shift = i64{mantissa_bits(*this)} - 54;
-        set_scaled(*this, m, shift, i64{FP_BIAS} + q - 53 - shift);
+        // The integer floor(a * 2^e) is m * 2^(n - 54): m's 53 bits at bits
+        // n - 54 .. n - 2, that is m * 2^10 in the top 8 digits (bit n - 64
+        // up), the digits below staying zero.
+        const DoubleBits v = double_bits(std::fabs(d));
+        sign = d < 0;
+        store64(digits_of(*this) + s.nb - 8, v.m << 10);
+        exponent = checked_exponent(i64{FP_BIAS} + v.q + 1 - s.n);
     } else {
-        const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
-        const i64 e = 8 * i64{w} - k - 32;
-        set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
+        with_limbs(s.L, [&](auto lc) {
+            constexpr int LC = decltype(lc)::value;
+            LimbArea<LC> area(s.L);
+            Num v{area.data(), 0, 0};
+            num_from_double<LC>(s, v, d);
+            store(s, *this, v);
+        });
     }
     BIGFP_VERIFY_THIS();
 }

@@ -10,6 +10,7 @@
 
 #include "Int.h"
 
+#include "detail/IntRep.h"
 #include "detail/Kernels.h"
 
 #include <algorithm>
@@ -23,12 +24,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// Private access for the kernels and operators of this file.
-struct BigIntRep {
-    static std::uint8_t* d(BigInt& x) { return x.digits; }
-    static const std::uint8_t* d(const BigInt& x) { return x.digits; }
-};
 
 namespace {
 
