@@ -45,11 +45,15 @@ using namespace bigfp::detail;
 
 namespace {
 
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuse_widths(const BigFP& a, const BigFP& b, const char* op)
+{
+    throw std::invalid_argument(std::string("BigFP ") + op + ": operands have different widths (" +
+                                std::to_string(a.GetWidth()) + " and " + std::to_string(b.GetWidth()) + ")");
+}
+
 void same_width(const BigFP& a, const BigFP& b, const char* op)
 {
-    if (a.GetWidth() != b.GetWidth())
-        throw std::invalid_argument(std::string("BigFP ") + op + ": operands have different widths (" +
-                                    std::to_string(a.GetWidth()) + " and " + std::to_string(b.GetWidth()) + ")");
+    if (a.GetWidth() != b.GetWidth()) refuse_widths(a, b, op);
 }
 
 void flip(BigFP& x)
@@ -67,48 +71,46 @@ struct Shape {
 // Widths up to 68 (mantissas of up to 64 digits) keep their limbs on the stack.
 constexpr int kStackLimbs = 8;
 
-// A value inside an operation, with the fields of a BigFP:
-// (-1)^sign * m * 2^(e - FP_BIAS), m the L limbs at `m` in normal form, e the
-// checked biased exponent; zero is sign 0, m 0, e 0.
-struct Num {
-    u64* m;
-    int sign;
-    int e;
+// N limbs on the stack, or (N = 0) a count chosen at run time, on the heap.
+template <int N>
+struct Area {
+    std::array<u64, N> v{};
+    explicit Area(int) {}
+    u64* data() { return v.data(); }
+    const u64* data() const { return v.data(); }
 };
 
-// L limbs per value and scratch: a fixed count LC > 0 on the stack, LC = 0 for
-// the count of the shape, on the heap.
+template <>
+struct Area<0> {
+    std::vector<u64> v;
+    explicit Area(int count) : v(static_cast<std::size_t>(count)) {}
+    u64* data() { return v.data(); }
+    const u64* data() const { return v.data(); }
+};
+
+// L = LC limbs for a count fixed at compile time, the shape's L for LC = 0.
 template <int LC>
 int limb_count(const Shape& s)
 {
     return LC ? LC : s.L;
 }
 
-template <int N>
-class LimbArea {
-public:
-    explicit LimbArea(int count)
-    {
-        if constexpr (N == 0) heap.assign(static_cast<std::size_t>(count), 0);
-    }
-    u64* data()
-    {
-        if constexpr (N == 0) {
-            return heap.data();
-        } else {
-            return stack.data();
-        }
-    }
-
-private:
-    std::array<u64, N> stack;
-    std::vector<u64> heap;
+// A value inside an operation, with the fields of a BigFP:
+// (-1)^sign * M * 2^(e - FP_BIAS), M the limbs m in normal form, e the checked
+// biased exponent; zero is sign 0, M 0, e 0.
+template <int LC>
+struct Num {
+    Area<LC> m;
+    int sign = 0;
+    int e = 0;
+    explicit Num(const Shape& s) : m(limb_count<LC>(s)) {}
 };
 
 // f(std::integral_constant<int, LC>) with LC = L for L up to kStackLimbs, else 0.
 template <class F>
 decltype(auto) with_limbs(int L, F&& f)
 {
+    static_assert(kStackLimbs == 8);
     switch (L) {
     case 1: return f(std::integral_constant<int, 1>());
     case 2: return f(std::integral_constant<int, 2>());
@@ -125,38 +127,46 @@ decltype(auto) with_limbs(int L, F&& f)
 const u8* digits_of(const BigFP& x) { return BigIntRep::d(x.GetMantissa()); }
 u8* digits_of(BigFP& x) { return BigIntRep::d(mantissa_of(x)); }
 
-// x's fields in limb form, the limbs at m.
-Num load(const Shape& s, u64* m, const BigFP& x)
+// v = x's fields in limb form.
+template <int LC>
+BIGFP_KERNEL void load(const Shape& s, Num<LC>& v, const BigFP& x)
 {
-    load_limbs(m, digits_of(x), s.nb);
-    return Num{m, x.GetSign(), x.GetExponent()};
+    load_limbs(v.m.data(), limb_count<LC>(s), digits_of(x), s.nb);
+    v.sign = x.GetSign();
+    v.e = x.GetExponent();
 }
 
 // x = v, x of v's width: the digits of its limbs, the sign and the exponent.
-void store(const Shape& s, BigFP& x, const Num& v)
+template <int LC>
+BIGFP_KERNEL void store(const Shape& s, BigFP& x, const Num<LC>& v)
 {
-    store_limbs(digits_of(x), s.nb, v.m);
+    store_limbs(digits_of(x), s.nb, v.m.data(), limb_count<LC>(s));
     sign_of(x) = v.sign;
     exponent_of(x) = v.e;
 }
 
 template <int LC>
-void num_zero(const Shape& s, Num& r)
+BIGFP_KERNEL void num_zero(const Shape& s, Num<LC>& r)
 {
-    for (int i = 0; i < limb_count<LC>(s); ++i) r.m[i] = 0;
+    u64* m = r.m.data();
+    for (int i = 0; i < limb_count<LC>(s); ++i) m[i] = 0;
     r.sign = 0;
     r.e = 0;
 }
 
 template <int LC>
-void num_copy(const Shape& s, Num& r, const Num& a)
+BIGFP_KERNEL void num_copy(const Shape& s, Num<LC>& r, const Num<LC>& a)
 {
-    if (r.m != a.m) std::copy(a.m, a.m + limb_count<LC>(s), r.m);
+    if (&r == &a) return;
+    const u64* src = a.m.data();
+    u64* dst = r.m.data();
+    for (int i = 0; i < limb_count<LC>(s); ++i) dst[i] = src[i];
     r.sign = a.sign;
     r.e = a.e;
 }
 
-void num_flip(Num& x)
+template <int LC>
+BIGFP_KERNEL void num_flip(Num<LC>& x)
 {
     if (x.e != 0) x.sign ^= 1;
 }
@@ -165,10 +175,11 @@ void num_flip(Num& x)
 // leading zeros within n bits, e the biased exponent before the shift; a zero
 // mantissa gives +0.
 template <int LC>
-void num_finish(const Shape& s, Num& x, i64 e)
+BIGFP_KERNEL void num_finish(const Shape& s, Num<LC>& x, i64 e)
 {
     const int L = limb_count<LC>(s);
-    const int lz = leading_zeros(x.m, L, s.n);
+    u64* m = x.m.data();
+    const int lz = leading_zeros(m, L, s.n);
     if (lz == s.n) {
         x.sign = 0;
         x.e = 0;
@@ -176,7 +187,7 @@ void num_finish(const Shape& s, Num& x, i64 e)
     }
     if (lz == 0) throw std::logic_error("BigFP: mantissa overflow");
     if (lz >= 2) {
-        shl_limbs(x.m, L, lz - 1);
+        shl_limbs<LC>(m, L, lz - 1);
         e -= lz - 1;
     }
     x.e = checked_exponent(e);
@@ -186,23 +197,23 @@ void num_finish(const Shape& s, Num& x, i64 e)
 // would not fit below the mantissa's top bit it is cut to n - 1 bits. The sign
 // is the caller's. floor(m * 2^shift) is m placed at bit shift, or its bits
 // from -shift up for a negative shift: the integer part of the scaled double
-// that a conversion would produce, bit for bit.
+// that the conversion through BigInt(n, double) produces, bit for bit.
 template <int LC>
-void num_set_scaled(const Shape& s, Num& x, u64 m, i64 shift, i64 e)
+BIGFP_KERNEL void num_set_scaled(const Shape& s, Num<LC>& x, u64 m, i64 shift, i64 e)
 {
     const int L = limb_count<LC>(s);
+    u64* r = x.m.data();
     const i64 top = std::bit_width(m) + shift;
     if (top > s.n - 1) {
         shift -= top - (s.n - 1);
         e += top - (s.n - 1);
     }
-    for (int i = 0; i < L; ++i) x.m[i] = 0;
+    for (int i = 0; i < L; ++i) r[i] = 0;
     if (shift >= 0) {
-        const int q = static_cast<int>(shift / 64), b = static_cast<int>(shift % 64);
-        x.m[q] = m << b;
-        if (b && q + 1 < L) x.m[q + 1] = m >> (64 - b);
+        r[0] = m;
+        shl_limbs<LC>(r, L, static_cast<int>(shift));  // below 2^(n-1) after the cut
     } else if (shift > -64) {
-        x.m[0] = m >> -shift;
+        r[0] = m >> -shift;
     }
     num_finish<LC>(s, x, e);
 }
@@ -214,7 +225,7 @@ struct DoubleBits {
     int q;
 };
 
-DoubleBits double_bits(double a)
+BIGFP_KERNEL DoubleBits double_bits(double a)
 {
     const u64 bits = std::bit_cast<u64>(a);
     const int biased = static_cast<int>((bits >> 52) & 0x7FF);
@@ -232,12 +243,9 @@ DoubleBits double_bits(double a)
 // the logarithm is not needed. Below width 16 k is computed as it is written,
 // in double, so that the bits it drops stay the same.
 template <int LC>
-void num_from_double(const Shape& s, Num& x, double d)
+BIGFP_KERNEL void num_from_double(const Shape& s, Num<LC>& x, double d)
 {
-    if (d == 0.0) {
-        num_zero<LC>(s, x);
-        return;
-    }
+    if (d == 0.0) return num_zero<LC>(s, x);
     x.sign = d < 0;
     const double a = std::fabs(d);
     const DoubleBits v = double_bits(a);
@@ -254,19 +262,25 @@ void num_from_double(const Shape& s, Num& x, double d)
 // ---- addition and subtraction --------------------------------------------
 // r = |a| + |b|, both non-zero: both mantissas lose one bit of headroom, the
 // smaller operand d + 1 bits; the exponent is the larger + 1. The sum is below
-// 2^(n-1), so no carry leaves the n bits. tmp: L limbs. r may be a or b.
+// 2^(n-1), so no carry leaves the n bits. r may be a or b.
 template <int LC>
-void num_add_magnitudes(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+BIGFP_KERNEL void num_add_magnitudes(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
+    // Each branch names its operands, so that no limb string is chosen at
+    // run time and the limbs can stay in registers.
     const int L = limb_count<LC>(s);
-    const bool a_larger = a.e >= b.e;
-    const Num& hi = a_larger ? a : b;
-    const Num& lo = a_larger ? b : a;
-    const i64 d = i64{hi.e} - lo.e;
-    const i64 e = i64{hi.e} + 1;
-    shr_limbs(tmp, lo.m, L, static_cast<std::uint64_t>(d + 1));  // counts of n and more give 0
-    shr_limbs(r.m, hi.m, L, 1);
-    add_limbs(r.m, r.m, tmp, L);
+    Area<LC> t(L);
+    i64 e;
+    if (a.e >= b.e) {
+        e = i64{a.e} + 1;
+        shr_limbs<LC>(t.data(), b.m.data(), L, static_cast<std::uint64_t>(i64{a.e} - b.e + 1));  // n and more give 0
+        shr_limbs<LC>(r.m.data(), a.m.data(), L, 1);
+    } else {
+        e = i64{b.e} + 1;
+        shr_limbs<LC>(t.data(), a.m.data(), L, static_cast<std::uint64_t>(i64{b.e} - a.e + 1));
+        shr_limbs<LC>(r.m.data(), b.m.data(), L, 1);
+    }
+    add_limbs(r.m.data(), r.m.data(), t.data(), L);
     r.sign = 0;
     num_finish<LC>(s, r, e);
 }
@@ -274,26 +288,27 @@ void num_add_magnitudes(const Shape& s, Num& r, const Num& a, const Num& b, u64*
 // r = |a| - |b|, both non-zero: the smaller-exponent operand loses its d low
 // bits; the larger keeps all of them. Both terms are below 2^(n-1), so the
 // n-bit difference is negative (bit n-1 set) exactly when the subtraction
-// borrows, and its negation modulo 2^n is the reversed difference. tmp: L
-// limbs. r may be a or b.
+// borrows, and its negation modulo 2^n is the reversed difference, which the
+// negation modulo 2^(64 L) gives too. r may be a or b.
 template <int LC>
-void num_sub_magnitudes(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+BIGFP_KERNEL void num_sub_magnitudes(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
     const int L = limb_count<LC>(s);
+    Area<LC> t(L);
     u64 borrow;
     i64 e;
     if (a.e >= b.e) {
         e = a.e;
-        shr_limbs(tmp, b.m, L, static_cast<std::uint64_t>(i64{a.e} - b.e));
-        borrow = sub_limbs(r.m, a.m, tmp, L);
+        shr_limbs<LC>(t.data(), b.m.data(), L, static_cast<std::uint64_t>(i64{a.e} - b.e));
+        borrow = sub_limbs(r.m.data(), a.m.data(), t.data(), L);
     } else {
         e = b.e;
-        shr_limbs(tmp, a.m, L, static_cast<std::uint64_t>(i64{b.e} - a.e));
-        borrow = sub_limbs(r.m, tmp, b.m, L);
+        shr_limbs<LC>(t.data(), a.m.data(), L, static_cast<std::uint64_t>(i64{b.e} - a.e));
+        borrow = sub_limbs(r.m.data(), t.data(), b.m.data(), L);
     }
     r.sign = 0;
     if (borrow) {
-        neg_limbs(r.m, L);
+        neg_limbs(r.m.data(), L);
         r.sign = 1;
     }
     num_finish<LC>(s, r, e);
@@ -302,35 +317,33 @@ void num_sub_magnitudes(const Shape& s, Num& r, const Num& a, const Num& b, u64*
 // r = a + b. The magnitude sum and difference read magnitudes only, so
 // operands go in with their signs. r may be a or b.
 template <int LC>
-void num_add(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+BIGFP_KERNEL void num_add(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
     const int sa = a.sign, sb = b.sign;
     if (a.e == 0) return num_copy<LC>(s, r, b);
     if (b.e == 0) return num_copy<LC>(s, r, a);
-    if (!sa && sb) return num_sub_magnitudes<LC>(s, r, a, b, tmp);
-    if (sa && !sb) return num_sub_magnitudes<LC>(s, r, b, a, tmp);
-    num_add_magnitudes<LC>(s, r, a, b, tmp);
+    if (!sa && sb) return num_sub_magnitudes<LC>(s, r, a, b);
+    if (sa && !sb) return num_sub_magnitudes<LC>(s, r, b, a);
+    num_add_magnitudes<LC>(s, r, a, b);
     if (sa) num_flip(r);
 }
 
 // r = a - b; r may be a or b.
 template <int LC>
-void num_sub(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+BIGFP_KERNEL void num_sub(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
     const int sa = a.sign, sb = b.sign;
     if (a.e == 0) {
         num_copy<LC>(s, r, b);
-        num_flip(r);
-        return;
+        return num_flip(r);
     }
     if (b.e == 0) return num_copy<LC>(s, r, a);
-    if (!sa && sb) return num_add_magnitudes<LC>(s, r, a, b, tmp);
+    if (!sa && sb) return num_add_magnitudes<LC>(s, r, a, b);
     if (sa && !sb) {
-        num_add_magnitudes<LC>(s, r, b, a, tmp);
-        num_flip(r);
-        return;
+        num_add_magnitudes<LC>(s, r, b, a);
+        return num_flip(r);
     }
-    num_sub_magnitudes<LC>(s, r, a, b, tmp);
+    num_sub_magnitudes<LC>(s, r, a, b);
     if (sa) num_flip(r);
 }
 
@@ -338,71 +351,68 @@ void num_sub(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
 // r = a * b: the upper n bits of the exact 2n-bit product (bits n .. 2n-1 of
 // the 2L-limb product), truncated, then normalised: the product lies in
 // [2^(2n-4), 2^(2n-2)), so one or two left shifts, zeros entering below.
-// tmp: 2L limbs. r may be a or b.
+// r may be a or b.
 template <int LC>
-void num_mul(const Shape& s, Num& r, const Num& a, const Num& b, u64* tmp)
+BIGFP_KERNEL void num_mul(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
     const int L = limb_count<LC>(s);
     if (a.e == 0 || b.e == 0) return num_zero<LC>(s, r);
     const int sign = a.sign ^ b.sign;
     const i64 e = i64{a.e} + b.e + s.n - FP_BIAS;
-    mul_limbs(tmp, a.m, b.m, L);
-    high_bits(r.m, L, tmp, 2 * L, s.n);
+    Area<2 * LC> p(2 * L);
+    mul_limbs(p.data(), a.m.data(), b.m.data(), L);
+    product_high(r.m.data(), p.data(), L, s.n);
     r.sign = sign;
     num_finish<LC>(s, r, e);
 }
 
-// The refinement of a / b on a and b moved to [1, 2) (see div), step by step
-// as written: rem = a - q*b; stop when rem is zero or more than n binary orders
-// below a; s = the double HighLong(rem) / HighLong(b), correctly rounded,
-// converted at the width as BigFP(w, s) does it (the narrow-width rule below
-// width 16 included), its exponent moved by rem's minus b's; q = q + s when
-// rem and b have one sign, else q - s. q holds about 53 + 30 i bits after step
-// i, so its low limbs are zero and the product q*b skips them.
+// q = the refinement of a / b on a and b moved to [1, 2) (see div), step by
+// step as written: rem = a - q*b; stop when rem is zero or more than n binary
+// orders below a; s = the double HighLong(rem) / HighLong(b), correctly
+// rounded, converted at the width as BigFP(w, s) does it (the narrow-width
+// rule below width 16 included), its exponent moved by rem's minus b's;
+// q = q + s when rem and b have one sign, else q - s. q holds about 53 + 30 i
+// bits after step i, so its low limbs are zero and the product q*b skips them.
 template <int LC>
-void num_refine_quotient(const Shape& s, Num& q, const Num& a, const Num& b, u64* area)
+void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
 {
     const int L = limb_count<LC>(s);
-    Num rem{area, 0, 0}, step{area + L, 0, 0}, qb{area + 2 * L, 0, 0};
-    u64* tmp = area + 3 * L;  // 2L limbs
+    Num<LC> rem(s), step(s), qb(s);
     num_zero<LC>(s, q);
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const u32 n = static_cast<u32>(s.n);
-    const double hb = static_cast<double>(high_long(b.m, L, s.n));
+    const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
     for (unsigned i = 0; i < steps; ++i) {
-        num_mul<LC>(s, qb, q, b, tmp);
-        num_sub<LC>(s, rem, a, qb, tmp);
+        num_mul<LC>(s, qb, q, b);
+        num_sub<LC>(s, rem, a, qb);
         if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
-        const double t = static_cast<double>(high_long(rem.m, L, s.n)) / hb;
+        const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
         num_from_double<LC>(s, step, t);
         step.e = checked_exponent(i64{step.e} + rem.e - b.e);
         if (rem.sign == b.sign)
-            num_add<LC>(s, q, q, step, tmp);
+            num_add<LC>(s, q, q, step);
         else
-            num_sub<LC>(s, q, q, step, tmp);
+            num_sub<LC>(s, q, q, step);
     }
 }
 
-// The limbs an operation on two operands needs: the operands, the result and
-// a scratch of 2L.
-template <int LC>
-using BinaryArea = LimbArea<5 * LC>;
+// A value of x's width whose fields are overwritten next: a copy of the
+// operand costs less than a new value, whose width would be checked again.
+BigFP blank(const BigFP& x) { return BigFP(x); }
 
-template <int LC>
-BigFP add_limbs_op(const BigFP& a, const BigFP& b, bool subtract)
+template <int LC, bool subtract>
+BigFP add_op(const BigFP& a, const BigFP& b)
 {
     const Shape s(a.GetWidth());
-    const int L = limb_count<LC>(s);
-    BinaryArea<LC> area(5 * L);
-    u64* p = area.data();
-    const Num x = load(s, p, a), y = load(s, p + L, b);
-    Num r{p + 2 * L, 0, 0};
-    if (subtract)
-        num_sub<LC>(s, r, x, y, p + 3 * L);
+    Num<LC> x(s), y(s);
+    load(s, x, a);
+    load(s, y, b);
+    if constexpr (subtract)
+        num_sub<LC>(s, x, x, y);
     else
-        num_add<LC>(s, r, x, y, p + 3 * L);
-    BigFP out(s.w, 0);
-    store(s, out, r);
+        num_add<LC>(s, x, x, y);
+    BigFP out = blank(a);
+    store(s, out, x);
     return out;
 }
 
@@ -411,7 +421,7 @@ BigFP add(const BigFP& a, const BigFP& b)
     same_width(a, b, "+");
     if (is_zero(a)) return b;
     if (is_zero(b)) return a;
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_limbs_op<decltype(lc)::value>(a, b, false); });
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_op<decltype(lc)::value, false>(a, b); });
 }
 
 BigFP sub(const BigFP& a, const BigFP& b)
@@ -423,21 +433,19 @@ BigFP sub(const BigFP& a, const BigFP& b)
         return r;
     }
     if (is_zero(b)) return a;
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_limbs_op<decltype(lc)::value>(a, b, true); });
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_op<decltype(lc)::value, true>(a, b); });
 }
 
 template <int LC>
-BigFP mul_limbs_op(const BigFP& a, const BigFP& b)
+BigFP mul_op(const BigFP& a, const BigFP& b)
 {
     const Shape s(a.GetWidth());
-    const int L = limb_count<LC>(s);
-    BinaryArea<LC> area(5 * L);
-    u64* p = area.data();
-    const Num x = load(s, p, a), y = load(s, p + L, b);
-    Num r{p + 2 * L, 0, 0};
-    num_mul<LC>(s, r, x, y, p + 3 * L);
-    BigFP out(s.w, 0);
-    store(s, out, r);
+    Num<LC> x(s), y(s);
+    load(s, x, a);
+    load(s, y, b);
+    num_mul<LC>(s, x, x, y);
+    BigFP out = blank(a);
+    store(s, out, x);
     return out;
 }
 
@@ -447,25 +455,23 @@ BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
     if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_limbs_op<decltype(lc)::value>(a, b); });
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_op<decltype(lc)::value>(a, b); });
 }
 
 template <int LC>
-BigFP div_limbs_op(const BigFP& a, const BigFP& b)
+BigFP div_op(const BigFP& a, const BigFP& b)
 {
     const Shape s(a.GetWidth());
-    const int L = limb_count<LC>(s);
-    LimbArea<8 * LC> area(8 * L);  // a, b, q, and the refinement's rem, step, q*b and 2L scratch
-    u64* p = area.data();
+    Num<LC> x(s), y(s), q(s);
+    load(s, x, a);
+    load(s, y, b);
     // The refinement depends on the mantissas alone: it runs on operands
     // moved to [1, 2), and the exponents enter once, at the end, so that
     // its steps cannot leave the range where the quotient does not.
-    Num x = load(s, p, a), y = load(s, p + L, b);
     x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
-    Num q{p + 2 * L, 0, 0};
-    num_refine_quotient<LC>(s, q, x, y, p + 3 * L);
+    num_refine_quotient<LC>(s, q, x, y);
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
-    BigFP out(s.w, 0);
+    BigFP out = blank(a);
     store(s, out, q);
     return out;
 }
@@ -479,7 +485,7 @@ BigFP div(const BigFP& a, const BigFP& b)
     same_width(a, b, "/");
     if (is_zero(a)) return BigFP(a.GetWidth(), 0);
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_limbs_op<decltype(lc)::value>(a, b); });
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
 }
 
 // -1, 0, 1 as a <, ==, > b. Exact: the normal form orders magnitudes by
@@ -542,8 +548,8 @@ BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0
     const i64 shift = i64{s.n} - 1 - std::bit_width(a);
     with_limbs(s.L, [&](auto lc) {
         constexpr int LC = decltype(lc)::value;
-        LimbArea<LC> area(s.L);
-        Num v{area.data(), sign, 0};
+        Num<LC> v(s);
+        v.sign = sign;
         num_set_scaled<LC>(s, v, a, shift, i64{FP_BIAS} - shift);
         store(s, *this, v);
     });
@@ -570,8 +576,7 @@ BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4
     } else {
         with_limbs(s.L, [&](auto lc) {
             constexpr int LC = decltype(lc)::value;
-            LimbArea<LC> area(s.L);
-            Num v{area.data(), 0, 0};
+            Num<LC> v(s);
             num_from_double<LC>(s, v, d);
             store(s, *this, v);
         });

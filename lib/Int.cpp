@@ -57,16 +57,6 @@ Limbs magnitude(const BigInt& x)
     return out;
 }
 
-void check_width(int n, const char* what)
-{
-    if (n < 4)
-        throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
-                                    std::to_string(n));
-    if (n > BIGINT_MAX_WIDTH)
-        throw std::length_error(std::string(what) + ": width " + std::to_string(n) + " exceeds the maximum of " +
-                                std::to_string(BIGINT_MAX_WIDTH) + " bytes");
-}
-
 // Magnitude's decimal digits, most significant first.
 std::string magnitude_decimal(Limbs m)
 {
@@ -115,11 +105,13 @@ bool parse_decimal(const char* s, u8* out, int n)
 
 // ---- Construction ------------------------------------------------------------
 
-BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
+void bigfp::detail::refuse_int_width(int n, const char* what)
 {
-    check_width(n, "BigInt");
-    if (n > kInlineBytes) digits = new u8[static_cast<std::size_t>(n)];
-    set_int(digits, n, v);
+    if (n < 4)
+        throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
+                                    std::to_string(n));
+    throw std::length_error(std::string(what) + ": width " + std::to_string(n) + " exceeds the maximum of " +
+                            std::to_string(BIGINT_MAX_WIDTH) + " bytes");
 }
 
 BigInt::BigInt(int n, double d) : BigInt(n, 0)
@@ -147,17 +139,6 @@ BigInt::BigInt(int n, const char* text) : BigInt(n, 0)
     if (!parse_decimal(text, digits, n))
         throw std::invalid_argument(std::string("BigInt: not a decimal integer: \"") + (text ? text : "(null)") +
                                     "\"");
-}
-
-BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
-{
-    if (nbytes > kInlineBytes) digits = new u8[static_cast<std::size_t>(nbytes)];
-    std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
-}
-
-BigInt::~BigInt()
-{
-    if (digits != local) delete[] digits;
 }
 
 void BigInt::operator=(const BigInt& src)

@@ -53,6 +53,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 
 // The widest BigInt, in bytes (64 MiB): every bit count 8n, limb index and
@@ -111,6 +112,46 @@ private:
 
     friend struct BigIntRep;
 };
+
+// ---- Construction, copy and destruction, inline -----------------------------
+// They run on every temporary, so the common case stays in the caller: a
+// width of at most 64 bytes keeps its digits in the object, whose 64-byte
+// buffer a constructor fills whole (digits and the unused bytes above them)
+// and a copy copies whole, constant-size moves that need no call.
+namespace bigfp::detail {
+// Throws std::invalid_argument for n < 4, std::length_error above
+// BIGINT_MAX_WIDTH, naming `what` (Int.cpp).
+[[noreturn]] void refuse_int_width(int n, const char* what);
+}  // namespace bigfp::detail
+
+inline BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
+{
+    if (n < 4 || n > BIGINT_MAX_WIDTH) bigfp::detail::refuse_int_width(n, "BigInt");
+    const std::uint8_t fill = v < 0 ? 0xFF : 0x00;
+    if (n > kInlineBytes) {
+        digits = new std::uint8_t[static_cast<std::size_t>(n)];
+        std::memset(digits, fill, static_cast<std::size_t>(n));
+    } else {
+        std::memset(local, fill, kInlineBytes);
+    }
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) digits[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+inline BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
+{
+    if (nbytes > kInlineBytes) {
+        digits = new std::uint8_t[static_cast<std::size_t>(nbytes)];
+        std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
+    } else {
+        std::memcpy(local, src.local, kInlineBytes);
+    }
+}
+
+inline BigInt::~BigInt()
+{
+    if (digits != local) delete[] digits;
+}
 
 // Fixed widths used for the floating-point mantissas' neighbours.
 class BigInt16 : public BigInt {

@@ -42,12 +42,18 @@ inline BigInt& mantissa_of(BigFP& x) { return BigFPRep::mantissa(x); }
 inline int& exponent_of(BigFP& x) { return BigFPRep::exponent(x); }
 
 // ---- Sizes and tests -------------------------------------------------------------
-inline int checked_width(int w)
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] inline void refuse_width(int w)
 {
     if (w < 8) throw std::invalid_argument("BigFP: width must be at least 8 bytes, got " + std::to_string(w));
-    if (w > FP_MAX_WIDTH)
-        throw std::length_error("BigFP: width " + std::to_string(w) + " exceeds the maximum of " +
-                                std::to_string(FP_MAX_WIDTH) + " bytes");
+    throw std::length_error("BigFP: width " + std::to_string(w) + " exceeds the maximum of " +
+                            std::to_string(FP_MAX_WIDTH) + " bytes");
+}
+
+// w, or the exception for a width outside 8 .. FP_MAX_WIDTH (built apart, so
+// that the test alone stays on the path of every construction).
+inline int checked_width(int w)
+{
+    if (w < 8 || w > FP_MAX_WIDTH) refuse_width(w);
     return w;
 }
 
