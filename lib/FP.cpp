@@ -250,8 +250,21 @@ BIGFP_KERNEL void num_from_double(const Shape& s, Num<LC>& x, double d)
     const double a = std::fabs(d);
     const DoubleBits v = double_bits(a);
     if (s.w >= 16) {
-        const i64 shift = i64{s.n} - 54;
-        num_set_scaled<LC>(s, x, v.m, shift, i64{FP_BIAS} + v.q - 53 - shift);
+        // m * 2^(n - 54) has its top bit at n - 2, so it is normal as it
+        // stands (num_set_scaled would neither cut nor shift it): m goes to
+        // bits n - 54 .. n - 2, that is to the top limb, shifted by its fill
+        // tb, or across the top two limbs when tb < 54.
+        const int L = limb_count<LC>(s);
+        u64* r = x.m.data();
+        for (int i = 0; i < L; ++i) r[i] = 0;
+        const int tb = s.n - 64 * (L - 1);
+        if (L == 1 || tb >= 54) {
+            r[L - 1] = v.m << (tb - 54);
+        } else {
+            r[L - 1] = v.m >> (54 - tb);
+            r[L - 2] = v.m << (tb + 10);
+        }
+        x.e = checked_exponent(i64{FP_BIAS} + v.q + 1 - s.n);
     } else {
         const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
         const i64 e = 8 * i64{s.w} - k - 32;
@@ -383,9 +396,15 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     const u32 n = static_cast<u32>(s.n);
     const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
     for (unsigned i = 0; i < steps; ++i) {
-        num_mul<LC>(s, qb, q, b);
-        num_sub<LC>(s, rem, a, qb);
-        if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
+        // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
+        // meets the stop test (a's exponent minus its own is 0).
+        if (i == 0) {
+            num_copy<LC>(s, rem, a);
+        } else {
+            num_mul<LC>(s, qb, q, b);
+            num_sub<LC>(s, rem, a, qb);
+            if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
+        }
         const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
         num_from_double<LC>(s, step, t);
         step.e = checked_exponent(i64{step.e} + rem.e - b.e);

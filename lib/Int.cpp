@@ -37,25 +37,47 @@ u8 fill_of(const BigInt& x) { return is_neg(x) ? 0xFF : 0x00; }
 
 View view(const BigInt& x) { return View{dg(x), x.GetSize(), fill_of(x)}; }
 
-// The magnitude |x| as limbs (the most negative value's magnitude included).
-Limbs magnitude(const BigInt& x)
+// out[0..(n+3)/4) = the magnitude |x| as limbs (the most negative value's
+// magnitude included); returns its length without zero top limbs.
+int magnitude(u32* out, const BigInt& x)
 {
     const int n = x.GetSize();
     const int L = (n + 3) / 4;
-    Limbs out(L);
-    to_limbs(out.data(), view(x), L);  // sign-extended to 32L bits
+    to_limbs(out, view(x), L);  // sign-extended to 32L bits
     if (is_neg(x)) {
         // Two's-complement negation of the limbs; 2^(8n-1) fits 32L bits.
         u64 c = 1;
-        for (u32& limb : out) {
-            c += u64{~limb};
-            limb = static_cast<u32>(c);
+        for (int i = 0; i < L; ++i) {
+            c += u64{~out[i]};
+            out[i] = static_cast<u32>(c);
             c >>= 32;
         }
     }
-    out.resize(trimmed(out.data(), L));
+    return trimmed(out, L);
+}
+
+Limbs magnitude(const BigInt& x)
+{
+    Limbs out(static_cast<std::size_t>((x.GetSize() + 3) / 4));
+    out.resize(static_cast<std::size_t>(magnitude(out.data(), x)));
     return out;
 }
+
+// Scratch limbs: on the stack up to kStack of them, else on the heap, so that
+// the arithmetic on values of the inline widths allocates nothing.
+class Scratch {
+public:
+    explicit Scratch(std::size_t count)
+    {
+        if (count > kStack) heap.resize(count);
+    }
+    u32* data() { return heap.empty() ? stack.data() : heap.data(); }
+
+private:
+    static constexpr std::size_t kStack = 200;  // division of two 128-byte values: 3 (32 + 32) + 1
+    std::array<u32, kStack> stack;
+    Limbs heap;
+};
 
 // Magnitude's decimal digits, most significant first.
 std::string magnitude_decimal(Limbs m)
@@ -286,16 +308,24 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
 {
     if (is_zero_n(dg(a), a.GetSize())) return;  // 0 / b = 0 and 0 % b = 0 for every b
     if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("BigInt: division by zero");
-    const Limbs ma = magnitude(a), mb = magnitude(b);
-    Limbs lq, lr;
-    divrem(ma.data(), static_cast<int>(ma.size()), mb.data(), static_cast<int>(mb.size()), lq, lr);
+    const int La = (a.GetSize() + 3) / 4, Lb = (b.GetSize() + 3) / 4;
+    // |a|, |b|, the quotient (at most La limbs), the remainder (Lb) and the
+    // division's scratch (Lb + La + 1).
+    Scratch area(3 * static_cast<std::size_t>(La + Lb) + 1);
+    u32* ma = area.data();
+    u32* mb = ma + La;
+    u32* lq = mb + Lb;
+    u32* lr = lq + La;
+    u32* work = lr + Lb;
+    const int m = magnitude(ma, a), nv = magnitude(mb, b);
+    divrem(ma, m, mb, nv, lq, lr, work);
     const int n = a.GetSize();
     if (q) {
-        from_limbs(dg(*q), n, lq.data(), static_cast<int>(lq.size()));
+        from_limbs(dg(*q), n, lq, divrem_quotient_limbs(m, nv));
         if (is_neg(a) != is_neg(b)) neg_n(dg(*q), n);
     }
     if (rem) {
-        from_limbs(dg(*rem), n, lr.data(), static_cast<int>(lr.size()));
+        from_limbs(dg(*rem), n, lr, nv);
         if (is_neg(a)) neg_n(dg(*rem), n);
     }
 }

@@ -43,8 +43,9 @@
 // Operands of different widths are read by their true signed value
 // (sign-extended, never past their digits).
 //
-// Storage: widths up to 64 bytes live inside the object; wider values own a
-// heap array. Values never share storage. The only exception other than those
+// Storage: widths up to 128 bytes live inside the object (the mantissas of
+// BigFP widths up to 68 and their double-width products among them); wider
+// values own a heap array. Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
 // Limits. Every result is exact modulo 256^w; nothing else is lost. Widths
@@ -104,7 +105,10 @@ public:
     void Dump(std::ostream& os) const;
 
 private:
-    static constexpr int kInlineBytes = 64;
+    // Digits inside the object: up to kInlineBytes, set and copied in blocks
+    // of kInlineBlock (see the inline constructors below).
+    static constexpr int kInlineBytes = 128;
+    static constexpr int kInlineBlock = 64;
 
     std::int32_t nbytes;
     std::uint8_t* digits;
@@ -115,9 +119,10 @@ private:
 
 // ---- Construction, copy and destruction, inline -----------------------------
 // They run on every temporary, so the common case stays in the caller: a
-// width of at most 64 bytes keeps its digits in the object, whose 64-byte
-// buffer a constructor fills whole (digits and the unused bytes above them)
-// and a copy copies whole, constant-size moves that need no call.
+// width of at most kInlineBytes keeps its digits in the object. The
+// constructors fill the buffer's first block whole (64 bytes; all 128 above
+// 64 digits): the digits and the unused bytes above them. A copy copies as
+// many. Both are constant-size moves that need no call.
 namespace bigfp::detail {
 // Throws std::invalid_argument for n < 4, std::length_error above
 // BIGINT_MAX_WIDTH, naming `what` (Int.cpp).
@@ -131,8 +136,10 @@ inline BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
     if (n > kInlineBytes) {
         digits = new std::uint8_t[static_cast<std::size_t>(n)];
         std::memset(digits, fill, static_cast<std::size_t>(n));
-    } else {
+    } else if (n > kInlineBlock) {
         std::memset(local, fill, kInlineBytes);
+    } else {
+        std::memset(local, fill, kInlineBlock);
     }
     const auto u = static_cast<std::uint32_t>(v);
     for (int i = 0; i < 4; ++i) digits[i] = static_cast<std::uint8_t>(u >> (8 * i));
@@ -143,8 +150,10 @@ inline BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
     if (nbytes > kInlineBytes) {
         digits = new std::uint8_t[static_cast<std::size_t>(nbytes)];
         std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
-    } else {
+    } else if (nbytes > kInlineBlock) {
         std::memcpy(local, src.local, kInlineBytes);
+    } else {
+        std::memcpy(local, src.local, kInlineBlock);
     }
 }
 
