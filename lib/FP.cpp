@@ -507,6 +507,52 @@ BigFP div(const BigFP& a, const BigFP& b)
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
 }
 
+// ---- powers in a 64-bit exponent -----------------------------------------
+// The recursive squaring of wide_pow, carried out from the top bit of n down:
+// r = x, then for each lower bit r = r * r, and r = x * r where the bit is
+// set. Each recursion step is one of these products on the same operands
+// (an odd n multiplies x by x^(n-1), an even n squares x^(n/2)), and the
+// product of two values does not depend on their order.
+// Products of values in [1, 2) lie in [1, 4): the product's mantissa is
+// num_mul's, and its exponent, moved back to [1, 2), adds 0 or 1 to X (2
+// less the normalising shift), exactly as wide_mul counts it. v's exponent
+// never meets the range check on the way: it stays near the unit exponent.
+// (r, X) = (r, X) * (b, bX), both at the unit exponent, as wide_mul forms it.
+template <int LC>
+BIGFP_KERNEL void wide_times(const Shape& s, Num<LC>& r, i64& X, const Num<LC>& b, i64 bX)
+{
+    const int unit = FP_BIAS - (s.n - 2);
+    num_mul<LC>(s, r, r, b);
+    X += bX + (i64{r.e} - unit);
+    r.e = unit;
+}
+
+template <int LC>
+Wide wide_pow_limbs(const Wide& x, i64 n)
+{
+    const Shape s(x.v.GetWidth());
+    Num<LC> base(s), r(s);
+    load(s, base, x.v);
+    num_copy<LC>(s, r, base);
+    i64 X = x.X;
+    for (int bit = std::bit_width(static_cast<std::uint64_t>(n)) - 2; bit >= 0; --bit) {
+        wide_times<LC>(s, r, X, r, X);
+        if ((n >> bit) & 1) wide_times<LC>(s, r, X, base, x.X);
+    }
+    Wide out{x.v, X};
+    store(s, out.v, r);
+    return out;
+}
+
+}  // namespace
+
+Wide bigfp::detail::wide_pow(const Wide& x, i64 n)
+{
+    return with_limbs(Shape(x.v.GetWidth()).L, [&](auto lc) { return wide_pow_limbs<decltype(lc)::value>(x, n); });
+}
+
+namespace {
+
 // -1, 0, 1 as a <, ==, > b. Exact: the normal form orders magnitudes by
 // exponent, then by mantissa.
 int compare(const BigFP& a, const BigFP& b)

@@ -163,15 +163,9 @@ inline Wide wide_mul(const Wide& a, const Wide& b)
 }
 
 // x^n for n >= 1 by recursive squaring: n = 2 is x * x, odd n is
-// x * x^(n-1), even n is (x^(n/2))^2.
-inline Wide wide_pow(const Wide& x, i64 n)
-{
-    if (n == 1) return x;
-    if (n == 2) return wide_mul(x, x);
-    if (n % 2 == 1) return wide_mul(x, wide_pow(x, n - 1));
-    const Wide t = wide_pow(x, n / 2);
-    return wide_mul(t, t);
-}
+// x * x^(n-1), even n is (x^(n/2))^2, each product as wide_mul forms it.
+// It runs on the mantissa's limbs (FP.cpp).
+Wide wide_pow(const Wide& x, i64 n);
 
 // v * 2^X as a BigFP, or the range error.
 inline BigFP narrow(const Wide& w)
