@@ -14,7 +14,9 @@
 
 #include "FP.h"
 
+#include "detail/FPConst.h"
 #include "detail/FPRep.h"
+#include "detail/IntDigits.h"
 
 #include <algorithm>
 #include <climits>
@@ -348,19 +350,41 @@ BigFP log(const BigFP& x, const BigFP& l)
     BIGFP_RETURN(add_repeated(l, log_help(y), k));
 }
 
+namespace {
+
+// A table entry as a value of width w (detail/FPConst.h).
+BigFP table_value(int w, const TableValue& v)
+{
+    BigFP r(w, 0);
+    set_digits(mantissa_of(r), v.digits);
+    exponent_of(r) = v.exponent;
+    return r;
+}
+
+}  // namespace
+
+BigFP bigfp::detail::ln2_steps(int w)
+{
+    const BigFP two(w, 2);
+    const BigFP r = sqrt(two);
+    const BigFP h = log_help(r);
+    return 2.0 * h;
+}
+
 // ---- log(x) -----------------------------------------------------------------------
-// Algorithm: log(x, l) with l = 2 log_help(sqrt 2), formed on every call.
-// Terms:     one sqrt and one log_help more than log(x, l).
+// Algorithm: log(x, l) with l = 2 log_help(sqrt 2) (ln2_steps), which depends
+//            on the width alone: read from the table of detail/FPConst.h at
+//            widths 8 to 64, formed on every call beyond, where log(x, l) needs
+//            it (from 1/2 to 17/16 it sums the series on x and reads no l).
+// Terms:     those of log(x, l); beyond the table one sqrt and one log_help more.
 // Accuracy:  that of log(x, l), with l as accurate as the series at sqrt 2.
 BigFP log(const BigFP& x)
 {
     check_log_argument(x);
     const int w = x.GetWidth();
-    const BigFP two(w, 2);
-    const BigFP r = sqrt(two);
-    const BigFP h = log_help(r);
-    const BigFP l = 2.0 * h;
-    BIGFP_RETURN(log(x, l));
+    if (const WidthConstants* c = width_constants(w)) BIGFP_RETURN(log(x, table_value(w, c->ln2)));
+    if (x >= 0.5 && x < kSeriesTop) BIGFP_RETURN(log_help(x));
+    BIGFP_RETURN(log(x, ln2_steps(w)));
 }
 
 // ---- pow(x, y) --------------------------------------------------------------------
@@ -388,21 +412,10 @@ namespace {
 // SPI120's 118 decimals cover widths up to 44 bytes.
 constexpr int kWidestPiText = 44;
 
-}  // namespace
-
-// ---- pi_help(w) -------------------------------------------------------------------
-// Algorithm: SPI120 read at widths 8 to 44. Wider: Gauss-Legendre from a = 1,
-//            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
-//            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t.
-// Steps:     w iterations, far more than enough, as each doubles the correct
-//            digits.
-// Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
-//            arithmetic, so it ends a few bits short of the width; wider, that
-//            of sqrt and the division.
-BigFP pi_help(int w)
+// pi at width w: SPI120 read, or the Gauss-Legendre iteration (see pi_help).
+BigFP pi_alone(int w)
 {
-    checked_width(w);
-    if (w <= kWidestPiText) BIGFP_RETURN(BigFP(w, SPI120));
+    if (w <= kWidestPiText) return BigFP(w, SPI120);
     BigFP a(w, 0), t(w, 0);
     a = 1.0;
     const BigFP two(w, 2);
@@ -415,8 +428,46 @@ BigFP pi_help(int w)
         const BigFP d = a - y;
         t = t - (ldexp(BigFP(w, 1), i) * d) * d;
     }
-    BIGFP_RETURN(((a + b) * (a + b)) / (4.0 * t));
+    return ((a + b) * (a + b)) / (4.0 * t);
 }
+
+}  // namespace
+
+PiConstants bigfp::detail::pi_steps(int w)
+{
+    const BigFP P = pi_alone(w);
+    return PiConstants{P, 2.0 * P, P / 2.0};
+}
+
+// ---- pi_help(w) -------------------------------------------------------------------
+// Algorithm: SPI120 read at widths 8 to 44. Wider: Gauss-Legendre from a = 1,
+//            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
+//            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t. The value depends
+//            on the width alone: widths 8 to 64 read it from the table of
+//            detail/FPConst.h, which holds what these steps give.
+// Steps:     w iterations, far more than enough, as each doubles the correct
+//            digits; none at the widths of the table.
+// Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
+//            arithmetic, so it ends a few bits short of the width; wider, that
+//            of sqrt and the division.
+BigFP pi_help(int w)
+{
+    checked_width(w);
+    if (const WidthConstants* c = width_constants(w)) BIGFP_RETURN(table_value(w, c->pi));
+    BIGFP_RETURN(pi_alone(w));
+}
+
+namespace {
+
+// pi, 2.0 * pi and pi / 2.0 at width w: from the table, or computed.
+PiConstants pi_constants(int w)
+{
+    if (const WidthConstants* c = width_constants(w))
+        return PiConstants{table_value(w, c->pi), table_value(w, c->two_pi), table_value(w, c->half_pi)};
+    return pi_steps(w);
+}
+
+}  // namespace
 
 namespace {
 
@@ -486,12 +537,13 @@ void check_reduced(const BigFP& r, const BigFP& period, const char* fn)
 enum class Trig { Cos, Sin };
 
 // r = x - k 2pi, k = trunc(x / 2pi); then by quadrant: r < pi/2, r < pi, else.
+// pi, 2pi = 2.0 * pi and pi/2 = pi / 2.0 depend on the width alone (pi_constants).
 BigFP cos_or_sin(const BigFP& x, Trig which)
 {
-    const int w = x.GetWidth();
-    const BigFP P = pi_help(w);
-    const BigFP T = 2.0 * P;
-    const BigFP H = P / 2.0;
+    const PiConstants pc = pi_constants(x.GetWidth());
+    const BigFP& P = pc.pi;
+    const BigFP& T = pc.two_pi;
+    const BigFP& H = pc.half_pi;
     const int k = period_count(x, T, which == Trig::Cos ? "cos" : "sin");
     const BigFP r = x - static_cast<double>(k) * T;
     check_reduced(r, T, which == Trig::Cos ? "cos" : "sin");
@@ -527,23 +579,27 @@ constexpr double kTanSquareFloor = 0.00390625;
 //            c = cos_help(r), v = 1/c^2 - 1 = tan^2 r, and |tan x| = sqrt(v)
 //            with the sign of c. Where v is below 2^-8, r lies within about
 //            1/16 of 0 or pi and v cancels, so tan is taken as
-//            sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up.
-// Terms:     those of cos_help and sqrt, or of sin_help and cos_help, after
-//            one pi_help and one division.
+//            sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up;
+//            for t = r that cos_help(t) is c. pi and pi / 2.0 depend on the
+//            width alone (pi_constants).
+// Terms:     those of cos_help and sqrt, or of sin_help and (from pi/2 up)
+//            cos_help, after one pi_help and one division.
 // Accuracy:  as cos far from 0; near a pole, and near k pi for k != 0, the
 //            relative error grows as one over the distance from the absolute
 //            error of the reduction; small results keep the width's accuracy.
 BigFP tan(const BigFP& x)
 {
     if (x.GetSign()) BIGFP_RETURN(0.0 - tan(0.0 - x));
-    const BigFP P = pi_help(x.GetWidth());
+    const PiConstants pc = pi_constants(x.GetWidth());
+    const BigFP& P = pc.pi;
     const int k = period_count(x, P, "tan");
     const BigFP r = x - static_cast<double>(k) * P;
     check_reduced(r, P, "tan");
     const BigFP c = cos_help(r);
     const BigFP v = 1.0 / (c * c) - 1.0;
     if (v < kTanSquareFloor) {
-        const BigFP t = r < P / 2.0 ? r : r - P;
+        if (r < pc.half_pi) BIGFP_RETURN(sin_help(r) / c);
+        const BigFP t = r - P;
         BIGFP_RETURN(sin_help(t) / cos_help(t));
     }
     const BigFP m = sqrt(v);

@@ -1,6 +1,7 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
 //   BigIntRep, view, magnitude          a BigInt's digits as kernel operands
+//   set_digits                          the digits written from a string (detail/IntDigits.h)
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
@@ -10,6 +11,7 @@
 
 #include "Int.h"
 
+#include "detail/IntDigits.h"
 #include "detail/Kernels.h"
 
 #include <algorithm>
@@ -29,6 +31,11 @@ struct BigIntRep {
     static std::uint8_t* d(BigInt& x) { return x.digits; }
     static const std::uint8_t* d(const BigInt& x) { return x.digits; }
 };
+
+void bigfp::detail::set_digits(BigInt& x, const std::uint8_t* d)
+{
+    std::memcpy(BigIntRep::d(x), d, static_cast<std::size_t>(x.GetSize()));
+}
 
 namespace {
 
