@@ -8,9 +8,11 @@
 // Every function has one shape: a block giving its algorithm, its fixed count
 // of terms or steps and its accuracy, then the body, which returns through
 // BIGFP_RETURN. A helper stands above the first function that uses it. Each
-// count depends on the width alone: no loop tests convergence, so the cost of
-// a function is the same for every argument. The accuracy measured against
-// MPFR, region by region, is in docs/accuracy.md.
+// count depends on the width alone, and so do the results: where a loop ends
+// early (a series whose remaining terms lie below the sum's last bit, a root
+// whose iterates repeat) it applies the exact effect of the steps it leaves
+// out, and the comment above it says why. The accuracy measured against MPFR,
+// region by region, is in docs/accuracy.md.
 
 #include "FP.h"
 
@@ -19,11 +21,14 @@
 #include "detail/IntDigits.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace bigfp::detail;
 
@@ -148,15 +153,56 @@ BigFP ldexp(const BigFP& x, int e)
 
 namespace {
 
-// sum + t for a term t below the exponent range: with the sum's sign the
-// headroom shift of the magnitude sum costs the sum its lowest bit and t is
-// shifted out; against it the magnitude difference shifts t out. These are
-// the bits that + gives for such a term.
+// ---- Terms below the sum's last bit ------------------------------------------------
+// T(v) is the position of v's top bit, 2^T <= |v| < 2^(T+1) (v non-zero); n
+// the mantissa's bits. For a non-zero sum s and a term t of one width,
+// d = T(s) - T(t) is the difference of their exponents, and s + t with d > 0 is
+//   same signs:     (S >> 1) + (U >> (d + 1)), S and U the mantissas. As
+//                   U < 2^(n-1), for d >= n - 2 the second part is 0, and the
+//                   normalisation shifts S >> 1 back: s with its lowest bit
+//                   cleared, at its exponent;
+//   opposite signs: S - (U >> d), which is S for d >= n - 1: s unchanged.
+// So a term with T(t) <= T(s) - (n - 1) acts through its sign alone: it clears
+// the sum's lowest bit if it has the sum's sign, else leaves the sum as it is,
+// and the sum keeps its exponent, so every later such term acts alike. That
+// is add_vanishing, also the effect of a term below the exponent range.
+//
+// The series bound their later terms by exponents alone. Products and
+// quotients truncate toward zero, so for non-zero a and b
+//   T(a * b) lies in [T(a) + T(b), T(a) + T(b) + 1]: the exact product lies
+//            in [2^(T(a)+T(b)), 2^(T(a)+T(b)+2)), and truncation to its grid,
+//            on which the power 2^(T(a)+T(b)) lies, neither passes the top nor
+//            falls below that power;
+//   T(a / b) <= T(a) - T(b) + 1: the exact quotient is below
+//            2^(T(a)-T(b)+1), and the division's result, correct to about 29
+//            bits after its first step already, is far within twice that.
+// A series whose power p and factorial (or divisor) f give T(p) - T(f) + 1 as
+// a bound for its term, with bounds that fall from term to term, may stop at
+// the first term whose bound is T(s) - (n - 1) or less: that term and every
+// later one act through their signs alone, whatever p and f would be. The
+// steps it leaves out throw nothing either (each series says why), so it adds
+// the remaining terms through add_vanishing by their signs.
+
+i64 top_bit(const BigFP& v) { return i64{v.GetExponent()} - FP_BIAS + mantissa_bits(v) - 2; }
+
+// T of an integer k >= 1, which BigFP(w, double(k)) holds exactly at every width.
+i64 top_bit(int k) { return std::bit_width(static_cast<unsigned>(k)) - 1; }
+
+// Whether every term whose top bit is at most `bound` acts on sum through its sign alone.
+bool below_last_bit(const BigFP& sum, i64 bound)
+{
+    return !is_zero(sum) && bound <= top_bit(sum) - (mantissa_bits(sum) - 1);
+}
+
+// sum + t for a term t that acts through its sign alone (below the sum's
+// last bit or below the exponent range): with the sum's sign the sum loses
+// its lowest bit, against it nothing changes. A zero sum leaves a term below
+// the range nothing to be added to.
 void add_vanishing(BigFP& sum, int term_sign)
 {
     if (is_zero(sum)) throw std::underflow_error("BigFP: result is below the exponent range");
     BigInt& m = mantissa_of(sum);
-    if (term_sign == sum.GetSign()) m = (m >> 1) << 1;
+    if (term_sign == sum.GetSign() && (m.GetDigit(0) & 1)) m = (m >> 1) << 1;
 }
 
 }  // namespace
@@ -165,22 +211,39 @@ void add_vanishing(BigFP& sum, int term_sign)
 // Algorithm: the Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, the power and
 //            the factorial kept apart, one full division per term. Terms below
 //            the exponent range enter as add_vanishing gives them.
-// Terms:     2w after the first (32 at width 16, 64 at width 32).
+// Terms:     2w after the first (32 at width 16, 64 at width 32), of which
+//            those below the sum's last bit enter by their signs (see Terms
+//            below the sum's last bit): term j = p_j / f_j has the bound
+//            T(p_j) - T(f_j) + 1, and from p_j = p_(j-1) x, f_j = f_(j-1) j
+//            the bound moves by at most T(x) + 1 - T(j) a term, which is at
+//            most 0 for every j > i once T(x) + 1 <= T(i + 1). The steps left
+//            out throw nothing but the underflow the plain loop also turns
+//            into add_vanishing: with T(x) below 24, p, f and the terms stay
+//            far from the top of the range. x = 0 makes every term 0, which
+//            + leaves out.
 // Accuracy:  for 0 < x <= 1 the first omitted term is below 1/(2w+1)!, far
 //            beyond the width's precision; what remains is the truncation of
 //            each term and sum.
 BigFP exp_help(const BigFP& x)
 {
     const int w = x.GetWidth();
+    const int last = 2 * w;
+    const auto term_sign = [&](int j) { return x.GetSign() && (j % 2); };
     BigFP sum(w, 1), p(w, 1), f(w, 1);
-    for (int i = 1; i <= 2 * w; ++i) {
+    for (int i = 1; i <= last; ++i) {
         try {
             p = p * x;
             f = f * static_cast<double>(i);
+            if (is_zero(p)) break;
+            if ((i == last || top_bit(x) + 1 <= top_bit(i + 1)) &&
+                below_last_bit(sum, top_bit(p) - top_bit(f) + 1)) {
+                for (int j = i; j <= last; ++j) add_vanishing(sum, term_sign(j));
+                break;
+            }
             sum = sum + p / f;
         } catch (const std::underflow_error&) {
             // x^i / i! and every later term lie below the range.
-            for (int j = i; j <= 2 * w; ++j) add_vanishing(sum, x.GetSign() && (j % 2));
+            for (int j = i; j <= last; ++j) add_vanishing(sum, term_sign(j));
             break;
         }
     }
@@ -248,19 +311,44 @@ BigFP exp(const BigFP& x)
     BIGFP_RETURN(r);
 }
 
+namespace {
+
+// The smallest T of a non-zero value of x's width (unit exponent 1).
+i64 lowest_top_bit(const BigFP& x) { return 1 - i64{FP_BIAS} + mantissa_bits(x) - 2; }
+
+}  // namespace
+
 // ---- log_help(x) ------------------------------------------------------------------
 // Algorithm: the Mercator sum b - b^2/2 + b^3/3 - ... - b^(4w)/(4w), b = x - 1,
 //            one power and one division per term.
-// Terms:     4w (64 at width 16, 128 at width 32).
+// Terms:     4w (64 at width 16, 128 at width 32), of which those below the
+//            sum's last bit enter by their signs (see Terms below the sum's
+//            last bit): term j = (+-1.0 p_j) / j, where +-1.0 p_j clears two
+//            low bits and keeps T(p_j), has the bound T(p_j) - T(j) + 1,
+//            which never rises for |b| < 1 (T(b) <= -1: T(p_j) does not rise,
+//            T(j) does not fall). Unlike the other series this loop lets a
+//            term below the exponent range throw, so it stops only where no
+//            step left out can: T(p_j) >= T(p_i) + (j - i) T(b), the
+//            quotient by j lies at most T(j) + 2 below T(p_j), and the last
+//            term, the lowest of these bounds, must stay within the range.
+//            b = 0 makes every term 0.
 // Accuracy:  the first omitted term is about |b|^(4w+1) / (4w): good near 1,
 //            slower and slower as x approaches 0.
 BigFP log_help(const BigFP& x)
 {
     const int w = x.GetWidth();
+    const int last = 4 * w;
     const BigFP b = x - 1.0;
     BigFP sum(w, 0), p(w, 1);
-    for (int i = 1; i <= 4 * w; ++i) {
+    for (int i = 1; i <= last; ++i) {
         p = p * b;
+        if (is_zero(p)) break;
+        if (top_bit(b) <= -1 && below_last_bit(sum, top_bit(p) - top_bit(i) + 1) &&
+            top_bit(p) + (last - i) * top_bit(b) - top_bit(last) - 2 >= lowest_top_bit(x)) {
+            // Term j has the sign of signval[(j - 1) % 2] b^j.
+            for (int j = i; j <= last; ++j) add_vanishing(sum, ((j - 1) % 2) ^ (b.GetSign() && (j % 2)));
+            break;
+        }
         const BigFP s = signval[(i - 1) % 2] * p;
         const BigFP t = s / static_cast<double>(i);
         sum = sum + t;
@@ -474,11 +562,21 @@ namespace {
 // The alternating Taylor sums with N = floor(3w/2) terms after the first:
 //   cos: sum and power start at 1, term i divides by (2i)! built as (2i-1)(2i);
 //   sin: sum and power start at x, term i divides by (2i+1)! built as (2i)(2i+1).
-// Term i is signval[i mod 2] * p / f, p <- (p x) x, one full division each.
+// Term i is signval[i mod 2] * p / f, p <- (p x) x, one full division each;
+// term j has the sign of p (x's for sin, + for cos) times signval[j mod 2].
+// Terms below the sum's last bit enter by their signs (see Terms below the
+// sum's last bit): with a = 2i - 1 (cos) or 2i (sin), term i has the bound
+// T(p_i) - T(f_i) + 1, where +-1.0 p_i keeps T(p_i), and it moves by at most
+// 2 T(x) + 2 - T(a) - T(a + 1) a term, which falls as i grows, so once it is
+// at most 0 for term i + 1 it is for every later term. The steps left out
+// throw nothing but the underflow that the loop turns into add_vanishing as
+// well: with T(x) below 24, p, f and the terms stay far from the top of the
+// range. x = 0 makes every term 0, which + leaves out.
 BigFP trig_series(const BigFP& x, bool sine)
 {
     const int w = x.GetWidth();
     const int N = 3 * w / 2;
+    const int psign = sine ? x.GetSign() : 0;
     BigFP sum = sine ? x : BigFP(w, 1);
     BigFP p(sum), f(w, 1);
     for (int i = 1; i <= N; ++i) {
@@ -486,11 +584,15 @@ BigFP trig_series(const BigFP& x, bool sine)
             p = (p * x) * x;
             const int a = sine ? 2 * i : 2 * i - 1;
             f = (f * static_cast<double>(a)) * static_cast<double>(a + 1);
+            if (is_zero(p)) break;
+            if ((i == N || 2 * top_bit(x) + 2 <= top_bit(a + 2) + top_bit(a + 3)) &&
+                below_last_bit(sum, top_bit(p) - top_bit(f) + 1)) {
+                for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));
+                break;
+            }
             sum = sum + (signval[i % 2] * p) / f;
         } catch (const std::underflow_error&) {
-            // The power and every later term lie below the range; term j has
-            // the sign of p (x's for sin, + for cos) times signval[j mod 2].
-            const int psign = sine ? x.GetSign() : 0;
+            // The power and every later term lie below the range.
             for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));
             break;
         }
