@@ -100,10 +100,31 @@ BigFP sqrt_seed(const BigFP& x)
 
 }  // namespace
 
+namespace {
+
+// sqrt remembers its last kSqrtMemory iterates, so it sees every cycle of
+// up to that many steps.
+constexpr int kSqrtMemory = 8;
+
+template <std::size_t... I>
+std::array<BigFP, sizeof...(I)> copies(const BigFP& y, std::index_sequence<I...>)
+{
+    return {{(static_cast<void>(I), y)...}};
+}
+
+}  // namespace
+
 // ---- sqrt(x) ----------------------------------------------------------------------
 // Algorithm: Newton's iteration y <- (y + x/y) / 2 from sqrt_seed, whose
 //            mantissa is x's and whose exponent is half x's.
-// Steps:     w/2, with no convergence test.
+// Steps:     w/2. A step is a function of y alone (x fixed), so once an
+//            iterate repeats an earlier one, y_i = y_(i-L), the iterates
+//            repeat with period L from y_(i-L) on, and the last one, y_(w/2),
+//            is y_(i-L + (w/2 - i) mod L): a fixed point (L = 1) is the
+//            result, a cycle of two leaves it to the parity of the steps
+//            left. The loop compares each iterate with the last kSqrtMemory
+//            ones and returns that iterate once it finds a repetition; a
+//            longer cycle runs every step.
 // Accuracy:  that of the last division: a few bits short of the width, on
 //            either side of the root.
 BigFP sqrt(const BigFP& x)
@@ -111,11 +132,16 @@ BigFP sqrt(const BigFP& x)
     const int w = x.GetWidth();
     if (x.GetExponent() == 0) BIGFP_RETURN(BigFP(w, 0));
     if (x.GetSign()) throw std::domain_error("sqrt: negative argument");
+    const int steps = w / 2;
     BigFP y = sqrt_seed(x);
-    for (int i = 0; i < w / 2; ++i) {
+    std::array<BigFP, kSqrtMemory> seen = copies(y, std::make_index_sequence<kSqrtMemory>());  // y_j at j % K
+    for (int i = 1; i <= steps; ++i) {
         const BigFP q = x / y;
         const BigFP s = y + q;
-        y = s / 2.0;
+        y = s / 2.0;  // y_i
+        for (int L = 1; L <= std::min(i, kSqrtMemory); ++L)
+            if (y == seen[(i - L) % kSqrtMemory]) BIGFP_RETURN(seen[(i - L + (steps - i) % L) % kSqrtMemory]);
+        seen[i % kSqrtMemory] = y;
     }
     BIGFP_RETURN(y);
 }
