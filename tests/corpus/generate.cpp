@@ -976,6 +976,12 @@ void fn_log_l(Writer& out, Rng& r, const Layout& L)
     for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i)), tok(L, i % 4 == 3 ? of_double(0.7) : ln2)});
     if (L.w <= 40)
         for (const Val& v : log_edges(L)) out({tok(L, v), tok(L, ln2)});
+    // Runs of steps of l whose count comes from the 64-bit tops of the room
+    // and the step: l with an all-ones mantissa of either sign, l so small
+    // that every step fits one run, l = 1/3; x far above 1 and below 1/2.
+    const Val ls[] = {below_pow2(L, 0), -below_pow2(L, 3), below_pow2(L, -100), -pow2(-40), of_double(1.0 / 3.0)};
+    for (const Val& l : ls)
+        for (const i64 k : {i64{2000}, i64{-2000}, i64{300000}}) out({tok(L, pow2(k)), tok(L, l)});
 }
 
 void fn_log_help(Writer& out, Rng& r, const Layout& L)
