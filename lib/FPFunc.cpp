@@ -384,17 +384,50 @@ BigFP log_help(const BigFP& x)
 
 namespace {
 
+// The low 64 bits of a non-negative v.
+u64 low64(const BigInt& v)
+{
+    u64 r = 0;
+    for (int i = std::min(v.GetSize(), 8) - 1; i >= 0; --i) r = (r << 8) | v.GetDigit(i);
+    return r;
+}
+
+// min(m, floor(a / c)) for a >= 0 and 0 < c < 2^(n-1) of one width and
+// 1 <= m <= INT_MAX, without a BigInt division. With la, lc the bit lengths,
+// the quotient lies in [2^(la-lc-1), 2^(la-lc+1)), so la - lc >= 32 gives m.
+// Otherwise a' = a >> s and c' = c >> s keep a's top 63 bits (s = la - 63,
+// or 0 and the values themselves); for s > 0, c' >= 2^31 and the quotient
+// lies in [a' / (c' + 1), a' / c' + 1], an interval of at most five values,
+// which the exact test a - c (q + 1) >= 0 walks up from its bottom. That test
+// only runs for q up to the quotient, where c (q + 1) <= a + c < 2^n, so the
+// difference, in (-c, a], has its sign at the width.
+i64 quotient_up_to(const BigInt& a, const BigInt& c, i64 m)
+{
+    const int la = bit_length(a), lc = bit_length(c);
+    if (la < lc) return 0;
+    if (la - lc >= 32) return m;
+    const int s = std::max(0, la - 63);
+    const u64 a1 = low64(s ? a >> s : a), c1 = low64(s ? c >> s : c);
+    if (s == 0) return std::min<i64>(m, static_cast<i64>(a1 / c1));
+    i64 q = static_cast<i64>(a1 / (c1 + 1));
+    const i64 top = static_cast<i64>(a1 / c1) + 1;
+    while (q < top && q < m && !((a - c * static_cast<int>(q + 1)) < 0)) ++q;
+    return std::min(q, m);
+}
+
 // m times r <- l + r. Once r is non-zero with an exponent at least l's,
 // the steps come in runs at one exponent, each taken in one step:
 //   same signs (the magnitude sum): with an even mantissa R, each step adds
 //   c = 2 (L >> (d + 1)) for as long as R + c stays below 2^(n-1);
 //   opposite signs (the magnitude difference): each step subtracts
 //   c = L >> d for as long as R - c stays at least 2^(n-2).
-// The step that leaves a run is done as it is.
+// The step that leaves a run is done as it is. c, the room left in the run
+// and R +- c t all lie in [0, 2^(n-1)), so they are exact at the mantissa's
+// width.
 BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
 {
     const int n = mantissa_bits(r);
-    const int w2 = 2 * r.GetMantissa().GetSize();
+    const int size = r.GetMantissa().GetSize();
     while (m > 0) {
         if (is_zero(l)) break;
         const bool same = l.GetSign() == r.GetSign();
@@ -404,13 +437,13 @@ BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
             continue;
         }
         const i64 d = i64{r.GetExponent()} - l.GetExponent();
-        const BigInt c = same ? DoubleSize(l.GetMantissa() >> clamp_count(d + 1)) * 2
-                              : DoubleSize(l.GetMantissa() >> clamp_count(d));
+        const BigInt c = same ? (l.GetMantissa() >> clamp_count(d + 1)) * 2 : l.GetMantissa() >> clamp_count(d);
         if (c == 0) break;  // every further step leaves r as it is
-        const BigInt R = DoubleSize(r.GetMantissa());
-        const BigInt room = same ? ((BigInt(w2, 1) << (n - 1)) - R - 1) / c  // steps below 2^(n-1)
-                                 : (R - (BigInt(w2, 1) << (n - 2))) / c;    // steps at least 2^(n-2)
-        const i64 t = room > INT_MAX ? m : std::min<i64>(m, intExtract(room));
+        const BigInt& R = r.GetMantissa();
+        // 2^(n-1) - 1 is the largest value of the width (2^(n-1) wraps to its lowest).
+        const BigInt room = same ? ((BigInt(size, 1) << (n - 1)) - 1) - R  // below 2^(n-1)
+                                 : R - (BigInt(size, 1) << (n - 2));        // at least 2^(n-2)
+        const i64 t = quotient_up_to(room, c, m);
         if (t > 0) {
             mantissa_of(r) = same ? R + c * static_cast<int>(t) : R - c * static_cast<int>(t);
             m -= t;

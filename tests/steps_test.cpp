@@ -391,6 +391,45 @@ TEST(sqrtSteps, EveryWidthOnIntegersAndRandomValues)
     }
 }
 
+// ---- Steps of l in log(x, l) ---------------------------------------------------------
+
+TEST(logSteps, BulkStepsOfLMatchThePlainLoopAtEveryWidth)
+{
+    // Above 1, k halvings and k additions l + r; below 1/2, k exact doublings
+    // and k subtractions r - l. The runs at one exponent count their steps by
+    // a quotient of the room left over the step, found from 64-bit tops:
+    // exactly at widths up to 12, from an interval above, and straight away
+    // where l is so small against r that every remaining step fits (l down to
+    // 2^-100). l of either sign, with full mantissas.
+    for (const int w : {8, 9, 12, 13, 16, 24, 32, 36, 37, 40, 48, 64}) {
+        const BigFP third = BigFP(w, 1) / 3.0;
+        for (const BigFP& l : {BigFP(w, 0.693), BigFP(w, -0.693), BigFP(w, 3.25e-5), BigFP(w, -1e-9),
+                               below_two_to(w, -100), 0.0 - below_two_to(w, 3), third}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", l = " + bits(l));
+            const BigFP big = pow(BigFP(w, 3), 1500);
+            BigFP y(big);
+            long k = 0;
+            while (y > 1.0) {
+                y = y / 2.0;
+                ++k;
+            }
+            BigFP r = log_help(y);
+            for (long i = 0; i < k; ++i) r = l + r;
+            EXPECT_EQ(bits(log(big, l)), bits(r)) << "additions";
+            const BigFP small = pow(BigFP(w, 3), -1500);
+            y = small;
+            k = 0;
+            while (y < 0.5) {
+                y = ldexp(y, 1);
+                ++k;
+            }
+            r = log_help(y);
+            for (long i = 0; i < k; ++i) r = r - l;
+            EXPECT_EQ(bits(log(small, l)), bits(r)) << "subtractions";
+        }
+    }
+}
+
 // ---- The constants of the table ---------------------------------------------------
 
 BigFP entry(int w, const bigfp::detail::TableValue& v)
