@@ -45,8 +45,10 @@
 //   text in          [+-]?(d+[.d*]|.d+)([eE][+-]?d+)? other text: std::invalid_argument
 //
 // Text written and read back writes the same text again. Elementary
-// functions run fixed term counts that depend on the width only; above each
-// one in FPFunc.cpp stand its algorithm, its term count and its accuracy.
+// functions give the results of fixed term counts that depend on the width
+// only (steps that cannot change a result are left out, their effect applied
+// exactly); above each one in FPFunc.cpp stand its algorithm, its term count
+// and its accuracy.
 //
 // Widths below 8 throw std::invalid_argument, widths above FP_MAX_WIDTH
 // std::length_error. Apart from the exceptions named here, only std::bad_alloc
@@ -286,7 +288,8 @@ int trunc(const BigFP& x);
 // std::overflow_error / std::underflow_error.
 BigFP inv(const BigFP& x);
 // Square root: w/2 Newton steps y = (y + x/y) / 2 (8 at width 16, 16 at width
-// 32) from a seed of x's mantissa with half its exponent; no convergence test.
+// 32) from a seed of x's mantissa with half its exponent; no convergence test
+// (once an iterate repeats, the result is the one the remaining steps reach).
 // sqrt(0) is 0. sqrt of a negative value throws std::domain_error.
 BigFP sqrt(const BigFP& x);
 // x^n by recursive squaring: x^n = x * x^(n-1) for odd n, (x^(n/2))^2 for even
@@ -323,8 +326,8 @@ BigFP log_help(const BigFP& x);
 // x <= 0 throws std::domain_error; l of another width throws
 // std::invalid_argument.
 BigFP log(const BigFP& x, const BigFP& l);
-// ln x, with ln 2 computed as 2 log_help(sqrt 2) on every call; the rules of
-// log(x, l) apply.
+// ln x, with l = ln 2 as 2 log_help(sqrt 2) gives it at x's width (at widths
+// 8 to 64 from a table the build computes so); the rules of log(x, l) apply.
 BigFP log(const BigFP& x);
 // x^y = exp(y * ln x).
 // x < 0, and y NaN or infinite, throw std::domain_error; for x = 0 the
@@ -337,7 +340,8 @@ BigFP pow(const BigFP& x, double y);
 //
 // Pi at width w: SPI120 read at widths 8 to 44, the Gauss-Legendre iteration
 // (w steps) at other widths. SPI120 has no exponent, so it is read digit by
-// digit with the width's arithmetic (see BigFP(int, const char*)).
+// digit with the width's arithmetic (see BigFP(int, const char*)). Widths 8
+// to 64 take the value from a table the build computes with these steps.
 // Widths below 8 throw std::invalid_argument.
 BigFP pi_help(int w);
 // Taylor sums 1 - x^2/2! + x^4/4! - ... and x - x^3/3! + ... with floor(3w/2)
