@@ -1,5 +1,17 @@
 // Int.h: fixed-width two's-complement integers.
 //
+// Contents                                                 implemented in
+//   Representation, semantics, Limits, BIGINT_MAX_WIDTH    here
+//   class BigInt: construction, assignment,                Int.cpp
+//     accessors, Dump; BigInt16, BigInt32
+//   Width changes: DoubleSize, HalfSize, intExtract        Int.cpp
+//   Shifts: >> <<                                          Int.cpp
+//   Arithmetic: + - * / %, div_help                        Int.cpp
+//   Comparison: == != < > <= >=                            Int.cpp
+//   Power: pow                                             Int.cpp
+//   Decimal text: << >>                                    Int.cpp
+// Int.cpp sizes each result and calls the digit kernels of detail/Kernels.h.
+//
 // A BigInt of width n holds n base-256 digits, least significant first:
 //
 //     value = sum(digits[i] * 256^i, i = 0 .. n-1), read as a two's-complement
@@ -34,15 +46,25 @@
 // Storage: widths up to 64 bytes live inside the object; wider values own a
 // heap array. Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
+//
+// Limits. Every result is exact modulo 256^w; nothing else is lost. Widths
+// run from 4 bytes (8 for HalfSize) to BIGINT_MAX_WIDTH, and DoubleSize needs
+// twice the width within it (std::length_error).
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 
+// The widest BigInt, in bytes (64 MiB): every bit count 8n, limb index and
+// loop bound of the operations, and their working widths, fit an int below it.
+inline constexpr int BIGINT_MAX_WIDTH = 1 << 26;
+
 class BigInt {
 public:
     // ---- Construction -----------------------------------------------------
-    // v sign-extended to n digits. Throws std::invalid_argument for n < 4.
+    // v sign-extended to n digits. Every constructor given a width throws
+    // std::invalid_argument for n < 4 and std::length_error for
+    // n > BIGINT_MAX_WIDTH.
     BigInt(int n, int v);
     // The integer part of d (truncated toward zero), modulo 256^n in two's
     // complement. Throws std::domain_error for NaN and infinities.
@@ -108,7 +130,7 @@ public:
 };
 
 // ---- Width changes ---------------------------------------------------------
-// a's value at width 2n. Throws std::length_error when 2n does not fit an int.
+// a's value at width 2n. Throws std::length_error when 2n > BIGINT_MAX_WIDTH.
 BigInt DoubleSize(const BigInt& a);
 // a's low floor(n/2) digits, read as two's complement at the new width (the
 // upper half, sign included, is dropped). Throws std::invalid_argument for n < 8.
