@@ -40,16 +40,18 @@ private:
     mpfr_t v_;
 };
 
-// out = the exact value of x. Throws std::logic_error when out's precision or
+// out = the exact value of r. Throws std::logic_error when out's precision or
 // MPFR's exponent range cannot hold it.
-inline void to_mpfr(mpfr_ptr out, const BigFP& x)
+inline void to_mpfr(mpfr_ptr out, const Ref& r)
 {
-    const Ref r = ref_of(x);
     const mpz_class m = r.s ? mpz_class(-r.M) : r.M;
     if (mpfr_set_z_2exp(out, m.get_mpz_t(), static_cast<mpfr_exp_t>(r.e - kBias), MPFR_RNDN) != 0 ||
         !mpfr_number_p(out))
         throw std::logic_error("to_mpfr: " + show(r) + " is not exact at " + std::to_string(mpfr_get_prec(out)) + " bits");
 }
+
+// out = the exact value of x, likewise.
+inline void to_mpfr(mpfr_ptr out, const BigFP& x) { to_mpfr(out, ref_of(x)); }
 
 // Correct bits of got against the reference v: -log2(|got - v| / |v|), or of
 // the absolute error when v is zero; +infinity when got equals v. Every step
