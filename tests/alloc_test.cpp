@@ -287,20 +287,32 @@ std::function<std::string()> dumps(const T&... xs)
 
 // ---- the allocator itself ----------------------------------------------------------
 
+// p, stored where the compiler must assume it is read: a new-expression whose
+// pointer does not escape may be elided with its delete, and would then not
+// reach the counting operator new.
+void* volatile kept_sink = nullptr;
+
+template <class T>
+T* kept(T* p)
+{
+    kept_sink = p;
+    return p;
+}
+
 TEST(AllocHarness, EveryFormCountsAndFails)
 {
     const long live = state().live;
     arm(0);
-    int* a = new int(1);
-    int* b = new int[3];
-    int* c = new (std::nothrow) int(2);
-    int* d = new (std::nothrow) int[2];
+    int* a = kept(new int(1));
+    int* b = kept(new int[3]);
+    int* c = kept(new (std::nothrow) int(2));
+    int* d = kept(new (std::nothrow) int[2]);
     struct alignas(64) Big {
         char x[64];
     };
-    Big* e = new Big;
-    Big* f = new Big[2];
-    Big* g = new (std::nothrow) Big;
+    Big* e = kept(new Big);
+    Big* f = kept(new Big[2]);
+    Big* g = kept(new (std::nothrow) Big);
     EXPECT_EQ(disarm(), 7);
     EXPECT_EQ(state().live, live + 7);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 64, 0u);
@@ -314,14 +326,14 @@ TEST(AllocHarness, EveryFormCountsAndFails)
     EXPECT_EQ(state().live, live);
 
     arm(2);
-    int* p = new int(1);
-    EXPECT_THROW((void)new int(2), std::bad_alloc);
-    int* q = new int(3);  // only the second one fails
+    int* p = kept(new int(1));
+    EXPECT_THROW((void)kept(new int(2)), std::bad_alloc);
+    int* q = kept(new int(3));  // only the second one fails
     disarm();
     delete p;
     delete q;
     arm(1);
-    EXPECT_EQ(new (std::nothrow) int(4), nullptr);
+    EXPECT_EQ(kept(new (std::nothrow) int(4)), nullptr);
     disarm();
     EXPECT_EQ(state().live, live);
 }
