@@ -16,12 +16,13 @@
 #include "FP.h"
 
 #include "detail/FPConst.h"
+#include "support/random.h"
+#include "support/scale.h"
+#include "support/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,10 +33,11 @@ namespace {
 
 std::string bits(const BigFP& x)
 {
-    std::ostringstream os;
-    os << "w" << x.GetWidth() << " ";
-    x.Dump(os);
-    return os.str();
+    std::string s = "w";
+    s += std::to_string(x.GetWidth());
+    s += ' ';
+    s += support::dump(x);
+    return s;
 }
 
 std::string trace(const char* fn, const BigFP& x) { return std::string(fn) + "(" + bits(x) + ")"; }
@@ -62,17 +64,17 @@ std::vector<int> widths_to(int last)
 
 // A random value (-1)^s M 2^e with a full random mantissa and e chosen so that
 // |x| lies in [2^lo, 2^hi).
-BigFP random_value(int w, std::mt19937_64& g, int lo, int hi, bool allow_negative)
+BigFP random_value(int w, support::Rng& g, int lo, int hi, bool allow_negative)
 {
     const int p = mantissa_bits(w) - 1;
     BigInt m(w - 4, 1);
     for (int done = 1; done < p; done += 16) {
         const int take = std::min(16, p - done);
-        m = (m << take) + static_cast<int>(g() & ((1u << take) - 1));
+        m = (m << take) + static_cast<int>(g.below(1u << take));
     }
-    const int e = lo + static_cast<int>(g() % static_cast<std::uint64_t>(hi - lo)) - (p - 1);
+    const int e = lo + static_cast<int>(g.below(static_cast<std::uint64_t>(hi - lo))) - (p - 1);
     const BigFP x = ldexp(BigFP(w, m), e);
-    return allow_negative && (g() & 1) ? 0.0 - x : x;
+    return allow_negative && g.coin() ? 0.0 - x : x;
 }
 
 // ---- The plain steps -------------------------------------------------------------
@@ -275,7 +277,7 @@ TEST(seriesSteps, TermsNextToTheSumsLastBit)
 TEST(seriesSteps, ZeroGrowingAndRandomArguments)
 {
     const std::uint64_t seed = 0x5e71e5;
-    std::mt19937_64 g(seed);
+    support::Rng g(seed);
     std::vector<int> ws = widths_to(40);
     ws.push_back(48);
     ws.push_back(64);
@@ -285,7 +287,7 @@ TEST(seriesSteps, ZeroGrowingAndRandomArguments)
         std::vector<BigFP> xs = {BigFP(w, 0),    BigFP(w, 1),     BigFP(w, -1),      BigFP(w, 1.5),
                                  BigFP(w, -3.25), BigFP(w, 6.25), BigFP(w, -10.5),  BigFP(w, 40),
                                  two_to(w, -(1 << 29))};
-        const int count = w <= 40 ? 24 : 6;
+        const int count = support::scaled(w <= 40 ? 24 : 6);
         for (int i = 0; i < count; ++i) xs.push_back(random_value(w, g, i % 3 == 0 ? -30 : -4, i % 3 == 2 ? 3 : 1, true));
         for (const SeriesRow& s : kSeries)
             for (const BigFP& x : xs) {
@@ -298,7 +300,7 @@ TEST(seriesSteps, ZeroGrowingAndRandomArguments)
 TEST(seriesSteps, LogHelpNextToOneAndAwayFromIt)
 {
     const std::uint64_t seed = 0x10a5e7;
-    std::mt19937_64 g(seed);
+    support::Rng g(seed);
     for (const int w : widths_to(40)) {
         // b = x - 1 zero; +-2^-k (from x = 1 + 2^-k, and 1 - 2^-k just below
         // 1); |b| = 1/2, 3/4; |b| >= 1 and x <= 0, where the terms do not fall.
@@ -309,7 +311,7 @@ TEST(seriesSteps, LogHelpNextToOneAndAwayFromIt)
             xs.push_back(1.0 + two_to(w, -k));
             xs.push_back(1.0 - two_to(w, -k));
         }
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < support::scaled(12); ++i) {
             const BigFP u = random_value(w, g, -1, 0, false);  // in [1/2, 1)
             xs.push_back(i % 2 ? u : 1.0 + ldexp(u, -4));  // [1/2, 1) and (1, 17/16)
         }
@@ -325,11 +327,11 @@ TEST(seriesSteps, FunctionsOnTheSeries)
     // exp of (0, 1] is exp_help; tan takes cos_help(r) once where its sin/cos
     // road would take it again; cos and sin read 2 pi and pi/2 from the table.
     const std::uint64_t seed = 0xf00c7;
-    std::mt19937_64 g(seed);
+    support::Rng g(seed);
     for (const int w : {8, 9, 12, 16, 24, 32, 40}) {
         std::vector<BigFP> xs = {BigFP(w, 1e-20), BigFP(w, 0.01), BigFP(w, 1.0), BigFP(w, 2.5), BigFP(w, 25.0),
                                  BigFP(w, 3.1), BigFP(w, -3.1), BigFP(w, 987.65)};
-        for (int i = 0; i < 6; ++i) xs.push_back(random_value(w, g, -8, 4, true));
+        for (int i = 0; i < support::scaled(6); ++i) xs.push_back(random_value(w, g, -8, 4, true));
         for (const BigFP& x : xs) {
             SCOPED_TRACE(bits(x) + ", seed " + std::to_string(seed));
             EXPECT_EQ(bits(tan(x)), bits(plain_tan(x))) << "tan";
@@ -374,14 +376,14 @@ TEST(sqrtSteps, FixedPointsCyclesAndNoRepetition)
 TEST(sqrtSteps, EveryWidthOnIntegersAndRandomValues)
 {
     const std::uint64_t seed = 0x5a12;
-    std::mt19937_64 g(seed);
+    support::Rng g(seed);
     std::vector<int> ws = widths_to(40);
     ws.push_back(48);
     ws.push_back(64);
     for (const int w : ws) {
         std::vector<BigFP> xs;
         for (int v = 1; v <= 40; ++v) xs.push_back(BigFP(w, v));
-        for (int i = 0; i < 16; ++i) xs.push_back(random_value(w, g, -300, 300, false));
+        for (int i = 0; i < support::scaled(16); ++i) xs.push_back(random_value(w, g, -300, 300, false));
         xs.push_back(two_to(w, -(1 << 29)));
         xs.push_back(below_two_to(w, 1 << 29));
         for (const BigFP& x : xs) {
