@@ -1189,6 +1189,12 @@ int main(int argc, char** argv)
         ln2({tok(Layout(w), of_int(2))});
         total += pi.count + ln2.count;
     }
+    os << "\n# fn.pi beyond the table: Gauss-Legendre steps that reach a fixed point, or never do (67)\n";
+    for (const int w : {67, 68, 69, 72, 80, 96}) {
+        Writer pi{os, "fn.pi", w};
+        pi({});
+        total += pi.count;
+    }
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
