@@ -569,11 +569,14 @@ BigFP pi_alone(int w)
     BigFP b = 1.0 / sqrt(two);
     t = 0.25;
     for (int i = 0; i < w; ++i) {
-        const BigFP y(a);
+        const BigFP y(a), c(b);
         a = (a + b) / 2.0;
         b = sqrt(b * y);
         const BigFP d = a - y;
         t = t - (ldexp(BigFP(w, 1), i) * d) * d;
+        // A step that leaves a and b as they were has d = 0 and leaves t too,
+        // so every later step repeats it: the rest of the loop changes nothing.
+        if (a == y && b == c) break;
     }
     return ((a + b) * (a + b)) / (4.0 * t);
 }
@@ -593,7 +596,9 @@ PiConstants bigfp::detail::pi_steps(int w)
 //            on the width alone: widths 8 to 64 read it from the table of
 //            detail/FPConst.h, which holds what these steps give.
 // Steps:     w iterations, far more than enough, as each doubles the correct
-//            digits; none at the widths of the table.
+//            digits; the loop ends at the first that leaves a, b and t as they
+//            were, since every later one repeats it; none at the widths of the
+//            table.
 // Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
 //            arithmetic, so it ends a few bits short of the width; wider, that
 //            of sqrt and the division.

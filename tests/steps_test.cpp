@@ -468,8 +468,13 @@ TEST(constantTable, BeyondTheTableTheStepsRun)
     using namespace bigfp::detail;
     EXPECT_EQ(width_constants(kTableFirstWidth - 1), nullptr);
     EXPECT_EQ(width_constants(kTableLastWidth + 1), nullptr);
+    // Gauss-Legendre steps that never settle (65) and that reach a fixed
+    // point after some steps, where pi_help leaves the loop.
+    for (const int wp : {65, 68, 69, 72}) {
+        SCOPED_TRACE("pi_help(" + std::to_string(wp) + ")");
+        EXPECT_EQ(bits(pi_help(wp)), bits(plain_pi(wp)));
+    }
     const int w = kTableLastWidth + 1;
-    EXPECT_EQ(bits(pi_help(w)), bits(plain_pi(w)));
     const BigFP l = plain_ln2(w);
     for (const double x : {2.0, 0.75, 1.03, 0.1, 25.0}) {
         SCOPED_TRACE("log(" + std::to_string(x) + ")");
