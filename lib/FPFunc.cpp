@@ -227,8 +227,20 @@ bool below_last_bit(const BigFP& sum, i64 bound)
 void add_vanishing(BigFP& sum, int term_sign)
 {
     if (is_zero(sum)) throw std::underflow_error("BigFP: result is below the exponent range");
-    BigInt& m = mantissa_of(sum);
-    if (term_sign == sum.GetSign() && (m.GetDigit(0) & 1)) m = (m >> 1) << 1;
+    if (term_sign == sum.GetSign()) clear_low_bits(mantissa_of(sum), 1);
+}
+
+// signval[k] * p as the product gives it: +-1.0 has the mantissa 2^(n-2), so
+// the product's top n bits are P >> 2, which the normalisation shifts back
+// by two: P with its two lowest bits cleared, at p's exponent, the sign
+// flipped for k = 1; zero stays zero.
+BigFP times_signval(int k, const BigFP& p)
+{
+    BigFP r(p);
+    if (is_zero(r)) return r;
+    clear_low_bits(mantissa_of(r), 2);
+    sign_of(r) ^= k;
+    return r;
 }
 
 }  // namespace
@@ -375,7 +387,7 @@ BigFP log_help(const BigFP& x)
             for (int j = i; j <= last; ++j) add_vanishing(sum, ((j - 1) % 2) ^ (b.GetSign() && (j % 2)));
             break;
         }
-        const BigFP s = signval[(i - 1) % 2] * p;
+        const BigFP s = times_signval((i - 1) % 2, p);
         const BigFP t = s / static_cast<double>(i);
         sum = sum + t;
     }
@@ -654,7 +666,7 @@ BigFP trig_series(const BigFP& x, bool sine)
                 for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));
                 break;
             }
-            sum = sum + (signval[i % 2] * p) / f;
+            sum = sum + times_signval(i % 2, p) / f;
         } catch (const std::underflow_error&) {
             // The power and every later term lie below the range.
             for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));

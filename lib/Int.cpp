@@ -1,7 +1,7 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
 //   BigIntRep, view, magnitude          a BigInt's digits as kernel operands
-//   set_digits                          the digits written from a string (detail/IntDigits.h)
+//   set_digits, clear_low_bits          digits written from outside (detail/IntDigits.h)
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
@@ -36,6 +36,8 @@ void bigfp::detail::set_digits(BigInt& x, const std::uint8_t* d)
 {
     std::memcpy(BigIntRep::d(x), d, static_cast<std::size_t>(x.GetSize()));
 }
+
+void bigfp::detail::clear_low_bits(BigInt& x, int k) { BigIntRep::d(x)[0] &= static_cast<std::uint8_t>(0xFF << k); }
 
 namespace {
 

@@ -1,4 +1,4 @@
-// detail/IntDigits.h: a BigInt's digits written from a digit string
+// detail/IntDigits.h: a BigInt's digits written from outside Int.cpp
 // (private; not installed).
 #pragma once
 
@@ -8,8 +8,12 @@
 
 namespace bigfp::detail {
 
+// Defined in Int.cpp, the one file that reaches the digits.
+//
 // Sets x's n digits to d[0 .. n-1], least significant first; d must not
-// overlap x. Defined in Int.cpp, the one file that reaches the digits.
+// overlap x.
 void set_digits(BigInt& x, const std::uint8_t* d);
+// Clears x's k lowest bits, 0 <= k <= 8.
+void clear_low_bits(BigInt& x, int k);
 
 }  // namespace bigfp::detail
