@@ -36,8 +36,31 @@
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+class BigFP;
+
+namespace bigfp_detail {
+// floor(p * log10(2)), exact for |p| < 2^32: from log10(2) * 2^64 rounded
+// down (0x4D104D427DE7FBCC) the product falls short by less than 2^-32, and
+// no such p * log10(2) lies that close above an integer (the closest, at
+// p = 1578339557, lies 5.1e-10 above).
+constexpr long long floor_log10_pow2(long long p)
+{
+    constexpr unsigned long long c = 0x4D104D427DE7FBCCull;
+    const unsigned long long a = static_cast<unsigned long long>(p < 0 ? -p : p);
+    const unsigned long long t = a * (c >> 32) + ((a * (c & 0xFFFFFFFFull)) >> 32);
+    const long long f = static_cast<long long>(t >> 32);  // floor(|p| * log10(2))
+    return p < 0 ? -f - 1 : f;  // p * log10(2) is no integer for p != 0
+}
+}  // namespace bigfp_detail
 
 class BigInt {
 public:
@@ -57,8 +80,52 @@ public:
 
     // Assignment keeps the target's width: a wider source contributes its low
     // digits (its value modulo 256^n), a narrower one is sign-extended.
-    void operator=(const BigInt& src);
-    void operator=(int v);
+    BigInt& operator=(const BigInt& src);
+    BigInt& operator=(int v);
+
+    // ---- Other integer types, moves, compound assignment --------------------
+    // v of any other integer type (bool and the character types included,
+    // read as the numbers they hold), sign- or zero-extended to n digits, so
+    // exact whenever it fits n bytes and modulo 256^n otherwise.
+    template <std::integral T>
+        requires(!std::same_as<T, int>)
+    BigInt(int n, T v) : BigInt(n, Bits64{static_cast<std::uint64_t>(v), negative(v)})
+    {
+    }
+    // The integer part of x, truncated toward zero, at width n. Throws
+    // std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1
+    // (defined with BigFP, FP.h).
+    BigInt(int n, const BigFP& x);
+    // src's value and width. Widths up to 64 bytes are copied; a wider src
+    // hands over its heap array and is left a zero of width 4.
+    BigInt(BigInt&& src) noexcept;
+    // As the copy assignment (the target keeps its width); when the widths
+    // are equal the digits are exchanged with src instead of copied.
+    BigInt& operator=(BigInt&& src) noexcept;
+    // Exchanges the two values with their widths; nothing is copied beyond
+    // the inline digits, nothing is allocated.
+    void swap(BigInt& other) noexcept;
+
+    // x op= y is x = x op y: the same result, kept at x's width.
+    BigInt& operator+=(const BigInt& b);
+    BigInt& operator-=(const BigInt& b);
+    BigInt& operator*=(const BigInt& b);
+    BigInt& operator/=(const BigInt& b);
+    BigInt& operator%=(const BigInt& b);
+    BigInt& operator+=(int v);
+    BigInt& operator-=(int v);
+    BigInt& operator*=(int v);
+    BigInt& operator/=(int v);
+    BigInt& operator%=(int v);
+    BigInt& operator<<=(int s);
+    BigInt& operator>>=(int s);
+
+    // ---- Conversions to built-in types ---------------------------------------
+    // The value; throws std::overflow_error outside -2^63 .. 2^63-1.
+    explicit operator long long() const;
+    // The nearest double, ties to even (any rounding mode); throws
+    // std::overflow_error when that is beyond the largest finite double.
+    explicit operator double() const;
 
     // ---- Accessors --------------------------------------------------------
     int GetSize() const { return nbytes; }
@@ -83,6 +150,21 @@ public:
 private:
     static constexpr int kInlineBytes = 64;
 
+    // The low 64 bits of a value, extended above them with ones when negative.
+    struct Bits64 {
+        std::uint64_t bits;
+        bool negative;
+    };
+    BigInt(int n, Bits64 v);
+    template <std::integral T>
+    static constexpr bool negative(T v)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return v < 0;
+        else
+            return false;
+    }
+
     std::int32_t nbytes;
     std::uint8_t* digits;
     std::uint8_t local[kInlineBytes];
@@ -90,21 +172,54 @@ private:
     friend struct BigIntRep;
 };
 
-// Fixed widths used for the floating-point mantissas' neighbours.
-class BigInt16 : public BigInt {
+// ---- Fixed widths ------------------------------------------------------------
+// BigInt16 and BigInt32 are BigInt values whose width is fixed at 16 and 32
+// bytes; they add no fields, and every BigInt operation applies to them. They
+// are made like built-in integers: zero by default, implicitly from any
+// integer type, from a double (truncated, as BigInt(n, d)) and from a BigInt
+// of any width (as assignment converts it), so results of arithmetic
+// initialise and return them; explicitly from text and from a BigFP.
+// Assignment keeps the width. swap takes two values of the same fixed type
+// only, so that neither can take another width.
+template <class Derived, int W>
+class FixedWidthInt : public BigInt {
 public:
-    explicit BigInt16(int v) : BigInt(16, v) {}
-    explicit BigInt16(double d) : BigInt(16, d) {}
-    void operator=(const BigInt& src) { BigInt::operator=(src); }
-    void operator=(int v) { BigInt::operator=(v); }
+    FixedWidthInt() : BigInt(W, 0) {}
+    template <std::integral T>
+    FixedWidthInt(T v) : BigInt(W, v)
+    {
+    }
+    FixedWidthInt(double d) : BigInt(W, d) {}
+    explicit FixedWidthInt(const char* text) : BigInt(W, text) {}
+    FixedWidthInt(const BigInt& src) : BigInt(W, 0) { BigInt::operator=(src); }
+    explicit FixedWidthInt(const BigFP& x) : BigInt(W, x) {}
+
+    Derived& operator=(const BigInt& src)
+    {
+        BigInt::operator=(src);
+        return static_cast<Derived&>(*this);
+    }
+    Derived& operator=(int v)
+    {
+        BigInt::operator=(v);
+        return static_cast<Derived&>(*this);
+    }
+
+    friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
+    friend void swap(Derived&, BigInt&) = delete;
+    friend void swap(BigInt&, Derived&) = delete;
 };
 
-class BigInt32 : public BigInt {
+class BigInt16 : public FixedWidthInt<BigInt16, 16> {
 public:
-    explicit BigInt32(int v) : BigInt(32, v) {}
-    explicit BigInt32(double d) : BigInt(32, d) {}
-    void operator=(const BigInt& src) { BigInt::operator=(src); }
-    void operator=(int v) { BigInt::operator=(v); }
+    using FixedWidthInt::FixedWidthInt;
+    using FixedWidthInt::operator=;
+};
+
+class BigInt32 : public FixedWidthInt<BigInt32, 32> {
+public:
+    using FixedWidthInt::FixedWidthInt;
+    using FixedWidthInt::operator=;
 };
 
 // ---- Width changes ---------------------------------------------------------
@@ -192,3 +307,73 @@ std::ostream& operator<<(std::ostream& os, const BigInt& a);
 // integer (see the text constructor) sets failbit and leaves x unchanged;
 // x keeps its width.
 std::istream& operator>>(std::istream& is, BigInt& x);
+
+
+// ---- Sign, swap and text -------------------------------------------------------
+// -a is 0 - a and +a a copy, at a's width; abs(a) is a for a >= 0, else -a.
+// Modulo 256^n, like all arithmetic: the most negative value is its own
+// negation and absolute value.
+BigInt operator-(const BigInt& a);
+BigInt operator+(const BigInt& a);
+BigInt abs(const BigInt& a);
+// The stream form above, as a string.
+std::string to_string(const BigInt& a);
+
+inline void swap(BigInt& a, BigInt& b) noexcept { a.swap(b); }
+
+// ---- Hash and limits -----------------------------------------------------------
+// Equal values hash equally whatever their widths (as == compares them).
+template <>
+struct std::hash<BigInt> {
+    std::size_t operator()(const BigInt& a) const noexcept;
+};
+template <>
+struct std::hash<BigInt16> : std::hash<BigInt> {};
+template <>
+struct std::hash<BigInt32> : std::hash<BigInt> {};
+
+// The limits of a fixed-width integer: two's complement, 8W - 1 value bits,
+// arithmetic modulo 256^W, quotients truncated toward zero.
+template <class T, int W>
+struct FixedWidthIntLimits {
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = true;
+    static constexpr bool is_exact = true;
+    static constexpr bool has_infinity = false;
+    static constexpr bool has_quiet_NaN = false;
+    static constexpr bool has_signaling_NaN = false;
+    static constexpr std::float_denorm_style has_denorm = std::denorm_absent;
+    static constexpr bool has_denorm_loss = false;
+    static constexpr std::float_round_style round_style = std::round_toward_zero;
+    static constexpr bool is_iec559 = false;
+    static constexpr bool is_bounded = true;
+    static constexpr bool is_modulo = true;
+    static constexpr int digits = 8 * W - 1;
+    static constexpr int digits10 = static_cast<int>(bigfp_detail::floor_log10_pow2(digits));
+    static constexpr int max_digits10 = 0;
+    static constexpr int radix = 2;
+    static constexpr int min_exponent = 0;
+    static constexpr int min_exponent10 = 0;
+    static constexpr int max_exponent = 0;
+    static constexpr int max_exponent10 = 0;
+    // x / 0 throws std::domain_error.
+    static constexpr bool traps = true;
+    static constexpr bool tinyness_before = false;
+
+    // -2^(8W-1) and 2^(8W-1) - 1.
+    static T min() { return T(1) << (8 * W - 1); }
+    static T max() { return (T(1) << (8 * W - 1)) - 1; }
+    static T lowest() { return min(); }
+    static T epsilon() { return T(0); }
+    static T round_error() { return T(0); }
+    static T infinity() { return T(0); }
+    static T quiet_NaN() { return T(0); }
+    static T signaling_NaN() { return T(0); }
+    static T denorm_min() { return T(0); }
+};
+
+template <>
+struct std::numeric_limits<BigInt16> : FixedWidthIntLimits<BigInt16, 16> {};
+template <>
+struct std::numeric_limits<BigInt32> : FixedWidthIntLimits<BigInt32, 32> {};
