@@ -6,6 +6,8 @@
 
 #include "FP.h"
 
+#include "detail/NearestDouble.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -14,7 +16,9 @@
 #include <cstring>
 #include <cmath>
 #include <cstdint>
+#include <ios>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -383,6 +387,8 @@ struct BigFPRep {
 
     static bool trunc_fits_int(const BigFP& q);
     static std::string text(const BigFP& x);
+    static std::string digits_text(const BigFP& x, int d);
+    static std::string stream_text(std::ostream& os, const BigFP& x);
     static void read_text(BigFP& x, const char* text);
     static BigFP canonical_read(const BigFP& r, const char* text);
     static bool text_of_matches(const BigFP& x, const char* text);
@@ -551,16 +557,18 @@ BigFP::BigFP(const BigFP& src) : width(src.width), sign(src.sign), mantissa(src.
     BIGFP_VERIFY_THIS();
 }
 
-void BigFP::operator=(const BigFP& src)
+BigFP& BigFP::operator=(const BigFP& src)
 {
     BigFPRep::assign(*this, src);
     BIGFP_VERIFY_THIS();
+    return *this;
 }
 
-void BigFP::operator=(double d)
+BigFP& BigFP::operator=(double d)
 {
     BigFPRep::assign(*this, BigFP(width, d));
     BIGFP_VERIFY_THIS();
+    return *this;
 }
 
 void BigFP::Normalize()
@@ -714,7 +722,7 @@ std::string BigFPRep::text(const BigFP& x)
     return out;
 }
 
-std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << BigFPRep::text(x); }
+std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << BigFPRep::stream_text(os, x); }
 
 // ---- Decimal input ---------------------------------------------------------------
 namespace {
@@ -929,6 +937,7 @@ BigFP BigFPRep::canonical_read(const BigFP& r, const char* text)
     int digits = 0;
     for (p += 2; *p >= '0' && *p <= '9'; ++p) ++digits;
     if (digits == 0 || *p != 'E') return r;
+    if (digits > 2 * r.mantissa.GetSize() - 1) return r;  // longer than any text the output writes
     ++p;
     if (*p == '-') ++p;
     if (!(*p >= '1' && *p <= '9') && !(p[0] == '0' && p[1] == '\0')) return r;
@@ -1040,6 +1049,166 @@ std::istream& operator>>(std::istream& is, BigFP& x)
         is.setstate(std::ios::failbit);
     }
     return is;
+}
+
+// ---- Digit counts, the round-trip form, stream control ------------------------------
+// to_string(x, d) writes round(|x| 10^(d - k)) for the k with 10^(k-1) <= |x|
+// < 10^k, rounded once, to nearest with ties to even. The scaled value
+// |x| 10^s = M 5^s 2^(E + s) is found exactly by integer division when its
+// numerator and denominator are small enough; otherwise 5^|s| is taken to g
+// bits, which brackets the scaled value, and g doubles until the bracket
+// holds one nearest integer. Only a bracket around an exact half can stay
+// open, and such a value is a short exact decimal, whose integers are small:
+// the exact division then decides it.
+namespace {
+
+// round(num / den), ties to even, for num >= 0, den > 0.
+BigInt nearest_quotient(const BigInt& num, const BigInt& den)
+{
+    const BigInt q = num / den;
+    const BigInt twice_rem = (num - q * den) << 1;
+    const bool up = twice_rem > den || (twice_rem == den && (q.GetDigit(0) & 1));
+    return up ? q + 1 : q;
+}
+
+// M 5^s 2^t to nearest, exactly; bits bounds those of the integers involved.
+BigInt exact_scaled(const BigInt& M, i64 t, i64 s, i64 bits)
+{
+    const int WB = static_cast<int>(bits / 8) + 16;
+    BigInt num(WB, 0), den(WB, 1);
+    num = M;
+    const BigInt p5 = pow(BigInt(WB, 5), static_cast<int>(s < 0 ? -s : s));
+    if (s >= 0)
+        num = num * p5;
+    else
+        den = p5;
+    if (t >= 0)
+        num = num << static_cast<int>(t);
+    else
+        den = den << static_cast<int>(-t);
+    return nearest_quotient(num, den);
+}
+
+// The nearest integer to q 2^e (e < 0), and whether q 2^e is exactly half-way.
+std::pair<BigInt, bool> nearest_of(const BigInt& q, i64 e)
+{
+    const int sh = static_cast<int>(-e);
+    const BigInt t = q + (BigInt(q.GetSize(), 1) << (sh - 1));
+    BigInt j = t >> sh;
+    const bool half = (j << sh) == t;
+    return {j, half};
+}
+
+// M 5^s 2^t to nearest from 5^|s| truncated to g bits, P 2^pe. Square and
+// multiply takes at most 128 truncations of less than 2^(1-g) each, so
+// 5^|s| (1 - 2^(8-g)) <= P 2^pe <= 5^|s|, and the scaled value lies in
+// [lo, hi] 2^e. Empty when that bracket holds more than one nearest integer.
+std::optional<BigInt> approx_scaled(const BigInt& M, i64 t, i64 s, int g)
+{
+    const int n = bit_length(M);
+    const int WB = (2 * g + n + 128) / 8;
+    Scaled p{BigInt(WB, 1), 0, false};
+    Scaled base{BigInt(WB, 5), 0, false};
+    for (u64 k = static_cast<u64>(s < 0 ? -s : s); k; k >>= 1) {
+        if (k & 1) p = mul_scaled(p, base, g);
+        if (k > 1) base = mul_scaled(base, base, g);
+    }
+    BigInt m(WB, 0), lo(WB, 0), hi(WB, 0);
+    m = M;
+    i64 e;
+    if (s >= 0) {
+        // M P 2^(t + pe) <= value <= that / (1 - 2^(8-g)).
+        lo = m * p.m;
+        hi = p.inexact ? lo + (lo >> (g - 9)) + 1 : lo;
+        e = t + p.e2;
+    } else {
+        // Z = M 2^(t - pe) / P >= value >= Z (1 - 2^(8-g)), Z from one
+        // division with at least g quotient bits.
+        const int sh = std::max(0, g + bit_length(p.m) - n);
+        const BigInt num = m << sh;
+        lo = num / p.m;
+        hi = (!p.inexact && lo * p.m == num) ? lo : lo + 1;
+        if (p.inexact) lo = lo - (lo >> (g - 9)) - 1;
+        e = t - p.e2 - sh;
+    }
+    if (e > -1) {  // an integer already; keep a binary point below it
+        lo = lo << static_cast<int>(e + 1);
+        hi = hi << static_cast<int>(e + 1);
+        e = -1;
+    }
+    const auto [jl, half_l] = nearest_of(lo, e);
+    if (lo == hi) return half_l && (jl.GetDigit(0) & 1) ? jl - 1 : jl;
+    const auto [jh, half_h] = nearest_of(hi, e);
+    if (jl == jh && !half_l) return jl;
+    return std::nullopt;
+}
+
+// round(|x| 10^s) for |x| = M 2^E, the result below 2^rbits.
+BigInt nearest_scaled(const BigInt& M, i64 E, i64 s, int rbits)
+{
+    const i64 t = E + s;
+    const i64 exact_bits = bit_length(M) + (s < 0 ? -s : s) * 7 / 3 + (t < 0 ? -t : t) + 64;
+    for (int g = rbits + 64;; g *= 2) {
+        if (exact_bits <= 4 * i64{g}) return exact_scaled(M, t, s, exact_bits);
+        if (auto j = approx_scaled(M, t, s, g)) return *j;
+    }
+}
+
+int digits_index()
+{
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+
+}  // namespace
+
+std::string BigFPRep::digits_text(const BigFP& x, int d)
+{
+    if (d < 1) throw std::invalid_argument("to_string: the digit count must be at least 1, got " + std::to_string(d));
+    std::string out = x.sign ? "-0." : "0.";
+    if (is_zero(x)) return out + std::string(static_cast<std::size_t>(d), '0') + "E0";
+    const i64 E = i64{x.exponent} - FP_BIAS;
+    // 2^lead <= |x| < 2^(lead+1), so k is the decimal exponent or one below it.
+    const i64 lead = E + mbits(x) - 2;
+    i64 k = bigfp_detail::floor_log10_pow2(lead) + 1;
+    const int rbits = static_cast<int>(3.33 * (static_cast<double>(d) + 1.0)) + 8;
+    const BigInt ten_d = pow(BigInt(rbits / 8 + 2, 10), d);
+    BigInt r = nearest_scaled(x.mantissa, E, d - k, rbits);
+    if (r > ten_d) {  // |x| >= 10^k: one digit more than d
+        ++k;
+        r = nearest_scaled(x.mantissa, E, d - k, rbits);
+    }
+    if (r == ten_d) {  // rounded up to the next power of ten
+        r = r / 10;
+        ++k;
+    }
+    out += to_string(r);
+    out += 'E';
+    out += std::to_string(k);
+    return out;
+}
+
+std::string BigFPRep::stream_text(std::ostream& os, const BigFP& x)
+{
+    long d = os.iword(digits_index());
+    if (d == 0 && (os.flags() & std::ios::floatfield) == std::ios::scientific)
+        d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
+    return d > 0 ? digits_text(x, static_cast<int>(d)) : text(x);
+}
+
+std::string to_string(const BigFP& x) { return BigFPRep::text(x); }
+std::string to_string(const BigFP& x, int d) { return BigFPRep::digits_text(x, d); }
+
+SetDigits setdigits(int d)
+{
+    if (d < 0) throw std::invalid_argument("setdigits: the digit count must not be negative, got " + std::to_string(d));
+    return SetDigits{d};
+}
+
+std::ostream& operator<<(std::ostream& os, SetDigits s)
+{
+    os.iword(digits_index()) = s.digits;
+    return os;
 }
 
 // ---- Truncation, reciprocal, square root, integer power ------------------------------
@@ -1347,3 +1516,112 @@ static BigFP tan_impl(const BigFP& x)
 }
 
 BigFP tan(const BigFP& x) { BIGFP_RETURN(tan_impl(x)); }
+
+// ---- Moves, compound assignment, sign, conversions, hash -------------------------------
+
+// A heap mantissa changes hands and leaves src's a zero of width 4, so src
+// becomes the zero of width 8; an inline one is copied and src keeps its value.
+BigFP::BigFP(BigFP&& src) noexcept
+    : width(src.width), sign(src.sign), mantissa(std::move(src.mantissa)), exponent(src.exponent)
+{
+    if (src.mantissa.GetSize() != src.width - 4) {
+        src.width = 8;
+        src.sign = 0;
+        src.exponent = 0;
+    }
+    BIGFP_VERIFY_THIS();
+}
+
+BigFP& BigFP::operator=(BigFP&& src)
+{
+    if (width == src.width)
+        swap(src);
+    else
+        BigFPRep::assign(*this, src);
+    BIGFP_VERIFY_THIS();
+    return *this;
+}
+
+void BigFP::swap(BigFP& other) noexcept
+{
+    std::swap(width, other.width);
+    std::swap(sign, other.sign);
+    mantissa.swap(other.mantissa);
+    std::swap(exponent, other.exponent);
+}
+
+BigFP& BigFP::operator+=(const BigFP& b) { return *this = *this + b; }
+BigFP& BigFP::operator-=(const BigFP& b) { return *this = *this - b; }
+BigFP& BigFP::operator*=(const BigFP& b) { return *this = *this * b; }
+BigFP& BigFP::operator/=(const BigFP& b) { return *this = *this / b; }
+BigFP& BigFP::operator+=(double d) { return *this = *this + d; }
+BigFP& BigFP::operator-=(double d) { return *this = *this - d; }
+BigFP& BigFP::operator*=(double d) { return *this = *this * d; }
+BigFP& BigFP::operator/=(double d) { return *this = *this / d; }
+
+BigFP operator-(const BigFP& x)
+{
+    BigFP r(x);
+    BigFPRep::flip(r);
+    BIGFP_RETURN(r);
+}
+
+BigFP operator+(const BigFP& x) { BIGFP_RETURN(x); }
+BigFP abs(const BigFP& x) { BIGFP_RETURN(BigFPRep::abs(x)); }
+
+namespace {
+
+// The integer part of x at width n, truncated toward zero; std::overflow_error
+// naming `what` (or the width n) when it does not fit.
+BigInt integer_part(const BigFP& x, int n, const char* what = nullptr)
+{
+    BigInt r(n, 0);
+    if (x.GetExponent() == 0) return r;
+    const BigInt& m = x.GetMantissa();
+    const i64 E = i64{x.GetExponent()} - FP_BIAS;
+    const i64 lead = E + 8 * m.GetSize() - 2;  // 2^lead <= |x| < 2^(lead+1)
+    if (lead < 0) return r;
+    const auto refuse = [&] {
+        throw std::overflow_error(std::string("BigFP: value is beyond the range of ") +
+                                  (what ? what : "a BigInt of width " + std::to_string(n)));
+    };
+    if (lead > 8 * i64{n} - 1) refuse();
+    // |trunc(x)| < 2^(8n), one byte wider than n and than m.
+    BigInt a(std::max(n, m.GetSize()) + 1, 0);
+    a = m;
+    a = E >= 0 ? a << static_cast<int>(E) : a >> static_cast<int>(-E);
+    // At 2^(8n-1) only the most negative value fits.
+    if (lead == 8 * i64{n} - 1 && (!x.GetSign() || a != (BigInt(a.GetSize(), 1) << (8 * n - 1)))) refuse();
+    if (x.GetSign()) a = 0 - a;
+    r = a;
+    return r;
+}
+
+}  // namespace
+
+BigInt::BigInt(int n, const BigFP& x) : BigInt(integer_part(x, n)) {}
+
+BigFP::operator long long() const { return static_cast<long long>(integer_part(*this, 8, "long long")); }
+
+// The top 64 of the n - 1 significant bits, those below folded into a sticky
+// bit, rounded once.
+BigFP::operator double() const
+{
+    if (exponent == 0) return 0.0;
+    const int s = std::max(0, BigFPRep::mbits(*this) - 1 - 64);
+    const BigInt top = mantissa >> s;
+    u64 v = 0;
+    for (int i = std::min(8, top.GetSize()) - 1; i >= 0; --i) v = (v << 8) | top.GetDigit(i);
+    if (s > 0 && (top << s) != mantissa) v |= 1;
+    const double d = bigfp_detail::nearest_double(v, i64{exponent} - FP_BIAS + s);
+    if (std::isinf(d)) throw std::overflow_error("BigFP: value is beyond the range of double");
+    return sign ? -d : d;
+}
+
+std::size_t std::hash<BigFP>::operator()(const BigFP& x) const noexcept
+{
+    u64 h = std::hash<BigInt>{}(x.GetMantissa());
+    for (const u64 field : {u64(x.GetWidth()), u64(x.GetSign()), u64(x.GetExponent())})
+        h ^= field + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+}

@@ -51,7 +51,12 @@
 
 #include "Int.h"
 
+#include <concepts>
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
+#include <limits>
+#include <string>
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
@@ -96,9 +101,9 @@ public:
 
     // The target keeps its width. From another width the value is converted:
     // the mantissa is truncated toward zero when the target is narrower.
-    void operator=(const BigFP& src);
+    BigFP& operator=(const BigFP& src);
     // d converted at the target's width, as by BigFP(width, d).
-    void operator=(double d);
+    BigFP& operator=(double d);
 
     // Restores the normal form in place (every value already is normal).
     void Normalize();
@@ -117,6 +122,46 @@ public:
     int GetExponent() const { return exponent; }
     const BigInt& GetMantissa() const { return mantissa; }
 
+    // ---- Other integer types, moves, compound assignment -----------------------
+    // v of any other integer type (bool and the character types as the numbers
+    // they hold), as BigFP(w, BigInt(9, v)): exact whenever its significant
+    // bits fit the n - 1 of the mantissa (every 64-bit value from width 13
+    // up), otherwise truncated toward zero.
+    template <std::integral T>
+        requires(!std::same_as<T, int>)
+    BigFP(int w, T v) : BigFP(w, BigInt(9, v))
+    {
+    }
+    // src's value and width. Up to width 68 the mantissa is copied; a wider src
+    // hands over its heap array and is left a zero of width 8.
+    BigFP(BigFP&& src) noexcept;
+    // As the copy assignment (the target keeps its width); when the widths are
+    // equal the values are exchanged instead of copied, which cannot throw.
+    BigFP& operator=(BigFP&& src);
+    // Exchanges the two values with their widths; nothing is converted or
+    // allocated.
+    void swap(BigFP& other) noexcept;
+
+    // x op= y is x = x op y: the same result, with the same exceptions (x is
+    // left unchanged when one is thrown).
+    BigFP& operator+=(const BigFP& b);
+    BigFP& operator-=(const BigFP& b);
+    BigFP& operator*=(const BigFP& b);
+    BigFP& operator/=(const BigFP& b);
+    BigFP& operator+=(double d);
+    BigFP& operator-=(double d);
+    BigFP& operator*=(double d);
+    BigFP& operator/=(double d);
+
+    // ---- Conversions to built-in types ------------------------------------------
+    // The nearest double, ties to even (whatever the rounding mode); below
+    // the normal range the nearest subnormal or zero. Throws
+    // std::overflow_error when the nearest is beyond the largest finite double.
+    explicit operator double() const;
+    // Truncated toward zero; throws std::overflow_error when that lies
+    // outside -2^63 .. 2^63-1. (trunc(x) keeps its wrapping int result.)
+    explicit operator long long() const;
+
 private:
     int width;
     int sign;
@@ -126,22 +171,55 @@ private:
     friend struct BigFPRep;
 };
 
+// ---- Fixed widths ------------------------------------------------------------
 // BigFP16 and BigFP32: BigFP values of width 16 (95 significant bits, 23
-// decimal digits written) and 32 (223 bits, 55 digits), made from a double
-// exactly. They add no fields: every BigFP operation applies, results are
-// plain BigFP values of the same width, and assignment keeps the width.
-class BigFP16 : public BigFP {
+// decimal digits written) and 32 (223 bits, 55 digits). They add no fields:
+// every BigFP operation applies, results are plain BigFP values of the same
+// width, and assignment keeps the width. They are made like a double: zero by
+// default, implicitly from a double (exactly), from any integer type and from
+// a BigFP of any width (converted as assignment converts it), so results of
+// arithmetic initialise and return them; explicitly from text and from a
+// BigInt. swap takes two values of the same fixed type only, so that neither
+// can take another width.
+template <class Derived, int W>
+class FixedWidthFP : public BigFP {
 public:
-    explicit BigFP16(double d) : BigFP(16, d) {}
-    using BigFP::operator=;
-    void operator=(const BigFP& src) { BigFP::operator=(src); }
+    FixedWidthFP() : BigFP(W, 0) {}
+    FixedWidthFP(double d) : BigFP(W, d) {}
+    template <std::integral T>
+    FixedWidthFP(T v) : BigFP(W, v)
+    {
+    }
+    explicit FixedWidthFP(const char* text) : BigFP(W, text) {}
+    explicit FixedWidthFP(const BigInt& m) : BigFP(W, m) {}
+    FixedWidthFP(const BigFP& src) : BigFP(W, 0) { BigFP::operator=(src); }
+
+    Derived& operator=(const BigFP& src)
+    {
+        BigFP::operator=(src);
+        return static_cast<Derived&>(*this);
+    }
+    Derived& operator=(double d)
+    {
+        BigFP::operator=(d);
+        return static_cast<Derived&>(*this);
+    }
+
+    friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
+    friend void swap(Derived&, BigFP&) = delete;
+    friend void swap(BigFP&, Derived&) = delete;
 };
 
-class BigFP32 : public BigFP {
+class BigFP16 : public FixedWidthFP<BigFP16, 16> {
 public:
-    explicit BigFP32(double d) : BigFP(32, d) {}
-    using BigFP::operator=;
-    void operator=(const BigFP& src) { BigFP::operator=(src); }
+    using FixedWidthFP::FixedWidthFP;
+    using FixedWidthFP::operator=;
+};
+
+class BigFP32 : public FixedWidthFP<BigFP32, 32> {
+public:
+    using FixedWidthFP::FixedWidthFP;
+    using FixedWidthFP::operator=;
 };
 
 // ---- Arithmetic --------------------------------------------------------------
@@ -320,3 +398,104 @@ BigFP sin_help(const BigFP& x);
 BigFP cos(const BigFP& x);
 BigFP sin(const BigFP& x);
 BigFP tan(const BigFP& x);
+
+
+// ---- Sign and swap -----------------------------------------------------------------
+// -x and abs(x) are exact (only the sign changes; zero stays +0); +x is a copy.
+BigFP operator-(const BigFP& x);
+BigFP operator+(const BigFP& x);
+BigFP abs(const BigFP& x);
+
+inline void swap(BigFP& a, BigFP& b) noexcept { a.swap(b); }
+
+// ---- Formatting ----------------------------------------------------------------------
+// to_string(x) is the stream form above (at most 2(w - 4) - 1 digits).
+std::string to_string(const BigFP& x);
+// The exact value of x rounded to d significant digits, to nearest with ties
+// to even, written "0.d1d2...ddEn" with d1 != 0 and all d digits (trailing
+// zeros kept; zero is "0." and d zeros and "E0"); a negative value is "-" and
+// the text of its magnitude. Any d >= 1 (the cost grows with d); d < 1 throws
+// std::invalid_argument.
+std::string to_string(const BigFP& x, int d);
+// The digits that make to_string(x, d) a round-trip form at width w:
+// ceil(1 + (8(w - 4) - 1) log10(2)) (30 at width 16, 69 at width 32), so that
+// BigFP(w, to_string(x, max_digits10(w))) == x for every x of width w. Such a
+// text has more digits than the stream form can have, so the reader never
+// takes it for one (see BigFP(int, const char*)).
+constexpr int max_digits10(int w)
+{
+    return static_cast<int>(bigfp_detail::floor_log10_pow2(8 * (static_cast<long long>(w) - 4) - 1)) + 2;
+}
+
+// Stream control, like std::setprecision: os << setdigits(d) makes every
+// later BigFP on os written as to_string(x, d), until setdigits(0) brings back
+// the stream form. Without it, std::scientific (as the floatfield) makes
+// os.precision() the digit count, at least 1; std::fixed, std::hexfloat and
+// the default leave the stream form, which no other flag changes. setdigits
+// of a negative count throws std::invalid_argument.
+struct SetDigits {
+    int digits;
+};
+SetDigits setdigits(int d);
+std::ostream& operator<<(std::ostream& os, SetDigits s);
+
+// ---- Hash and limits -------------------------------------------------------------------
+// Values of one width that compare equal hash equally (the normal form is unique).
+template <>
+struct std::hash<BigFP> {
+    std::size_t operator()(const BigFP& x) const noexcept;
+};
+template <>
+struct std::hash<BigFP16> : std::hash<BigFP> {};
+template <>
+struct std::hash<BigFP32> : std::hash<BigFP> {};
+
+// The limits of a fixed width W, n = 8(W - 4): n - 1 significant bits, the
+// normal range 2^(n - 1 - FP_BIAS) .. (1 - 2^(1-n)) 2^(n - 1 + 2^30), no
+// subnormals, infinities or NaNs; arithmetic truncates toward zero.
+template <class T, int W>
+struct FixedWidthFPLimits {
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = false;
+    static constexpr bool is_exact = false;
+    static constexpr bool has_infinity = false;
+    static constexpr bool has_quiet_NaN = false;
+    static constexpr bool has_signaling_NaN = false;
+    static constexpr std::float_denorm_style has_denorm = std::denorm_absent;
+    static constexpr bool has_denorm_loss = false;
+    static constexpr std::float_round_style round_style = std::round_toward_zero;
+    static constexpr bool is_iec559 = false;
+    static constexpr bool is_bounded = true;
+    static constexpr bool is_modulo = false;
+    static constexpr int digits = 8 * (W - 4) - 1;
+    static constexpr int digits10 = static_cast<int>(bigfp_detail::floor_log10_pow2(digits - 1));
+    static constexpr int max_digits10 = ::max_digits10(W);
+    static constexpr int radix = 2;
+    // min() = 2^(min_exponent - 1), max() < 2^max_exponent.
+    static constexpr int min_exponent = 8 * (W - 4) - FP_BIAS;
+    static constexpr int max_exponent = 8 * (W - 4) - 1 + (std::numeric_limits<int>::max() - FP_BIAS);
+    // The least power of ten >= min() and the greatest <= max().
+    static constexpr int min_exponent10 = static_cast<int>(-bigfp_detail::floor_log10_pow2(1LL - min_exponent));
+    static constexpr int max_exponent10 = static_cast<int>(bigfp_detail::floor_log10_pow2(max_exponent));
+    // x / 0 throws std::domain_error.
+    static constexpr bool traps = true;
+    static constexpr bool tinyness_before = false;
+
+    static T min() { return ldexp(BigFP(W, 1), min_exponent - 1); }
+    static T max() { return ldexp(BigFP(W, (BigInt(W - 4, 1) << digits) - 1), max_exponent - digits); }
+    static T lowest() { return -max(); }
+    // The step from 1 to the next value, 2^(1 - digits).
+    static T epsilon() { return ldexp(BigFP(W, 1), 1 - digits); }
+    // Truncation errs by up to one unit in the last place.
+    static T round_error() { return T(1); }
+    static T infinity() { return T(); }
+    static T quiet_NaN() { return T(); }
+    static T signaling_NaN() { return T(); }
+    static T denorm_min() { return min(); }
+};
+
+template <>
+struct std::numeric_limits<BigFP16> : FixedWidthFPLimits<BigFP16, 16> {};
+template <>
+struct std::numeric_limits<BigFP32> : FixedWidthFPLimits<BigFP32, 32> {};
