@@ -1172,7 +1172,7 @@ std::string BigFPRep::digits_text(const BigFP& x, int d)
     const i64 lead = E + mbits(x) - 2;
     i64 k = bigfp_detail::floor_log10_pow2(lead) + 1;
     const int rbits = static_cast<int>(3.33 * (static_cast<double>(d) + 1.0)) + 8;
-    const BigInt ten_d = pow(BigInt(rbits / 8 + 2, 10), d);
+    const BigInt ten_d = pow(BigInt(rbits / 8 + 4, 10), d);
     BigInt r = nearest_scaled(x.mantissa, E, d - k, rbits);
     if (r > ten_d) {  // |x| >= 10^k: one digit more than d
         ++k;
