@@ -1,12 +1,16 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
-// Layers: digit-string kernels on raw byte arrays (anonymous namespace, each
-// with its operand shape and aliasing rule), then the operators, which only
-// size their result and call a kernel. Multiplication and division convert to
-// 32-bit limbs; everything else works on bytes.
+//   BigIntRep, view, magnitude          a BigInt's digits as kernel operands
+//   parse_decimal, magnitude_decimal    decimal digits in and out
+//   Construction ... Decimal text       the operations, in the order of Int.h
+//
+// The operations size their result and call the digit kernels of
+// detail/Kernels.h. Multiplication and division convert to 32-bit limbs;
+// everything else works on bytes.
 
 #include "Int.h"
 
+#include "detail/Kernels.h"
 #include "detail/NearestDouble.h"
 
 #include <algorithm>
@@ -29,9 +33,7 @@ struct BigIntRep {
 
 namespace {
 
-using u8 = std::uint8_t;
-using u32 = std::uint32_t;
-using u64 = std::uint64_t;
+using namespace bigfp::detail;
 
 const u8* dg(const BigInt& x) { return BigIntRep::d(x); }
 u8* dg(BigInt& x) { return BigIntRep::d(x); }
@@ -39,265 +41,7 @@ u8* dg(BigInt& x) { return BigIntRep::d(x); }
 bool is_neg(const BigInt& x) { return (x.HighByte() & 0x80) != 0; }
 u8 fill_of(const BigInt& x) { return is_neg(x) ? 0xFF : 0x00; }
 
-// A read-only digit string of n bytes, extended above its top by `fill`
-// (0x00 or 0xFF): the sign-extended reading of a value at any width.
-struct View {
-    const u8* p;
-    int n;
-    u8 fill;
-    u8 operator[](long i) const { return i < n ? p[i] : fill; }
-};
-
 View view(const BigInt& x) { return View{dg(x), x.GetSize(), fill_of(x)}; }
-
-// Little-endian 64-bit load and store of 8 digits.
-u64 load64(const u8* p)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        u64 v;
-        std::memcpy(&v, p, 8);
-        return v;
-    } else {
-        u64 v = 0;
-        for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-        return v;
-    }
-}
-
-void store64(u8* p, u64 v)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &v, 8);
-    } else {
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-    }
-}
-
-// p[0..n) = the low n digits of the reading v.
-void copy_extended(u8* p, View v, int n)
-{
-    const int k = std::min(n, v.n);
-    std::memcpy(p, v.p, static_cast<std::size_t>(k));
-    if (n > k) std::memset(p + k, v.fill, static_cast<std::size_t>(n - k));
-}
-
-// ---- byte kernels ------------------------------------------------------------
-// r[0..n) = (a + b) mod 256^n; r may alias a.p or b.p only when the alias
-// has at least n digits.
-void add_n(u8* r, View a, View b, int n)
-{
-    unsigned c = 0;
-    int i = 0;
-    const int direct = std::min({n, a.n, b.n});
-    for (; i + 8 <= direct; i += 8) {
-        const u64 x = load64(a.p + i), y = load64(b.p + i);
-        const u64 t = x + y;
-        const u64 sum = t + c;
-        c = static_cast<unsigned>((t < x) | (sum < t));
-        store64(r + i, sum);
-    }
-    for (; i < n; ++i) {
-        unsigned s = unsigned{a[i]} + b[i] + c;
-        r[i] = static_cast<u8>(s);
-        c = s >> 8;
-    }
-}
-
-// r[0..n) = (a - b) mod 256^n; same aliasing rule as add_n.
-void sub_n(u8* r, View a, View b, int n)
-{
-    unsigned borrow = 0;
-    int i = 0;
-    const int direct = std::min({n, a.n, b.n});
-    for (; i + 8 <= direct; i += 8) {
-        const u64 x = load64(a.p + i), y = load64(b.p + i);
-        const u64 t = x - y;
-        const u64 diff = t - borrow;
-        borrow = static_cast<unsigned>((x < y) | (t < borrow));
-        store64(r + i, diff);
-    }
-    for (; i < n; ++i) {
-        int d = int{a[i]} - int{b[i]} - static_cast<int>(borrow);
-        borrow = d < 0;
-        r[i] = static_cast<u8>(d + (borrow ? 256 : 0));
-    }
-}
-
-// r[0..n) = (-r) mod 256^n in place.
-void neg_n(u8* r, int n)
-{
-    unsigned c = 1;
-    for (int i = 0; i < n; ++i) {
-        unsigned s = (~unsigned{r[i]} & 0xFF) + c;
-        r[i] = static_cast<u8>(s);
-        c = s >> 8;
-    }
-}
-
-// r[0..n) = (r * m + add) mod 256^n in place, m < 2^31, add < 2^31.
-void mul_1_add(u8* r, int n, u32 m, u32 add)
-{
-    u64 c = add;
-    for (int i = 0; i < n; ++i) {
-        u64 t = u64{r[i]} * m + c;
-        r[i] = static_cast<u8>(t);
-        c = t >> 8;
-    }
-}
-
-// p[0..n) = v sign-extended, n >= 4.
-void set_int(u8* p, int n, int v)
-{
-    const u32 uv = static_cast<u32>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(uv >> (8 * i));
-    std::memset(p + 4, v < 0 ? 0xFF : 0x00, static_cast<std::size_t>(n - 4));
-}
-
-bool is_zero_n(const u8* p, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (p[i]) return false;
-    return true;
-}
-
-// ---- limb kernels (32-bit limbs, least significant first) --------------------
-using Limbs = std::vector<u32>;
-
-// The low 4*L bytes of the reading v, as L limbs.
-void to_limbs(u32* out, View v, int L)
-{
-    int i = 0;
-    for (; 4 * i + 4 <= v.n && i < L; ++i) {
-        const u8* p = v.p + 4 * i;
-        out[i] = u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24);
-    }
-    for (; i < L; ++i) {
-        long b = 4L * i;
-        out[i] = u32{v[b]} | (u32{v[b + 1]} << 8) | (u32{v[b + 2]} << 16) | (u32{v[b + 3]} << 24);
-    }
-}
-
-// The low n bytes of the limbs x[0..L), zero above L.
-void from_limbs(u8* out, int n, const u32* x, int L)
-{
-    int i = 0;
-    for (; i + 4 <= n && i / 4 < L; i += 4) {
-        const u32 v = x[i / 4];
-        out[i] = static_cast<u8>(v);
-        out[i + 1] = static_cast<u8>(v >> 8);
-        out[i + 2] = static_cast<u8>(v >> 16);
-        out[i + 3] = static_cast<u8>(v >> 24);
-    }
-    for (; i < n; ++i) {
-        int li = i / 4;
-        out[i] = li < L ? static_cast<u8>(x[li] >> (8 * (i % 4))) : u8{0};
-    }
-}
-
-int trimmed(const u32* x, int L)
-{
-    while (L > 0 && x[L - 1] == 0) --L;
-    return L;
-}
-
-// r[0..L) = (a[0..la) * b[0..lb)) mod 2^(32L); r must not alias a or b.
-void mullo(u32* r, int L, const u32* a, int la, const u32* b, int lb)
-{
-    std::fill(r, r + L, 0u);
-    for (int i = 0; i < la && i < L; ++i) {
-        u64 c = 0;
-        const u64 ai = a[i];
-        const int jend = std::min(lb, L - i);
-        int j = 0;
-        for (; j < jend; ++j) {
-            u64 t = u64{r[i + j]} + ai * b[j] + c;
-            r[i + j] = static_cast<u32>(t);
-            c = t >> 32;
-        }
-        for (int k = i + j; c && k < L; ++k) {
-            u64 t = u64{r[k]} + c;
-            r[k] = static_cast<u32>(t);
-            c = t >> 32;
-        }
-    }
-}
-
-// x[0..L) = floor(x / d) in place, d != 0; returns x mod d.
-u32 divrem_1(u32* x, int L, u32 d)
-{
-    u64 r = 0;
-    for (int i = L - 1; i >= 0; --i) {
-        const u64 cur = (r << 32) | x[i];
-        x[i] = static_cast<u32>(cur / d);
-        r = cur % d;
-    }
-    return static_cast<u32>(r);
-}
-
-// Quotient and remainder of u[0..m) by v[0..nv), v[nv-1] != 0 (Knuth's
-// algorithm D). q gets m - nv + 1 limbs (or 1 when m < nv), rem gets nv limbs.
-void divmod(const u32* u, int m, const u32* v, int nv, Limbs& q, Limbs& rem)
-{
-    if (m < nv) {
-        q.assign(1, 0);
-        rem.assign(nv, 0);
-        std::copy(u, u + m, rem.begin());
-        return;
-    }
-    if (nv == 1) {
-        q.assign(u, u + m);
-        rem.assign(1, divrem_1(q.data(), m, v[0]));
-        return;
-    }
-    q.assign(m - nv + 1, 0);
-    const int s = std::countl_zero(v[nv - 1]);
-    Limbs vn(nv), un(m + 1);
-    for (int i = nv - 1; i > 0; --i)
-        vn[i] = (v[i] << s) | (s ? static_cast<u32>(u64{v[i - 1]} >> (32 - s)) : 0u);
-    vn[0] = v[0] << s;
-    un[m] = s ? static_cast<u32>(u64{u[m - 1]} >> (32 - s)) : 0u;
-    for (int i = m - 1; i > 0; --i)
-        un[i] = (u[i] << s) | (s ? static_cast<u32>(u64{u[i - 1]} >> (32 - s)) : 0u);
-    un[0] = u[0] << s;
-
-    const u64 B = u64{1} << 32;
-    for (int j = m - nv; j >= 0; --j) {
-        u64 num = (u64{un[j + nv]} << 32) | un[j + nv - 1];
-        u64 qhat = num / vn[nv - 1];
-        u64 rhat = num % vn[nv - 1];
-        while (qhat >= B || qhat * vn[nv - 2] > ((rhat << 32) | un[j + nv - 2])) {
-            --qhat;
-            rhat += vn[nv - 1];
-            if (rhat >= B) break;
-        }
-        // un[j .. j+nv] -= qhat * vn
-        std::int64_t borrow = 0;
-        u64 carry = 0;
-        for (int i = 0; i < nv; ++i) {
-            u64 p = qhat * vn[i] + carry;
-            carry = p >> 32;
-            std::int64_t t = std::int64_t{un[i + j]} - borrow - static_cast<std::int64_t>(p & 0xFFFFFFFFu);
-            un[i + j] = static_cast<u32>(t);
-            borrow = t < 0 ? 1 : 0;
-        }
-        std::int64_t t = std::int64_t{un[j + nv]} - borrow - static_cast<std::int64_t>(carry);
-        un[j + nv] = static_cast<u32>(t);
-        if (t < 0) {  // qhat was one too large: add vn back
-            --qhat;
-            u64 c = 0;
-            for (int i = 0; i < nv; ++i) {
-                u64 s2 = u64{un[i + j]} + vn[i] + c;
-                un[i + j] = static_cast<u32>(s2);
-                c = s2 >> 32;
-            }
-            un[j + nv] = static_cast<u32>(u64{un[j + nv]} + c);
-        }
-        q[j] = static_cast<u32>(qhat);
-    }
-    rem.assign(nv, 0);
-    for (int i = 0; i < nv; ++i)
-        rem[i] = (un[i] >> s) | (s ? static_cast<u32>(u64{un[i + 1]} << (32 - s)) : 0u);
-}
 
 // The magnitude |x| as limbs (the most negative value's magnitude included).
 Limbs magnitude(const BigInt& x)
@@ -324,6 +68,9 @@ void check_width(int n, const char* what)
     if (n < 4)
         throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
                                     std::to_string(n));
+    if (n > BIGINT_MAX_WIDTH)
+        throw std::length_error(std::string(what) + ": width " + std::to_string(n) + " exceeds the maximum of " +
+                                std::to_string(BIGINT_MAX_WIDTH) + " bytes");
 }
 
 // Magnitude's decimal digits, most significant first.
@@ -360,12 +107,12 @@ bool parse_decimal(const char* s, u8* out, int n)
         chunk = chunk * 10 + static_cast<u32>(*p - '0');
         scale *= 10;
         if (scale == 1000000000u) {
-            mul_1_add(out, n, scale, chunk);
+            mul_1(out, n, scale, chunk);
             chunk = 0;
             scale = 1;
         }
     }
-    if (scale > 1) mul_1_add(out, n, scale, chunk);
+    if (scale > 1) mul_1(out, n, scale, chunk);
     if (neg) neg_n(out, n);
     return true;
 }
@@ -468,8 +215,10 @@ void BigInt::Dump(std::ostream& os) const
 
 BigInt DoubleSize(const BigInt& a)
 {
-    if (a.GetSize() > std::numeric_limits<int>::max() / 2)
-        throw std::length_error("DoubleSize: width " + std::to_string(a.GetSize()) + " cannot be doubled");
+    if (a.GetSize() > BIGINT_MAX_WIDTH / 2)
+        throw std::length_error("DoubleSize: width " + std::to_string(a.GetSize()) +
+                                " cannot be doubled within the maximum of " + std::to_string(BIGINT_MAX_WIDTH) +
+                                " bytes");
     BigInt r(2 * a.GetSize(), 0);
     r = a;
     return r;
@@ -496,51 +245,16 @@ namespace {
 // floor(a / 2^s) for 0 <= s; counts of 8n or more give the fill.
 BigInt shift_right(const BigInt& a, std::int64_t s)
 {
-    const int n = a.GetSize();
-    BigInt r(n, 0);
-    const View v = view(a);
-    u8* out = dg(r);
-    if (s >= 8L * n) {
-        std::memset(out, v.fill, static_cast<std::size_t>(n));
-        return r;
-    }
-    const int q = static_cast<int>(s / 8);
-    const int m = static_cast<int>(s % 8);
-    if (m == 0) {
-        std::memcpy(out, v.p + q, static_cast<std::size_t>(n - q));
-        std::memset(out + n - q, v.fill, static_cast<std::size_t>(q));
-        return r;
-    }
-    int i = 0;
-    for (; q + i + 8 < n; i += 8)  // eight result digits from digits q+i .. q+i+8
-        store64(out + i, (load64(v.p + q + i) >> m) | (u64{v.p[q + i + 8]} << (64 - m)));
-    for (; q + i + 1 < n; ++i) out[i] = static_cast<u8>(((unsigned{v.p[q + i + 1]} << 8) | v.p[q + i]) >> m);
-    for (; i < n; ++i) {
-        const unsigned lo = v[q + i], hi = v[q + i + 1];
-        out[i] = static_cast<u8>(((hi << 8) | lo) >> m);
-    }
+    BigInt r(a.GetSize(), 0);
+    rshift_n(dg(r), view(a), s);
     return r;
 }
 
 // a * 2^s modulo 256^n for 0 <= s; counts of 8n or more give 0.
 BigInt shift_left(const BigInt& a, std::int64_t s)
 {
-    const int n = a.GetSize();
-    BigInt r(n, 0);
-    if (s >= 8L * n) return r;
-    const u8* p = dg(a);
-    u8* out = dg(r);
-    const int q = static_cast<int>(s / 8);
-    const int m = static_cast<int>(s % 8);
-    if (m == 0) {
-        std::memcpy(out + q, p, static_cast<std::size_t>(n - q));
-        return r;
-    }
-    out[q] = static_cast<u8>(p[0] << m);
-    int i = q + 1;
-    for (; i + 8 <= n; i += 8)  // eight result digits from digits i-q-1 .. i-q+7
-        store64(out + i, (load64(p + i - q) << m) | (u64{p[i - q - 1]} >> (8 - m)));
-    for (; i < n; ++i) out[i] = static_cast<u8>((((unsigned{p[i - q]} << 8) | p[i - q - 1]) << m) >> 8);
+    BigInt r(a.GetSize(), 0);
+    lshift_n(dg(r), dg(a), a.GetSize(), s);
     return r;
 }
 
@@ -604,7 +318,7 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
     if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("BigInt: division by zero");
     const Limbs ma = magnitude(a), mb = magnitude(b);
     Limbs lq, lr;
-    divmod(ma.data(), static_cast<int>(ma.size()), mb.data(), static_cast<int>(mb.size()), lq, lr);
+    divrem(ma.data(), static_cast<int>(ma.size()), mb.data(), static_cast<int>(mb.size()), lq, lr);
     const int n = a.GetSize();
     if (q) {
         from_limbs(dg(*q), n, lq.data(), static_cast<int>(lq.size()));
@@ -827,7 +541,7 @@ BigInt::operator double() const
     if (r) v |= limb(q + 2) << (64 - r);
     bool sticky = (m[q] & ((u32{1} << r) - 1)) != 0;
     for (int i = 0; i < q && !sticky; ++i) sticky = m[i] != 0;
-    const double d = bigfp_detail::nearest_double(v | (sticky ? 1 : 0), s);
+    const double d = nearest_double(v | (sticky ? 1 : 0), s);
     if (std::isinf(d)) throw std::overflow_error("BigInt: value is beyond the range of double");
     return is_neg(*this) ? -d : d;
 }

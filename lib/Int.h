@@ -1,5 +1,22 @@
 // Int.h: fixed-width two's-complement integers.
 //
+// Contents                                                 implemented in
+//   Representation, semantics, Limits, BIGINT_MAX_WIDTH    here
+//   class BigInt: construction (int, every other integer   Int.cpp (from a
+//     type, double, text, BigFP), copy and move,           BigFP: FP.cpp)
+//     assignment, swap, compound assignment, conversions
+//     to long long and double, accessors, Dump
+//   Fixed widths: BigInt16, BigInt32                       here
+//   Width changes: DoubleSize, HalfSize, intExtract        Int.cpp
+//   Shifts: >> <<                                          Int.cpp
+//   Arithmetic: + - * / %, unary - +, abs, div_help        Int.cpp
+//   Comparison: == != < > <= >=                            Int.cpp
+//   Power: pow                                             Int.cpp
+//   Decimal text: << >>, to_string                         Int.cpp
+//   swap, std::hash, std::numeric_limits of the fixed      here, Int.cpp
+//     widths
+// Int.cpp sizes each result and calls the digit kernels of detail/Kernels.h.
+//
 // A BigInt of width n holds n base-256 digits, least significant first:
 //
 //     value = sum(digits[i] * 256^i, i = 0 .. n-1), read as a two's-complement
@@ -21,6 +38,14 @@
 //   x / 0, x % 0         -                   std::domain_error for x != 0; 0/0 = 0, 0%0 = 0
 //   comparisons          int 1 / 0           true signed values
 //   int v with a BigInt  the BigInt's width  v sign-extended to that width
+//   -a, abs(a)           na                  0 - a modulo 256^na: MIN is its own negation
+//   a op= b              na                  a = a op b
+//   BigInt(n, v)         n                   v of any integer type, modulo 256^n
+//   BigInt(n, x)         n                   BigFP x truncated toward zero; beyond the
+//                                            width std::overflow_error
+//   long long(a)         -                   exact; beyond its range std::overflow_error
+//   double(a)            -                   nearest, ties to even; beyond the largest
+//                                            double std::overflow_error
 //   a >> s, a << s       na                  arithmetic shift; s < 0 shifts the other way;
 //                                            |s| >= 8na gives 0 (or -1 for a >> s, a < 0)
 //   pow(a, e)            na                  a^e modulo 256^na; e < 0: trunc(1/a^|e|);
@@ -34,6 +59,11 @@
 // Storage: widths up to 64 bytes live inside the object; wider values own a
 // heap array. Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
+//
+// Limits. Every result is exact modulo 256^w; nothing else is lost (double(a)
+// rounds once, to nearest). Widths run from 4 bytes (8 for HalfSize) to
+// BIGINT_MAX_WIDTH, and DoubleSize needs twice the width within it
+// (std::length_error).
 #pragma once
 
 #include <concepts>
@@ -47,11 +77,12 @@
 
 class BigFP;
 
-namespace bigfp_detail {
+namespace bigfp::detail {
 // floor(p * log10(2)), exact for |p| < 2^32: from log10(2) * 2^64 rounded
-// down (0x4D104D427DE7FBCC) the product falls short by less than 2^-32, and
+// down (0x4D104D427DE7FBCC) the product falls short by less than 2^-31, and
 // no such p * log10(2) lies that close above an integer (the closest, at
-// p = 1578339557, lies 5.1e-10 above).
+// p = 1578339557, lies 5.1e-10 above). For the digit counts and decimal
+// exponents of numeric_limits and of the decimal output.
 constexpr long long floor_log10_pow2(long long p)
 {
     constexpr unsigned long long c = 0x4D104D427DE7FBCCull;
@@ -60,12 +91,18 @@ constexpr long long floor_log10_pow2(long long p)
     const long long f = static_cast<long long>(t >> 32);  // floor(|p| * log10(2))
     return p < 0 ? -f - 1 : f;  // p * log10(2) is no integer for p != 0
 }
-}  // namespace bigfp_detail
+}  // namespace bigfp::detail
+
+// The widest BigInt, in bytes (64 MiB): every bit count 8n, limb index and
+// loop bound of the operations, and their working widths, fit an int below it.
+inline constexpr int BIGINT_MAX_WIDTH = 1 << 26;
 
 class BigInt {
 public:
     // ---- Construction -----------------------------------------------------
-    // v sign-extended to n digits. Throws std::invalid_argument for n < 4.
+    // v sign-extended to n digits. Every constructor given a width throws
+    // std::invalid_argument for n < 4 and std::length_error for
+    // n > BIGINT_MAX_WIDTH.
     BigInt(int n, int v);
     // The integer part of d (truncated toward zero), modulo 256^n in two's
     // complement. Throws std::domain_error for NaN and infinities.
@@ -78,12 +115,6 @@ public:
     BigInt(const BigInt& src);
     ~BigInt();
 
-    // Assignment keeps the target's width: a wider source contributes its low
-    // digits (its value modulo 256^n), a narrower one is sign-extended.
-    BigInt& operator=(const BigInt& src);
-    BigInt& operator=(int v);
-
-    // ---- Other integer types, moves, compound assignment --------------------
     // v of any other integer type (bool and the character types included,
     // read as the numbers they hold), sign- or zero-extended to n digits, so
     // exact whenever it fits n bytes and modulo 256^n otherwise.
@@ -92,20 +123,26 @@ public:
     BigInt(int n, T v) : BigInt(n, Bits64{static_cast<std::uint64_t>(v), negative(v)})
     {
     }
-    // The integer part of x, truncated toward zero, at width n. Throws
-    // std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1
-    // (defined with BigFP, FP.h).
+    // The integer part of the BigFP x, truncated toward zero, at width n.
+    // Throws std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1.
     BigInt(int n, const BigFP& x);
     // src's value and width. Widths up to 64 bytes are copied; a wider src
     // hands over its heap array and is left a zero of width 4.
     BigInt(BigInt&& src) noexcept;
-    // As the copy assignment (the target keeps its width); when the widths
-    // are equal the digits are exchanged with src instead of copied.
+
+    // Assignment keeps the target's width: a wider source contributes its low
+    // digits (its value modulo 256^n), a narrower one is sign-extended. Each
+    // returns the target.
+    BigInt& operator=(const BigInt& src);
+    BigInt& operator=(int v);
+    // As the copy assignment; when the widths are equal the digits are
+    // exchanged with src instead of copied.
     BigInt& operator=(BigInt&& src) noexcept;
     // Exchanges the two values with their widths; nothing is copied beyond
     // the inline digits, nothing is allocated.
     void swap(BigInt& other) noexcept;
 
+    // ---- Compound assignment --------------------------------------------------
     // x op= y is x = x op y: the same result, kept at x's width.
     BigInt& operator+=(const BigInt& b);
     BigInt& operator-=(const BigInt& b);
@@ -120,7 +157,7 @@ public:
     BigInt& operator<<=(int s);
     BigInt& operator>>=(int s);
 
-    // ---- Conversions to built-in types ---------------------------------------
+    // ---- Conversions to built-in types ----------------------------------------
     // The value; throws std::overflow_error outside -2^63 .. 2^63-1.
     explicit operator long long() const;
     // The nearest double, ties to even (any rounding mode); throws
@@ -172,7 +209,7 @@ private:
     friend struct BigIntRep;
 };
 
-// ---- Fixed widths ------------------------------------------------------------
+// ---- Fixed widths ----------------------------------------------------------
 // BigInt16 and BigInt32 are BigInt values whose width is fixed at 16 and 32
 // bytes; they add no fields, and every BigInt operation applies to them. They
 // are made like built-in integers: zero by default, implicitly from any
@@ -223,7 +260,7 @@ public:
 };
 
 // ---- Width changes ---------------------------------------------------------
-// a's value at width 2n. Throws std::length_error when 2n does not fit an int.
+// a's value at width 2n. Throws std::length_error when 2n > BIGINT_MAX_WIDTH.
 BigInt DoubleSize(const BigInt& a);
 // a's low floor(n/2) digits, read as two's complement at the new width (the
 // upper half, sign included, is dropped). Throws std::invalid_argument for n < 8.
@@ -270,6 +307,13 @@ BigInt operator*(const BigInt& a, int v);
 BigInt operator/(const BigInt& a, int v);
 BigInt operator%(const BigInt& a, int v);
 
+// -a is 0 - a and +a a copy, at a's width; abs(a) is a for a >= 0, else -a.
+// Modulo 256^n, like all arithmetic: the most negative value is its own
+// negation and absolute value.
+BigInt operator-(const BigInt& a);
+BigInt operator+(const BigInt& a);
+BigInt abs(const BigInt& a);
+
 // ---- Comparison (1 for true, 0 for false) ------------------------------------
 // The true signed values are compared, whatever the widths; an int is
 // sign-extended first. Throws nothing.
@@ -307,21 +351,13 @@ std::ostream& operator<<(std::ostream& os, const BigInt& a);
 // integer (see the text constructor) sets failbit and leaves x unchanged;
 // x keeps its width.
 std::istream& operator>>(std::istream& is, BigInt& x);
-
-
-// ---- Sign, swap and text -------------------------------------------------------
-// -a is 0 - a and +a a copy, at a's width; abs(a) is a for a >= 0, else -a.
-// Modulo 256^n, like all arithmetic: the most negative value is its own
-// negation and absolute value.
-BigInt operator-(const BigInt& a);
-BigInt operator+(const BigInt& a);
-BigInt abs(const BigInt& a);
-// The stream form above, as a string.
+// The text that << writes, as a string.
 std::string to_string(const BigInt& a);
 
+// ---- swap, hash and limits ---------------------------------------------------
+// Exchanges values and widths (see BigInt::swap).
 inline void swap(BigInt& a, BigInt& b) noexcept { a.swap(b); }
 
-// ---- Hash and limits -----------------------------------------------------------
 // Equal values hash equally whatever their widths (as == compares them).
 template <>
 struct std::hash<BigInt> {
@@ -332,6 +368,7 @@ struct std::hash<BigInt16> : std::hash<BigInt> {};
 template <>
 struct std::hash<BigInt32> : std::hash<BigInt> {};
 
+namespace bigfp::detail {
 // The limits of a fixed-width integer: two's complement, 8W - 1 value bits,
 // arithmetic modulo 256^W, quotients truncated toward zero.
 template <class T, int W>
@@ -350,7 +387,7 @@ struct FixedWidthIntLimits {
     static constexpr bool is_bounded = true;
     static constexpr bool is_modulo = true;
     static constexpr int digits = 8 * W - 1;
-    static constexpr int digits10 = static_cast<int>(bigfp_detail::floor_log10_pow2(digits));
+    static constexpr int digits10 = static_cast<int>(floor_log10_pow2(digits));
     static constexpr int max_digits10 = 0;
     static constexpr int radix = 2;
     static constexpr int min_exponent = 0;
@@ -372,8 +409,9 @@ struct FixedWidthIntLimits {
     static T signaling_NaN() { return T(0); }
     static T denorm_min() { return T(0); }
 };
+}  // namespace bigfp::detail
 
 template <>
-struct std::numeric_limits<BigInt16> : FixedWidthIntLimits<BigInt16, 16> {};
+struct std::numeric_limits<BigInt16> : bigfp::detail::FixedWidthIntLimits<BigInt16, 16> {};
 template <>
-struct std::numeric_limits<BigInt32> : FixedWidthIntLimits<BigInt32, 32> {};
+struct std::numeric_limits<BigInt32> : bigfp::detail::FixedWidthIntLimits<BigInt32, 32> {};

@@ -278,11 +278,13 @@ TEST(Digits, TiesAndCarries)
 
 TEST(RoundTrip, DigitCount)
 {
-    // ceil(1 + p log10(2)) for p = 8(w - 4) - 1 significant bits.
+    // ceil(1 + p log10(2)) for p = 8(w - 4) - 1 significant bits: p log10(2)
+    // is 9.33 (w = 8), 18.96 (12), 28.60 (16), 67.13 (32), 144.19 (64) and
+    // 2398.31 (1000).
     struct Row {
         int w, digits;
     };
-    for (const Row r : {Row{8, 11}, Row{12, 21}, Row{16, 30}, Row{32, 69}, Row{64, 146}, Row{1000, 2399}})
+    for (const Row r : {Row{8, 11}, Row{12, 20}, Row{16, 30}, Row{32, 69}, Row{64, 146}, Row{1000, 2400}})
         EXPECT_EQ(max_digits10(r.w), r.digits) << "width " << r.w;
     static_assert(max_digits10(16) == std::numeric_limits<BigFP16>::max_digits10);
     static_assert(max_digits10(32) == std::numeric_limits<BigFP32>::max_digits10);
@@ -402,8 +404,9 @@ TEST(Stream, WhatEachControlWrites)
          "0.667E0"},
         {"scientific, precision 0", [](std::ostream& os) { os << std::scientific << std::setprecision(0); },
          "0.7E0"},
+        // The exact value, 26409387504754779197847983446 * 2^-95, to 40 digits.
         {"setdigits(40)", [](std::ostream& os) { os << setdigits(40); },
-         "0.6666666666666666666666666666666666666667E0"},
+         "0.6666666666666666666666666666834956993114E0"},
         {"setdigits wins over scientific",
          [](std::ostream& os) { os << std::scientific << std::setprecision(3) << setdigits(5); }, "0.66667E0"},
         {"setdigits(0) restores the stream form", [](std::ostream& os) { os << setdigits(5) << setdigits(0); },

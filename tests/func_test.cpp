@@ -84,10 +84,20 @@ BigFP exp_recursive(const BigFP& x)
     return exp_help(x);
 }
 
+// log(x, l) by its defining recursion: below 1/2 an exact doubling and r - l
+// per step; in [1/2, 1 + 1/16) the series; from 1 + 1/16 up halvings by 2.0
+// and l + r per step, down to at most 1.
+BigFP log_halving(const BigFP& x, const BigFP& l)
+{
+    if (x > 1.0) return l + log_halving(x / 2.0, l);
+    return log_help(x);
+}
+
 BigFP log_recursive(const BigFP& x, const BigFP& l)
 {
-    if (x > 1.0) return l + log_recursive(x / 2.0, l);
-    return log_help(x);
+    if (x < 0.5) return log_recursive(ldexp(x, 1), l) - l;
+    if (x < 1.0625) return log_help(x);
+    return log_halving(x, l);
 }
 
 // The mantissa as a signed integer z, so that x = z * 2^(exponent - FP_BIAS).
@@ -194,9 +204,11 @@ constexpr Bound kPowIntLarge{81, 211};
 // exp(y ln x): the error of ln x (see log) times |y ln x|.
 // x in [0.5, 64], |y| <= 10: measured 67.26 / 132.39.
 constexpr Bound kPowReal{66, 131};
-// x in [0.05, 0.5): ln x runs its series on b = x - 1 near -1 (see log):
-// measured 3.67 / 9.40.
-constexpr Bound kPowRealSmallBase{2, 8};
+// x in [0.05, 0.5), |y| <= 10: ln x of the doubled argument (see log);
+// measured 67.48 / 132.26.
+constexpr Bound kPowRealSmallBase{66, 131};
+// x in (1e-20, 0.5), y = 0.75: measured 70.47 / 135.77.
+constexpr Bound kPowThreeQuartersSmallBase{69, 134};
 // |x| <= 1: one series; measured 89.06 / 213.54.
 constexpr Bound kExpSmall{88, 212};
 // 1 < |x| <= 64: up to 6 squarings, each doubling the relative error;
@@ -211,14 +223,21 @@ constexpr Bound kLogNearOneBelow{89, 216};
 // (width 32); ln 2 is short by the tail at b = sqrt 2 - 1. measured
 // 69.61 / 134.62 below 1 and 69.79 / 134.54 above.
 constexpr Bound kLog{68, 133};
-// x in [1 + 2^-30, 1.5): x is halved to just above 0.5 and ln 2 is added, so
-// the absolute error near 2^-70 / 2^-135 meets a result as small as 2^-30:
-// log2(1 / ln x) bits are lost. measured 40.04 / 105.03.
-constexpr Bound kLogNearOneAbove{39, 104};
-// x in [0.05, 0.5): no scaling below 1, so the series runs on b near -1 and
-// converges slowly: measured 8.42 / 14.02 (at 0.01 it is 3.5 / 5.1, and at
-// 1e-6 below 1 bit: ln x is not usable there).
-constexpr Bound kLogNearZero{7, 13};
+// x in [1 + 2^-30, 1 + 2^-4): the series runs on the exact b = x - 1 below
+// 1/16 and converges as 2^-4i: measured 90.38 / 217.27.
+constexpr Bound kLogNearOneAbove{89, 216};
+// x in [1 + 2^-4, 1.5): x is halved to just above 0.5 and ln 2 is added, so
+// the absolute error near 2^-70 / 2^-135 meets a result down to ln(17/16):
+// about 4 bits are lost. measured 72.34 / 143.26.
+constexpr Bound kLogAboveOneHalved{71, 142};
+// x in (1e-30, 0.5): x is doubled exactly into [0.5, 1), the series runs
+// there and k ln 2 is subtracted: measured 72.22 / 137.19.
+constexpr Bound kLogBelowHalf{70, 135};
+// x = 1 + d, d from 2^-(n-1) to 2^-4, built at the width: measured 91.21 / 218.04.
+constexpr Bound kLogNearOneAboveTiny{89, 216};
+// x = 10^-300000000 and 10^300000000: about 10^9 steps of ln 2 each:
+// measured 65.20 / 170.01.
+constexpr Bound kLogHugeAndTiny{64, 169};
 // x in [0, 2pi), |result| >= 1/16: the series see arguments below pi;
 // measured 85.46 / 211.45 (cos) and 85.49 / 210.98 (sin).
 constexpr Bound kTrig{84, 209};
@@ -242,9 +261,15 @@ constexpr Bound kTrigNearZero{56, 182};
 constexpr Bound kTan{83, 210};
 // x in [pi, 1e4], 1/16 <= |tan| <= 16; measured 73.81 / 200.02.
 constexpr Bound kTanFar{72, 199};
-// x within 2^-20 .. 2^-4 of 0, pi or 2pi: 1/c^2 - 1 cancels down to about
-// r^2, losing 2 log2(1/r) bits: measured 50.85 / 176.76.
-constexpr Bound kTanNearZero{49, 175};
+// x in (1e-25, 0.01): tan^2 is below 2^-8, so tan is sin_help / cos_help of
+// the reduced argument: measured 92.32 / 219.76.
+constexpr Bound kTanSmall{90, 218};
+// x within 2^-20 .. 2^-4 of 0, pi or 2pi: sin_help / cos_help of r or r - pi,
+// which carries the reduction's absolute error: measured 68.34 / 194.41.
+constexpr Bound kTanNearZero{66, 193};
+// x = -(k pi_w + d), k = 1 .. 4, d from 1e-20 (width 16) or 1e-29 (width 32)
+// to 2^-5: the reduction leaves r = d up to x's last bit: measured 21.31 / 117.22.
+constexpr Bound kTanNextToMinusKPi{20, 116};
 // x within 1e-9 .. 1e-3 of pi/2 or 3pi/2: c is small and carries the
 // absolute error of the reduction: measured 59.37 / 185.43.
 constexpr Bound kTanNearPole{58, 184};
@@ -368,21 +393,26 @@ TEST(funcExact, TrigAtTheComputedHalfPiTakesTheSecondQuadrant)
     }
 }
 
-TEST(funcExact, TanOfATinyArgumentIsZeroNotAnError)
+TEST(funcExact, TanOfATinyArgumentIsTheArgument)
 {
-    // For |x| this small cos_help(x) rounds to exactly 1 (or so close that
-    // 1/c^2 - 1 is not positive): the magnitude is 0, for either sign.
+    // For |x| this small, x^3/3 lies far below x's last bit and cos_help(x)
+    // is 1 or next to it: tan x = sin_help(x) / cos_help(x) is x up to the
+    // division's few last bits, with x's sign. (1/c^2 - 1 cancels to nothing
+    // here, which is why tan does not take it.)
     const struct {
         int w;
         double x;
-    } rows[] = {{16, 1e-20}, {16, 1e-30}, {16, 1e-300}, {32, 1e-40}, {32, 1e-300}};
+    } rows[] = {{8, 1e-10}, {16, 1e-20}, {16, 1e-30}, {16, 1e-300}, {32, 1e-40}, {32, 1e-300}, {64, 1e-90}};
     for (const auto& row : rows) {
         for (double sign : {1.0, -1.0}) {
             SCOPED_TRACE("width " + std::to_string(row.w) + ", x = " + std::to_string(sign) + " * " +
                          std::to_string(row.x));
-            const BigFP t = tan(BigFP(row.w, sign * row.x));
-            EXPECT_TRUE(is_zero(t)) << bits(t);
-            EXPECT_EQ(t.GetSign(), 0);
+            const BigFP x(row.w, sign * row.x);
+            const BigFP t = tan(x);
+            EXPECT_EQ(t.GetSign(), x.GetSign());
+            const BigFP rel = (t - x) / x;
+            EXPECT_TRUE(is_zero(rel) || rel.GetExponent() - FP_BIAS + 8 * (row.w - 4) - 1 <= -(8 * (row.w - 4) - 8))
+                << bits(t) << " against " << bits(x);
         }
     }
 }
@@ -538,12 +568,14 @@ TEST(funcExact, ExpLoopMatchesTheRecursion)
 
 TEST(funcExact, LogLoopMatchesTheRecursion)
 {
-    // log halves until x <= 1 and adds l = ln 2 per halving, l on the left,
-    // innermost first. 25 halves five times, 2.0 once (log_help(1) = 0),
-    // values at most 1 not at all.
+    // log doubles below 1/2 and subtracts l = ln 2 per doubling, sums the
+    // series directly on [1/2, 1 + 1/16), and above halves until x <= 1 and
+    // adds l per halving, l on the left, innermost first: 25 halves five
+    // times, 2.0 once (log_help(1) = 0), 1.0625 once, 1.06 not at all.
     for (int w : kWidths) {
         const BigFP l = ln2(w);
-        for (double x : {0.3, 0.5, 1.0, 1.0000001, 2.0, 2.5, 25.0, 1e10, 1e100, 1e300}) {
+        for (double x : {1e-300, 1e-100, 1e-10, 0.25, 0.3, 0.49999999, 0.5, 1.0, 1.0000001, 1.06, 1.0625, 1.07, 2.0,
+                         2.5, 25.0, 1e10, 1e100, 1e300}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", log(" + std::to_string(x) + ")");
             EXPECT_EQ(bits(log(BigFP(w, x))), bits(log_recursive(BigFP(w, x), l)));
             EXPECT_EQ(bits(log(BigFP(w, x), l)), bits(log_recursive(BigFP(w, x), l)));
@@ -895,8 +927,10 @@ std::vector<Region> regions()
          [](Rng& g) { return Case{lin(g, 0.5, 2.0), either_sign(g, std::floor(lin(g, 41, 1001)))}; }, kPowIntLarge},
         {"pow(x, y), x in [0.5, 64], |y| <= 10", powd, powd_ref,
          [](Rng& g) { return Case{logu(g, 0.5, 64), lin(g, -10, 10)}; }, kPowReal},
-        {"pow(x, y), x in [0.05, 0.5), |y| <= 10 (log near 0)", powd, powd_ref,
+        {"pow(x, y), x in [0.05, 0.5), |y| <= 10 (log doubling)", powd, powd_ref,
          [](Rng& g) { return Case{logu(g, 0.05, 0.5), lin(g, -10, 10)}; }, kPowRealSmallBase},
+        {"pow(x, 0.75), x in (1e-20, 0.5)", powd, powd_ref, [](Rng& g) { return Case{logu(g, 1e-20, 0.5), 0.75}; },
+         kPowThreeQuartersSmallBase},
         {"exp, |x| <= 1", unary(exp_f), unary_ref(mpfr_exp), x_only([](Rng& g) { return lin(g, -1, 1); }), kExpSmall},
         {"exp, 1 < |x| <= 64", unary(exp_f), unary_ref(mpfr_exp),
          x_only([](Rng& g) { return either_sign(g, logu(g, 1.0000001, 64)); }), kExpMedium},
@@ -908,10 +942,12 @@ std::vector<Region> regions()
          x_only([](Rng& g) { return lin(g, 0.5, 1.0 - 0x1p-10); }), kLog},
         {"log, x in [1.5, 1e300]", unary(log_f), unary_ref(mpfr_log),
          x_only([](Rng& g) { return (g() & 1) ? lin(g, 1.5, 4.0) : logu(g, 4.0, 1e300); }), kLog},
-        {"log, x in [1 + 2^-30, 1.5) (cancels against ln 2)", unary(log_f), unary_ref(mpfr_log),
-         x_only([](Rng& g) { return 1.0 + logu(g, 0x1p-30, 0.5); }), kLogNearOneAbove},
-        {"log, x in [0.05, 0.5) (series near b = -1)", unary(log_f), unary_ref(mpfr_log),
-         x_only([](Rng& g) { return logu(g, 0.05, 0.5); }), kLogNearZero},
+        {"log, x in [1 + 2^-30, 1 + 2^-4) (series directly)", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return 1.0 + logu(g, 0x1p-30, 0x1p-4); }), kLogNearOneAbove},
+        {"log, x in [1 + 2^-4, 1.5) (halved, ln 2 added)", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return 1.0 + lin(g, 0x1p-4, 0.5); }), kLogAboveOneHalved},
+        {"log, x in (1e-30, 0.5) (doubled into [0.5, 1))", unary(log_f), unary_ref(mpfr_log),
+         x_only([](Rng& g) { return logu(g, 1e-30, 0.5); }), kLogBelowHalf},
         {"cos, x in [0, 2pi)", unary(cos_f), unary_ref(mpfr_cos), x_only([](Rng& g) { return lin(g, 0, 2 * kPi); }),
          kTrig, sixteenth},
         {"sin, x in [0, 2pi)", unary(sin_f), unary_ref(mpfr_sin), x_only([](Rng& g) { return lin(g, 0, 2 * kPi); }),
@@ -946,6 +982,8 @@ std::vector<Region> regions()
          x_only([](Rng& g) { return -lin(g, 0.1, kPi - 0.1); }), kTan, sixteenth, 16.0},
         {"tan, x in [pi, 1e4]", unary(tan_f), unary_ref(mpfr_tan), x_only([](Rng& g) { return logu(g, kPi, 1e4); }),
          kTanFar, sixteenth, 16.0},
+        {"tan, x in (1e-25, 0.01), either sign", unary(tan_f), unary_ref(mpfr_tan),
+         x_only([](Rng& g) { return either_sign(g, logu(g, 1e-25, 0.01)); }), kTanSmall},
         {"tan, x within 2^-20 .. 2^-4 of 0, pi, 2pi", unary(tan_f), unary_ref(mpfr_tan),
          x_only([](Rng& g) {
              const double j = std::floor(lin(g, 0, 3));
@@ -1008,6 +1046,95 @@ TEST(funcAccuracy, AgainstMpfrOverRegions)
                 std::printf("w%d %-58s worst %7.2f bits (bound %6.1f) at %s\n", w, r.name, worst, r.bound.at(w),
                             worst_at.c_str());
         }
+    }
+}
+
+// Arguments no double can hold, built at the width: 1 + d with d down to
+// 2^-(n-1) (log's series just above 1), and -(k pi_w + d) next to a multiple
+// of the width's own pi (tan's reduction leaves r near d). Each region has
+// its bound at widths 16 and 32 and draws its d from one fixed seed.
+TEST(funcAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
+{
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_set_emin(mpfr_get_emin_min());
+    struct Row {
+        const char* name;
+        std::function<BigFP(int w, Rng&)> arg;
+        BigFP (*fn)(const BigFP&);
+        int (*ref)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+        Bound bound;
+    };
+    const auto log_f = static_cast<BigFP (*)(const BigFP&)>(&log);
+    const auto tan_f = static_cast<BigFP (*)(const BigFP&)>(&tan);
+    // d = m 2^-s with a random m in [1/2, 1) and s from 5 to min(n - 1, lowest).
+    auto small = [](int w, Rng& g, int lowest) {
+        const int n = 8 * (w - 4);
+        const int s = 5 + static_cast<int>(g() % static_cast<std::uint64_t>(n - 1 - 5));
+        return ldexp(BigFP(w, 0.5 + static_cast<double>(g() >> 12) * 0x1p-53), -std::min(s, lowest));
+    };
+    const Row rows[] = {
+        {"log(1 + d), 2^-(n-1) <= d < 2^-4", [&](int w, Rng& g) { return BigFP(w, 1) + small(w, g, 1 << 30); },
+         log_f, mpfr_log, kLogNearOneAboveTiny},
+        {"tan(-(k pi_w + d)), k = 1 .. 4, d >= 1e-20 / 1e-29",
+         [&](int w, Rng& g) {
+             const double k = static_cast<double>(1 + g() % 4);
+             // d >= 2^-66 > 1e-20 and d >= 2^-96 > 1e-29.
+             const BigFP d = small(w, g, w == 16 ? 65 : 95);
+             return 0.0 - (k * pi_help(w) + d);
+         },
+         tan_f, mpfr_tan, kTanNextToMinusKPi},
+    };
+    const int cases = accuracy_cases();
+    for (int w : kWidths) {
+        for (std::size_t ri = 0; ri < std::size(rows); ++ri) {
+            const Row& r = rows[ri];
+            const std::uint64_t seed = 0x5eed1000u + 100u * static_cast<unsigned>(w) + ri;
+            SCOPED_TRACE(std::string(r.name) + ", width " + std::to_string(w) + ", seed " + std::to_string(seed));
+            Rng rng(seed);
+            double worst = 1e9;
+            for (int i = 0; i < cases; ++i) {
+                const BigFP x = r.arg(w, rng);
+                mpfr_t mx, ref;
+                mpfr_init2(mx, 2 * kRefBits);
+                mpfr_init2(ref, kRefBits);
+                to_mpfr(x, mx);
+                r.ref(ref, mx, MPFR_RNDN);
+                const BigFP got = r.fn(x);
+                const double acc = accuracy_bits(got, ref);
+                EXPECT_GE(acc, r.bound.at(w)) << "case " << i << ": x = " << bits(x) << ", result " << text(got);
+                worst = std::min(worst, acc);
+                mpfr_clear(mx);
+                mpfr_clear(ref);
+            }
+            if (accuracy_report())
+                std::printf("w%d %-58s worst %7.2f bits (bound %6.1f)\n", w, r.name, worst, r.bound.at(w));
+        }
+    }
+}
+
+// ln x of x = 10^-300000000 takes about 10^9 exact doublings and as many
+// subtractions of ln 2, in bulk; it keeps the accuracy of ln 10^300000000,
+// which takes as many halvings and additions.
+TEST(funcAccuracy, LogOfTinyAsAccurateAsLogOfHuge)
+{
+    for (int w : kWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const BigFP tiny(w, "1e-300000000"), huge(w, "1e300000000");
+        double acc[2];
+        for (int j = 0; j < 2; ++j) {
+            const BigFP& x = j ? huge : tiny;
+            mpfr_t mx, ref;
+            mpfr_init2(mx, 2 * kRefBits);
+            mpfr_init2(ref, kRefBits);
+            to_mpfr(x, mx);
+            mpfr_log(ref, mx, MPFR_RNDN);
+            acc[j] = accuracy_bits(log(x), ref);
+            mpfr_clear(mx);
+            mpfr_clear(ref);
+        }
+        if (accuracy_report()) std::printf("w%d log(1e-300000000) %.2f bits, log(1e300000000) %.2f bits\n", w, acc[0], acc[1]);
+        EXPECT_GE(acc[0], acc[1] - 1.0);
+        EXPECT_GE(acc[0], kLogHugeAndTiny.at(w));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include <cstdlib>
@@ -79,6 +80,7 @@ TEST(TinyArguments, FunctionsStayInsideTheRange)
         {"exp of -x", [](const BigFP& x) { return exp(0.0 - x); }, true},
         {"cos", [](const BigFP& x) { return cos(x); }, true},
         {"sin", [](const BigFP& x) { return sin(x); }, false},
+        {"tan", [](const BigFP& x) { return tan(x); }, false},
     };
     for (int w : {8, 16, 32, 44}) {
         const BigFP tiny(w, "1e-300000000");
@@ -91,13 +93,6 @@ TEST(TinyArguments, FunctionsStayInsideTheRange)
             } catch (const std::exception& e) {
                 ADD_FAILURE() << c.name << "(1e-300000000) at width " << w << " threw " << e.what();
             }
-        }
-        // tan is built from the cosine alone; at such arguments the cosine is
-        // exactly 1 and tan's documented magnitude is 0, without a range error.
-        try {
-            EXPECT_EQ(text(tan(tiny)), "0.0E0") << "width " << w;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "tan(1e-300000000) at width " << w << " threw " << e.what();
         }
     }
 }
@@ -240,6 +235,29 @@ TEST(LogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
     EXPECT_NO_THROW(log(pow(BigFP(16, 2), 1 << 28), BigFP(16, -0.693)));
 }
 
+// Below 1/2, log(x, l) doubles x exactly into [1/2, 1) and subtracts l once per
+// doubling, in bulk; the bits must be those of the plain loop r = r - l.
+TEST(LogWithGivenLn2, BulkSubtractionsMatchThePlainLoop)
+{
+    for (const double lv : {-0.693, 0.693, -3.25e-5, 1e-9}) {
+        for (int w : {8, 12, 16, 32}) {
+            const BigFP l(w, lv);
+            for (const BigFP& x : {pow(BigFP(w, 3), -4000), BigFP(w, 0.3), BigFP(w, 0.25), BigFP(w, 1e-30)}) {
+                BigFP y(x);
+                long k = 0;
+                while (y < 0.5) {
+                    y = ldexp(y, 1);
+                    ++k;
+                }
+                BigFP r = log_help(y);
+                for (long i = 0; i < k; ++i) r = r - l;
+                EXPECT_EQ(fields(log(x, l)), fields(r)) << "l = " << lv << ", width " << w << ", x = " << text(x);
+            }
+        }
+    }
+    EXPECT_NO_THROW(log(pow(BigFP(16, 2), -(1 << 28)), BigFP(16, -0.693)));
+}
+
 // ---- text next to a power of ten -------------------------------------------------------------
 
 // The double 0.1 at width 17 writes 0.1000000000000000055511151E0; its nearest
@@ -256,6 +274,131 @@ TEST(TextNearAPowerOfTen, ReadsBackAboveTheBand)
             EXPECT_EQ(t2.str(), t1.str()) << "width " << w << ", 0.1 * 10^" << e;
         }
     }
+}
+
+// ---- the widest values -------------------------------------------------------------------------
+
+// Bit counts, limb indices and loop bounds of a width fit an int up to
+// BIGINT_MAX_WIDTH and FP_MAX_WIDTH; one byte more is refused with
+// std::length_error naming the width. Only operations linear in the width
+// run here (the values are 64 MiB and 8 MiB).
+TEST(WidestValues, IntegerAtTheMaximum)
+{
+    constexpr int n = BIGINT_MAX_WIDTH;
+    const BigInt a(n, -5);
+    const BigInt b(a);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(a, BigInt(4, -5));
+    EXPECT_LT(a, BigInt(n, 1));
+    EXPECT_EQ(a << 3, -40);
+    EXPECT_EQ(a >> 1, -3);
+    EXPECT_EQ(BigInt(n, 0).LeadingEqualBits(), 8 * n);
+    EXPECT_EQ(BigInt(n, 1).LeadingEqualBits(), 8 * n - 1);
+    const BigInt top = BigInt(n, 1) << (8 * n - 1);  // the most negative value
+    EXPECT_LT(top, 0);
+    EXPECT_EQ(top >> (8 * n - 1), -1);
+    EXPECT_EQ((top >> (8 * n - 2)) << (8 * n - 2), top);
+    EXPECT_EQ(BigInt(n, -1) >> (8 * n), -1);
+    EXPECT_EQ(BigInt(n, 7) << 8 * n, 0);
+    EXPECT_EQ(BigInt(n, "-123456789012345678901234567890") + 1, BigInt(16, "-123456789012345678901234567889"));
+    EXPECT_EQ(BigInt(n, -0x1.8p1000) >> 999, -3);
+    std::ostringstream os;
+    os << a;
+    EXPECT_EQ(os.str(), "-5");
+    EXPECT_THROW(DoubleSize(BigInt(n / 2 + 1, 1)), std::length_error);
+}
+
+TEST(WidestValues, FloatAtTheMaximum)
+{
+    constexpr int w = FP_MAX_WIDTH;
+    const BigFP one(w, 1), two(w, 2.0);
+    const BigFP c(one);
+    EXPECT_EQ(c, one);
+    EXPECT_LT(one, two);
+    EXPECT_EQ(one + one, two);
+    EXPECT_EQ(two - one, one);
+    EXPECT_EQ(ldexp(one, 1), two);
+    EXPECT_EQ(BigFP(w, BigInt(8, 2)), two);
+    EXPECT_EQ(trunc(two), 2);
+    EXPECT_EQ(one.GetMantissa().LeadingEqualBits(), 1);
+    BigFP narrow(16, 3);
+    narrow = two;
+    EXPECT_EQ(narrow, BigFP(16, 2));
+}
+
+TEST(WidestValues, OneByteMoreIsRefused)
+{
+    const auto names_width = [](auto make, long long width) {
+        try {
+            make();
+            ADD_FAILURE() << "width " << width << " was accepted";
+        } catch (const std::length_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(width)), std::string::npos) << e.what();
+        }
+    };
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, 0); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigInt a(INT_MAX, -5); }, INT_MAX);
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, 2.5); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, "12"); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, 1); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(268435460, 1); }, 268435460);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, 0.5); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, "0.5"); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(INT_MAX, BigInt(4, 1)); }, INT_MAX);
+    names_width([] { (void)pi_help(FP_MAX_WIDTH + 1); }, FP_MAX_WIDTH + 1LL);
+}
+
+// ---- the narrowest widths' stated limits --------------------------------------------------------
+
+// At width 8 every step of ln 2 truncates, so ln 2^k is up to 30 % low over
+// the range (k up to 2^30), at width 9 up to 0.2 %, at width 10 up to 2^-18;
+// ln 2^k is k ln 2, known to the double's accuracy.
+TEST(NarrowestWidths, LogOfPowersOfTwoWithinTheStatedBound)
+{
+    const struct {
+        int w;
+        double bound;
+    } rows[] = {{8, 0.30}, {9, 0.002}, {10, 0x1p-18}};
+    for (const auto& row : rows) {
+        for (int k : {10, 1000, 100000, 10000000, 100000000, 800000000, 1073741000}) {
+            const double want = k * 0.69314718055994531;
+            // text is 0.ddd...En: read the digits and the exponent apart.
+            const std::string t = text(log(pow(BigFP(row.w, 2), k)));
+            const std::size_t e = t.find('E');
+            const double value = std::stod(t.substr(0, e)) * std::pow(10.0, std::stoi(t.substr(e + 1)));
+            EXPECT_LE(std::fabs(value / want - 1.0), row.bound) << "width " << row.w << ", log(2^" << k << ") = " << t;
+        }
+    }
+    // The case that shows it: 22 % low.
+    const std::string t = text(log(pow(BigFP(8, 2), 800000000)));
+    EXPECT_EQ(t.substr(0, 4), "0.43") << t;
+}
+
+// At widths 8 and 9 sqrt's four Newton steps leave about 16 correct bits: the
+// relative error of y is at most 2^-15 (checked as |y^2 / x - 1| <= 2^-14 at
+// width 32, where y^2 is nearly exact), at widths 10 and 11 at most 2^-28.
+TEST(NarrowestWidths, SqrtWithinTheStatedBound)
+{
+    const struct {
+        int w;
+        int bits;
+    } rows[] = {{8, 15}, {9, 15}, {10, 28}, {11, 28}};
+    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    for (const auto& row : rows) {
+        for (int i = 0; i < 400; ++i) {
+            state = state * 6364136223846793005u + 1442695040888963407u;
+            const double v = std::exp(static_cast<double>(state >> 11) * 0x1p-53 * 1200.0 - 600.0);
+            const BigFP x(row.w, v);
+            BigFP y(32, 0), xx(32, 0);
+            y = sqrt(x);
+            xx = x;
+            const BigFP rel = y * y / xx - 1.0;
+            const BigFP bound = ldexp(BigFP(32, 1), -(row.bits - 1));
+            EXPECT_TRUE((rel.GetSign() ? 0.0 - rel : rel) <= bound)
+                << "width " << row.w << ", sqrt(" << v << ") = " << text(sqrt(x)) << ", case " << i;
+        }
+    }
+    EXPECT_EQ(text(sqrt(BigFP(8, 1e10))), "0.1000005E6");
 }
 
 }  // namespace

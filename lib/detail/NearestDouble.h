@@ -1,5 +1,6 @@
-// NearestDouble.h: rounding a binary value to a double, shared by the BigInt
-// and BigFP conversions. Private to the library's sources.
+// detail/NearestDouble.h: a binary value rounded to the nearest double, for
+// the conversions of BigInt (Int.cpp) and BigFP (FP.cpp) to double (private;
+// not installed).
 #pragma once
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace bigfp_detail {
+namespace bigfp::detail {
 
 // v * 2^s rounded to the nearest double, ties to even, in integer arithmetic
 // (so whatever the floating-point rounding mode), subnormals included; +inf
@@ -35,4 +36,4 @@ inline double nearest_double(std::uint64_t v, std::int64_t s)
     return std::ldexp(static_cast<double>(r), static_cast<int>(low));
 }
 
-}  // namespace bigfp_detail
+}  // namespace bigfp::detail
