@@ -363,6 +363,15 @@ void roots_and_powers(int w, const Plan& p)
     };
     real_pow("x > 1", 0.01, 3);
     real_pow("x < 1", -3, -0.01);
+    // Small bases, whose log doubles x up into [0.5, 1).
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, log_uniform(-20, std::log10(0.5)));
+        const Mp am = to_mp(a), ym(0.75);
+        Mp ref;
+        mpfr_pow(ref.get(), am.get(), ym.get(), MPFR_RNDN);
+        record("pow_real", w, "1e-20 < x < 0.5, y = 0.75", text_of(a) + " 0.75", am.d(),
+               [&] { return pow(a, 0.75); }, ref);
+    }
 }
 
 void exp_log(int w, const Plan& p)
@@ -385,18 +394,25 @@ void exp_log(int w, const Plan& p)
 
     const Unary lg = [](const BigFP& a) { return log(a); };
     const MpUnary mlg = [](mpfr_ptr r, mpfr_srcptr a) { mpfr_log(r, a, MPFR_RNDN); };
-    // x > 1: halved to at most 1, so the series sees x - 1 in (-0.5, 0].
+    // x > 1 + 2^-4: halved to at most 1, so the series sees x - 1 in (-0.5, 0].
     for (int i = 0; i < p.n; ++i) {
-        const BigFP a = from_mp(w, log_uniform(0.001, 30));
-        unary("log", w, "x > 1", a, to_mp(a).d(), lg, mlg);
+        const BigFP a = from_mp(w, log_uniform(std::log10(1.0625), 30));
+        unary("log", w, "x > 1 + 2^-4", a, to_mp(a).d(), lg, mlg);
     }
-    // x <= 1: the series runs on x directly with 4w terms; the closer x is
-    // to 0 the more of the sum is missing.
+    // 1 < x < 1 + 2^-4: the series directly on the exact b = x - 1.
     for (int i = 0; i < p.n; ++i) {
-        const BigFP a = from_mp(w, log_uniform(-30, 0));
-        unary("log", w, "0 < x < 1", a, to_mp(a).d(), lg, mlg);
+        Mp v = log_uniform(-30, std::log10(0x1p-4));
+        mpfr_add_ui(v.get(), v.get(), 1, MPFR_RNDN);
+        const BigFP a = from_mp(w, v);
+        unary("log", w, "1 < x < 1 + 2^-4", a, to_mp(a).d(), lg, mlg);
     }
-    // x < 1 but not far below: the series on x - 1 in (-0.5, 0).
+    // 1e-30 < x < 0.5: doubled exactly into [0.5, 1), ln 2 subtracted per
+    // doubling.
+    for (int i = 0; i < p.n; ++i) {
+        const BigFP a = from_mp(w, log_uniform(-30, std::log10(0.5)));
+        unary("log", w, "1e-30 < x < 0.5", a, to_mp(a).d(), lg, mlg);
+    }
+    // 0.5 <= x < 1: the series on x - 1 in [-0.5, 0).
     for (int i = 0; i < p.n; ++i) {
         const BigFP a = from_mp(w, Mp(uniform(0.5, 1.0)));
         unary("log", w, "0.5 < x < 1", a, to_mp(a).d(), lg, mlg);
@@ -486,6 +502,23 @@ void trigonometric(int w, const Plan& p)
             const double dist = distance_to(to_mp(a), nr.odd);
             if (dist == 0) continue;
             unary(fn.name, w, nr.kase, a, dist, fn.f, fn.g);
+        }
+    }
+    // Next to -k pi_w, the width's own pi, k = 1 .. 4: the reduction leaves
+    // r next to d, and tan takes sin/cos of the small t there. d >= 1e-20
+    // (width 16) or 1e-29 (width 32), as far down as the width resolves.
+    {
+        const Fn& tn = fns[2];
+        const int lowest = w == 16 ? 65 : 95;
+        for (int j = 1; j <= p.offsets; ++j) {
+            const int k = 1 + j % 4;
+            const int s = std::max(2, lowest * j / p.offsets);
+            Mp d = log_uniform(-1, 0);
+            mpfr_mul_2si(d.get(), d.get(), -s, MPFR_RNDN);
+            const BigFP a = 0.0 - (static_cast<double>(k) * pi_help(w) + from_mp(w, d));
+            const double dist = distance_to(to_mp(a), false);
+            if (dist == 0) continue;
+            unary(tn.name, w, "next to -k pi_w", a, dist, tn.f, tn.g);
         }
     }
     // Pi itself.

@@ -1,16 +1,139 @@
-// Speed of the integer kernels and of every floating-point operation at the
-// widths in use. Operands are made before the timed loop; results are kept
-// with DoNotOptimize so the work is not optimised away. Figures are for
-// reading, never asserted.
+// bigfp_bench: the speed of the library beside MPFR and GMP, in one run.
+//
+// Every benchmark is named <group>/<operation>/<width>/<library>:
+//
+//   program  TstFP's twelve timed operations on its operands (a = 12345.6789,
+//            b = 987.65), the conversion from a double and decimal text both
+//            ways, at widths 16 and 32, beside MPFR at 96 and 224 bits (the
+//            mantissa's bits, 8(w - 4)), rounding to nearest.
+//   int      BigInt arithmetic, shifts and text at widths 16 and 32 bytes,
+//            beside GMP's mpz on the same values (mpz keeps every bit where
+//            BigInt keeps the result modulo 256^n).
+//   growth   a*b, a/b, sqrt(a), exp(c) and decimal output at widths 8 to 256,
+//            beside MPFR at 8(w - 4) bits, on operands whose every mantissa bit
+//            may be set: a = 12345.6789 / 7, b = 987.65 / 3 and c = b / 100 as
+//            the library computes them at the width, given to MPFR exactly.
+//   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
+//
+// Operands are made before the timed loop; every result is kept with
+// DoNotOptimize. Figures are for reading (bench/perf_report.py turns a run's
+// medians into tables and a plot in docs/); nothing asserts a timing.
 
 #include "FP.h"
 
 #include <benchmark/benchmark.h>
+#include <gmp.h>
+#include <mpfr.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
+
+constexpr double kA = 12345.6789, kB = 987.65;
+
+// ---- Operands -------------------------------------------------------------------------
+
+// An MPFR value of a fixed precision.
+struct Mp {
+    mpfr_t v;
+    explicit Mp(mpfr_prec_t p) { mpfr_init2(v, p); }
+    Mp(mpfr_prec_t p, double d) : Mp(p) { mpfr_set_d(v, d, MPFR_RNDN); }
+    Mp(const Mp&) = delete;
+    Mp& operator=(const Mp&) = delete;
+    ~Mp() { mpfr_clear(v); }
+};
+
+struct Mz {
+    mpz_t v;
+    Mz() { mpz_init(v); }
+    explicit Mz(const std::string& dec) { mpz_init_set_str(v, dec.c_str(), 10); }
+    Mz(const Mz&) = delete;
+    Mz& operator=(const Mz&) = delete;
+    ~Mz() { mpz_clear(v); }
+};
+
+template <class T>
+std::string text(const T& x)
+{
+    std::ostringstream os;
+    os << x;
+    return os.str();
+}
+
+// The program's operands at width w (full = false), or the growth's, and the
+// text of a as the library writes it.
+struct Operands {
+    int w;
+    BigFP a, b, c;
+    std::string a_text;
+    Operands(int width, bool full)
+        : w(width), a(w, kA), b(w, kB), c(w, 0), a_text()
+    {
+        if (full) {
+            a = a / 7.0;
+            b = b / 3.0;
+        }
+        c = b / 100.0;
+        a_text = text(a);
+    }
+};
+
+struct Ours : Operands {
+    explicit Ours(int w) : Operands(w, false) {}
+};
+struct OursFull : Operands {
+    explicit OursFull(int w) : Operands(w, true) {}
+};
+
+// x exactly, at the precision of m (at least the mantissa's bits).
+void set_exact(mpfr_t m, const BigFP& x)
+{
+    mpz_t z;
+    mpz_init(z);
+    const BigInt& d = x.GetMantissa();
+    for (int i = d.GetSize() - 1; i >= 0; --i) {
+        mpz_mul_2exp(z, z, 8);
+        mpz_add_ui(z, z, d.GetDigit(i));
+    }
+    if (x.GetSign()) mpz_neg(z, z);
+    mpfr_set_z_2exp(m, z, x.GetExponent() == 0 ? 0 : static_cast<long>(x.GetExponent()) - FP_BIAS, MPFR_RNDN);
+    mpz_clear(z);
+}
+
+// MPFR's operands at the mantissa's precision, the same values as the
+// library's, and scratch for two-step operations.
+struct MpOperands {
+    mpfr_prec_t p;
+    int digits;  // those the library writes at this width
+    Mp a, b, c, half, r, t;
+    std::string a_text;
+    std::vector<char> buf;
+    MpOperands(int w, bool full)
+        : p(8 * (w - 4)), digits(2 * (w - 4) - 1), a(p), b(p), c(p), half(p, 0.5), r(p), t(p), a_text(),
+          buf(static_cast<std::size_t>(digits) + 8)
+    {
+        const Operands x(w, full);
+        set_exact(a.v, x.a);
+        set_exact(b.v, x.b);
+        set_exact(c.v, x.c);
+        a_text = x.a_text;
+        if (mpfr_set_str(t.v, a_text.c_str(), 10, MPFR_RNDN) != 0) {
+            std::fprintf(stderr, "bigfp_bench: MPFR does not read \"%s\"\n", a_text.c_str());
+            std::exit(1);
+        }
+    }
+};
+
+struct Theirs : MpOperands {
+    explicit Theirs(int w) : MpOperands(w, false) {}
+};
+struct TheirsFull : MpOperands {
+    explicit TheirsFull(int w) : MpOperands(w, true) {}
+};
 
 // A BigInt of width n with a dense bit pattern in every digit but the sign.
 BigInt dense_int(int n, int seed)
@@ -20,103 +143,203 @@ BigInt dense_int(int n, int seed)
     return x;
 }
 
-template <class Op>
-void int_binary(benchmark::State& state, Op op)
-{
-    const int n = static_cast<int>(state.range(0));
-    const BigInt a = dense_int(n, 3), b = dense_int(n, 1) >> (4 * n);
-    for (auto _ : state) benchmark::DoNotOptimize(op(a, b));
-}
+// a dense, b about half as long: a divisor with a quotient of half the width.
+struct OursInt {
+    BigInt a, b;
+    std::string a_text;
+    explicit OursInt(int n) : a(dense_int(n, 3)), b(dense_int(n, 1) >> (4 * n)), a_text(text(a)) {}
+};
 
-void BM_IntAdd(benchmark::State& s) { int_binary(s, [](const BigInt& a, const BigInt& b) { return a + b; }); }
-void BM_IntMul(benchmark::State& s) { int_binary(s, [](const BigInt& a, const BigInt& b) { return a * b; }); }
-void BM_IntDiv(benchmark::State& s) { int_binary(s, [](const BigInt& a, const BigInt& b) { return a / b; }); }
-void BM_IntShift(benchmark::State& s) { int_binary(s, [](const BigInt& a, const BigInt&) { return a << 13; }); }
-void BM_IntToText(benchmark::State& s)
-{
-    const BigInt a = dense_int(static_cast<int>(s.range(0)), 3);
-    for (auto _ : s) {
-        std::ostringstream os;
-        os << a;
-        benchmark::DoNotOptimize(os.str());
+struct TheirsInt {
+    Mz a, b, r;
+    std::string a_text;
+    std::vector<char> buf;
+    explicit TheirsInt(int n)
+        : a(text(dense_int(n, 3))), b(text(dense_int(n, 1) >> (4 * n))), a_text(text(dense_int(n, 3))),
+          buf(a_text.size() + 8)
+    {
     }
+};
+
+// ---- Registration ------------------------------------------------------------------------
+
+std::string name(const char* group, const char* op, int w, const char* lib)
+{
+    return std::string(group) + "/" + op + "/" + std::to_string(w) + "/" + lib;
 }
 
-BENCHMARK(BM_IntAdd)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
-BENCHMARK(BM_IntMul)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
-BENCHMARK(BM_IntDiv)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
-BENCHMARK(BM_IntShift)->Arg(16)->Arg(32)->Arg(64)->Arg(256);
-BENCHMARK(BM_IntToText)->Arg(16)->Arg(32)->Arg(256);
-
-// The program's timing operands: a = 12345.6789, b = 987.65.
-template <class Op>
-void fp(benchmark::State& state, Op op)
+// op(operands) returns the library's result, which is kept.
+template <class Operands, class Op>
+void ours(const char* group, const char* op_name, int w, Op op)
 {
-    const int w = static_cast<int>(state.range(0));
-    const BigFP a(w, 12345.6789), b(w, 987.65);
-    for (auto _ : state) benchmark::DoNotOptimize(op(a, b));
-}
-
-void BM_FPAdd(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP& b) { return a + b; }); }
-void BM_FPSub(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP& b) { return a - b; }); }
-void BM_FPMul(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP& b) { return a * b; }); }
-void BM_FPDiv(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP& b) { return a / b; }); }
-void BM_FPCompare(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP& b) { return a < b; }); }
-void BM_FPSqrt(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP&) { return sqrt(a); }); }
-void BM_FPInv(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP&) { return inv(a); }); }
-void BM_FPPowInt(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP&) { return pow(a, 4); }); }
-void BM_FPPowDouble(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP&) { return pow(a, 0.5); }); }
-void BM_FPExp(benchmark::State& s) { fp(s, [](const BigFP&, const BigFP& b) { return exp(b / 100.0); }); }
-void BM_FPLog(benchmark::State& s) { fp(s, [](const BigFP& a, const BigFP&) { return log(a); }); }
-void BM_FPCos(benchmark::State& s) { fp(s, [](const BigFP&, const BigFP& b) { return cos(b); }); }
-void BM_FPSin(benchmark::State& s) { fp(s, [](const BigFP&, const BigFP& b) { return sin(b); }); }
-void BM_FPTan(benchmark::State& s) { fp(s, [](const BigFP&, const BigFP& b) { return tan(b); }); }
-void BM_FPPi(benchmark::State& s)
-{
-    const int w = static_cast<int>(s.range(0));
-    for (auto _ : s) benchmark::DoNotOptimize(pi_help(w));
-}
-void BM_FPToText(benchmark::State& s)
-{
-    fp(s, [](const BigFP& a, const BigFP&) {
-        std::ostringstream os;
-        os << a;
-        return os.str();
+    benchmark::RegisterBenchmark(name(group, op_name, w, "bigfp").c_str(), [w, op](benchmark::State& s) {
+        Operands x(w);
+        for (auto _ : s) {
+            auto r = op(x);
+            benchmark::DoNotOptimize(r);
+        }
     });
 }
-void BM_FPFromText(benchmark::State& s)
+
+// op(operands) writes its result into the operands' scratch, which is kept.
+template <class Operands, class Op>
+void theirs(const char* group, const char* op_name, int w, const char* lib, Op op)
 {
-    const int w = static_cast<int>(s.range(0));
-    std::ostringstream os;
-    os << BigFP(w, 12345.6789);
-    const std::string text = os.str();
-    for (auto _ : s) benchmark::DoNotOptimize(BigFP(w, text.c_str()));
-}
-void BM_FPLogHuge(benchmark::State& s)
-{
-    const int w = static_cast<int>(s.range(0));
-    const BigFP x(w, "1E300000000");
-    for (auto _ : s) benchmark::DoNotOptimize(log(x));
+    benchmark::RegisterBenchmark(name(group, op_name, w, lib).c_str(), [w, op](benchmark::State& s) {
+        Operands x(w);
+        for (auto _ : s) {
+            op(x);
+            benchmark::DoNotOptimize(x);
+            benchmark::ClobberMemory();
+        }
+    });
 }
 
-#define FP_WIDTHS ->Arg(16)->Arg(32)->Arg(64)
-BENCHMARK(BM_FPAdd) FP_WIDTHS;
-BENCHMARK(BM_FPSub) FP_WIDTHS;
-BENCHMARK(BM_FPMul) FP_WIDTHS;
-BENCHMARK(BM_FPDiv) FP_WIDTHS;
-BENCHMARK(BM_FPCompare) FP_WIDTHS;
-BENCHMARK(BM_FPSqrt) FP_WIDTHS;
-BENCHMARK(BM_FPInv) FP_WIDTHS;
-BENCHMARK(BM_FPPowInt) FP_WIDTHS;
-BENCHMARK(BM_FPPowDouble) FP_WIDTHS;
-BENCHMARK(BM_FPExp) FP_WIDTHS;
-BENCHMARK(BM_FPLog) FP_WIDTHS;
-BENCHMARK(BM_FPCos)->Arg(16)->Arg(32)->Arg(48);
-BENCHMARK(BM_FPSin)->Arg(16)->Arg(32)->Arg(48);
-BENCHMARK(BM_FPTan)->Arg(16)->Arg(32)->Arg(48);
-BENCHMARK(BM_FPPi)->Arg(16)->Arg(32)->Arg(48)->Arg(64);
-BENCHMARK(BM_FPToText) FP_WIDTHS;
-BENCHMARK(BM_FPFromText) FP_WIDTHS;
-BENCHMARK(BM_FPLogHuge)->Arg(16)->Arg(32);
+void program(int w)
+{
+    constexpr const char* g = "program";
+    using O = Ours;
+    using T = Theirs;
+    const auto rn = MPFR_RNDN;
+    ours<O>(g, "a+b", w, [](const O& x) { return x.a + x.b; });
+    theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r.v, x.a.v, x.b.v, rn); });
+    ours<O>(g, "a-b", w, [](const O& x) { return x.a - x.b; });
+    theirs<T>(g, "a-b", w, "mpfr", [=](T& x) { mpfr_sub(x.r.v, x.a.v, x.b.v, rn); });
+    ours<O>(g, "a*b", w, [](const O& x) { return x.a * x.b; });
+    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r.v, x.a.v, x.b.v, rn); });
+    ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
+    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r.v, x.a.v, x.b.v, rn); });
+    ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });
+    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r.v, x.a.v, rn); });
+    ours<O>(g, "pow(a,4)", w, [](const O& x) { return pow(x.a, 4); });
+    theirs<T>(g, "pow(a,4)", w, "mpfr", [=](T& x) { mpfr_pow_ui(x.r.v, x.a.v, 4, rn); });
+    ours<O>(g, "pow(a,0.5)", w, [](const O& x) { return pow(x.a, 0.5); });
+    theirs<T>(g, "pow(a,0.5)", w, "mpfr", [=](T& x) { mpfr_pow(x.r.v, x.a.v, x.half.v, rn); });
+    ours<O>(g, "exp(b/100)", w, [](const O& x) { return exp(x.b / 100.0); });
+    theirs<T>(g, "exp(b/100)", w, "mpfr", [=](T& x) {
+        mpfr_div_d(x.t.v, x.b.v, 100.0, rn);
+        mpfr_exp(x.r.v, x.t.v, rn);
+    });
+    ours<O>(g, "log(a)", w, [](const O& x) { return log(x.a); });
+    theirs<T>(g, "log(a)", w, "mpfr", [=](T& x) { mpfr_log(x.r.v, x.a.v, rn); });
+    ours<O>(g, "cos(b)", w, [](const O& x) { return cos(x.b); });
+    theirs<T>(g, "cos(b)", w, "mpfr", [=](T& x) { mpfr_cos(x.r.v, x.b.v, rn); });
+    ours<O>(g, "sin(b)", w, [](const O& x) { return sin(x.b); });
+    theirs<T>(g, "sin(b)", w, "mpfr", [=](T& x) { mpfr_sin(x.r.v, x.b.v, rn); });
+    ours<O>(g, "tan(b)", w, [](const O& x) { return tan(x.b); });
+    theirs<T>(g, "tan(b)", w, "mpfr", [=](T& x) { mpfr_tan(x.r.v, x.b.v, rn); });
+    // A new value from a double; MPFR's new value allocates its limbs.
+    ours<O>(g, "from_double", w, [](const O& x) {
+        double d = kA;
+        benchmark::DoNotOptimize(d);
+        return BigFP(x.w, d);
+    });
+    theirs<T>(g, "from_double", w, "mpfr", [=](T& x) {
+        double d = kA;
+        benchmark::DoNotOptimize(d);
+        mpfr_t v;
+        mpfr_init2(v, x.p);
+        mpfr_set_d(v, d, rn);
+        benchmark::DoNotOptimize(v);
+        mpfr_clear(v);
+    });
+    // A double assigned to an existing value.
+    ours<O>(g, "assign_double", w, [](O& x) {
+        double d = kA;
+        benchmark::DoNotOptimize(d);
+        x.c = d;
+        benchmark::DoNotOptimize(x.c);
+        return 0;
+    });
+    theirs<T>(g, "assign_double", w, "mpfr", [=](T& x) {
+        double d = kA;
+        benchmark::DoNotOptimize(d);
+        mpfr_set_d(x.r.v, d, rn);
+    });
+    ours<O>(g, "decimal_out", w, [](const O& x) { return text(x.a); });
+    theirs<T>(g, "decimal_out", w, "mpfr", [=](T& x) {
+        mpfr_exp_t e = 0;
+        mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a.v, rn);
+    });
+    ours<O>(g, "decimal_in", w, [](const O& x) { return BigFP(x.w, x.a_text.c_str()); });
+    theirs<T>(g, "decimal_in", w, "mpfr", [=](T& x) { mpfr_set_str(x.r.v, x.a_text.c_str(), 10, rn); });
+}
+
+void integers(int n)
+{
+    constexpr const char* g = "int";
+    using O = OursInt;
+    using T = TheirsInt;
+    ours<O>(g, "a+b", n, [](const O& x) { return x.a + x.b; });
+    theirs<T>(g, "a+b", n, "gmp", [](T& x) { mpz_add(x.r.v, x.a.v, x.b.v); });
+    ours<O>(g, "a-b", n, [](const O& x) { return x.a - x.b; });
+    theirs<T>(g, "a-b", n, "gmp", [](T& x) { mpz_sub(x.r.v, x.a.v, x.b.v); });
+    ours<O>(g, "a*b", n, [](const O& x) { return x.a * x.b; });
+    theirs<T>(g, "a*b", n, "gmp", [](T& x) { mpz_mul(x.r.v, x.a.v, x.b.v); });
+    ours<O>(g, "a/b", n, [](const O& x) { return x.a / x.b; });
+    theirs<T>(g, "a/b", n, "gmp", [](T& x) { mpz_tdiv_q(x.r.v, x.a.v, x.b.v); });
+    ours<O>(g, "a%b", n, [](const O& x) { return x.a % x.b; });
+    theirs<T>(g, "a%b", n, "gmp", [](T& x) { mpz_tdiv_r(x.r.v, x.a.v, x.b.v); });
+    ours<O>(g, "a<<13", n, [](const O& x) { return x.a << 13; });
+    theirs<T>(g, "a<<13", n, "gmp", [](T& x) { mpz_mul_2exp(x.r.v, x.a.v, 13); });
+    ours<O>(g, "a>>13", n, [](const O& x) { return x.a >> 13; });
+    theirs<T>(g, "a>>13", n, "gmp", [](T& x) { mpz_fdiv_q_2exp(x.r.v, x.a.v, 13); });
+    ours<O>(g, "pow(b,3)", n, [](const O& x) { return pow(x.b, 3); });
+    theirs<T>(g, "pow(b,3)", n, "gmp", [](T& x) { mpz_pow_ui(x.r.v, x.b.v, 3); });
+    ours<O>(g, "decimal_out", n, [](const O& x) { return text(x.a); });
+    theirs<T>(g, "decimal_out", n, "gmp", [](T& x) { mpz_get_str(x.buf.data(), 10, x.a.v); });
+    ours<O>(g, "decimal_in", n, [n](const O& x) { return BigInt(n, x.a_text.c_str()); });
+    theirs<T>(g, "decimal_in", n, "gmp", [](T& x) { mpz_set_str(x.r.v, x.a_text.c_str(), 10); });
+}
+
+void growth(int w)
+{
+    constexpr const char* g = "growth";
+    using O = OursFull;
+    using T = TheirsFull;
+    const auto rn = MPFR_RNDN;
+    ours<O>(g, "a*b", w, [](const O& x) { return x.a * x.b; });
+    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r.v, x.a.v, x.b.v, rn); });
+    ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
+    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r.v, x.a.v, x.b.v, rn); });
+    ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });
+    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r.v, x.a.v, rn); });
+    ours<O>(g, "exp(c)", w, [](const O& x) { return exp(x.c); });
+    theirs<T>(g, "exp(c)", w, "mpfr", [=](T& x) { mpfr_exp(x.r.v, x.c.v, rn); });
+    ours<O>(g, "decimal_out", w, [](const O& x) { return text(x.a); });
+    theirs<T>(g, "decimal_out", w, "mpfr", [=](T& x) {
+        mpfr_exp_t e = 0;
+        mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a.v, rn);
+    });
+}
+
+// The value that log takes its most halvings for: 10^300000000.
+struct Huge {
+    BigFP x;
+    explicit Huge(int w) : x(w, "1E300000000") {}
+};
+
+void extra(int w)
+{
+    constexpr const char* g = "extra";
+    using O = Ours;
+    ours<O>(g, "a<b", w, [](const O& x) { return x.a < x.b; });
+    ours<O>(g, "inv(a)", w, [](const O& x) { return inv(x.a); });
+    ours<O>(g, "pi_help", w, [](const O& x) { return pi_help(x.w); });
+    ours<Huge>(g, "log(1e300000000)", w, [](const Huge& h) { return log(h.x); });
+}
 
 }  // namespace
+
+int main(int argc, char** argv)
+{
+    for (const int w : {16, 32}) program(w);
+    for (const int n : {16, 32}) integers(n);
+    for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) growth(w);
+    for (const int w : {16, 32, 64}) extra(w);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1119 @@
+// generate: writes the regression corpus (see ops.h for the line format).
+//
+//     corpus_generate <output file>
+//
+// Operands come from std::mt19937_64 streams with fixed seeds, one stream per
+// operation and width, read through this file's own reductions (no standard
+// distribution, whose output the library implementation may choose), plus
+// constants computed exactly with GMP and MPFR (k pi, ln 2, decimal texts of
+// binary values). So the operands do not depend on the library: writing the
+// file again after a change to the library changes only results. Each result
+// is what the library computes now, through the same operation table that the
+// replay uses.
+
+#include "ops.h"
+
+#include <gmpxx.h>
+#include <mpfr.h>
+
+#include <cinttypes>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+using i64 = std::int64_t;
+using u64 = std::uint64_t;
+
+constexpr u64 kSeed = 0x5eed'c0de'2024'0611;
+const int kWidths[] = {8, 9, 12, 16, 24, 32, 40, 64, 100};
+// Integers also at the smallest widths.
+const int kIntWidths[] = {4, 5, 8, 9, 12, 16, 24, 32, 40, 64, 100};
+
+// ---- Random choices ----------------------------------------------------------------------
+
+struct Rng {
+    std::mt19937_64 g;
+    u64 next() { return g(); }
+    // Uniform in [0, n) for n >= 1 (the modulo bias is below 2^-40 here).
+    u64 below(u64 n) { return next() % n; }
+    i64 range(i64 lo, i64 hi) { return lo + static_cast<i64>(below(static_cast<u64>(hi - lo + 1))); }
+    bool chance(int percent) { return below(100) < static_cast<u64>(percent); }
+    template <class T, std::size_t N>
+    const T& pick(const T (&a)[N])
+    {
+        return a[below(N)];
+    }
+    template <class T>
+    const T& pick(const std::vector<T>& a)
+    {
+        return a[below(a.size())];
+    }
+    // k uniform random bits.
+    mpz_class bits(int k)
+    {
+        mpz_class m = 0;
+        for (int done = 0; done < k; done += 64) {
+            const int take = std::min(64, k - done);
+            const u64 v = take == 64 ? next() : next() & ((u64{1} << take) - 1);
+            m = (m << take) + mpz_class(std::to_string(v));
+        }
+        return m;
+    }
+    // k bits in alternating runs of ones and zeros of random lengths, the way
+    // carry faults are caught.
+    mpz_class runs(int k)
+    {
+        mpz_class m = 0;
+        bool one = chance(50);
+        for (int done = 0; done < k; one = !one) {
+            const int len = std::min<int>(k - done, static_cast<int>(1 + below(chance(50) ? 8 : 64)));
+            m <<= len;
+            if (one) m += (mpz_class(1) << len) - 1;
+            done += len;
+        }
+        return m;
+    }
+};
+
+u64 name_hash(std::string_view s)
+{
+    u64 h = 1469598103934665603u;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return h;
+}
+
+Rng stream(std::string_view op, int w)
+{
+    return Rng{std::mt19937_64(kSeed ^ name_hash(op) ^ (static_cast<u64>(w) * 0x9e3779b97f4a7c15u))};
+}
+
+// ---- Exact values and their tokens ---------------------------------------------------------
+
+// (-1)^neg * m * 2^e, exactly; m >= 0 of any size.
+struct Val {
+    bool neg = false;
+    mpz_class m = 0;
+    i64 e = 0;
+};
+
+Val operator-(Val v)
+{
+    v.neg = !v.neg;
+    return v;
+}
+
+// The layout of width w: p significant bits (the mantissa's n = 8(w - 4) bits
+// less the headroom bit), unit-bit exponents E in [emin, emax].
+struct Layout {
+    int w, p;
+    i64 emin = 1 - i64{FP_BIAS}, emax = (i64{1} << 30);
+    explicit Layout(int width) : w(width), p(8 * (width - 4) - 1) {}
+    // Binade k holds [2^k, 2^(k+1)); these are the ends of the range.
+    i64 kmin() const { return emin + p - 1; }
+    i64 kmax() const { return emax + p - 1; }
+};
+
+int bit_length(const mpz_class& m) { return m == 0 ? 0 : static_cast<int>(mpz_sizeinbase(m.get_mpz_t(), 2)); }
+
+// v with its magnitude truncated to exactly p bits (zero stays zero).
+Val fit(const Layout& L, Val v)
+{
+    if (v.m == 0) return v;
+    const int bl = bit_length(v.m);
+    if (bl > L.p) {
+        v.m >>= bl - L.p;
+        v.e += bl - L.p;
+    } else {
+        v.m <<= L.p - bl;
+        v.e -= L.p - bl;
+    }
+    return v;
+}
+
+// The token of v at width w, its magnitude truncated to p bits. The exponent
+// must lie in the range: callers place extremes on purpose.
+std::string tok(const Layout& L, Val v)
+{
+    if (v.m == 0) return "0";
+    v = fit(L, v);
+    if (v.e < L.emin || v.e > L.emax) {
+        std::fprintf(stderr, "generate: exponent %" PRId64 " outside the range of width %d\n", v.e, L.w);
+        std::exit(2);
+    }
+    std::string h = v.m.get_str(16);
+    h.insert(0, static_cast<std::size_t>(2 * (L.w - 4)) - h.size(), '0');
+    return (v.neg ? "-0x" : "0x") + h + "p" + std::to_string(v.e);
+}
+
+Val of_double(double d)
+{
+    Val v;
+    v.neg = std::signbit(d);
+    int q = 0;
+    const double f = std::frexp(std::fabs(d), &q);
+    v.m = mpz_class(std::to_string(static_cast<u64>(std::ldexp(f, 53))));
+    v.e = q - 53;
+    return v;
+}
+
+Val of_int(i64 x)
+{
+    Val v;
+    v.neg = x < 0;
+    v.m = mpz_class(std::to_string(x < 0 ? 0 - static_cast<u64>(x) : static_cast<u64>(x)));
+    return v;
+}
+
+// An MPFR number at the precision of the values here (the widest layout and
+// then some), with the whole exponent range.
+struct Real {
+    mpfr_t x;
+    Real() { mpfr_init2(x, 1024); }
+    explicit Real(double d) : Real() { mpfr_set_d(x, d, MPFR_RNDN); }
+    Real(const Real&) = delete;
+    Real& operator=(const Real&) = delete;
+    ~Real() { mpfr_clear(x); }
+    Val val() const
+    {
+        Val v;
+        if (mpfr_zero_p(x)) return v;
+        v.neg = mpfr_signbit(x);
+        mpz_t m;
+        mpz_init(m);
+        v.e = mpfr_get_z_2exp(m, x);
+        v.m = mpz_class(m);
+        mpz_abs(v.m.get_mpz_t(), v.m.get_mpz_t());
+        mpz_clear(m);
+        return v;
+    }
+};
+
+// k pi + d, with pi to 1024 bits.
+Val near_k_pi(i64 k, const Real& d)
+{
+    Real r;
+    mpfr_const_pi(r.x, MPFR_RNDN);
+    mpfr_mul_si(r.x, r.x, static_cast<long>(k), MPFR_RNDN);
+    mpfr_add(r.x, r.x, d.x, MPFR_RNDN);
+    return r.val();
+}
+
+Val near_k_pi(i64 k, double d) { return near_k_pi(k, Real(d)); }
+
+// Mantissas of p bits, top bit set.
+mpz_class mantissa(Rng& r, int p)
+{
+    const mpz_class top = mpz_class(1) << (p - 1);
+    switch (r.below(10)) {
+    case 0: return (top << 1) - 1;                              // all ones
+    case 1: return top;                                         // a power of two
+    case 2: return top + (mpz_class(1) << r.below(p - 1));      // one more bit
+    case 3: return top + (mpz_class(1) << r.below(p - 1)) - 1;  // a run of low ones
+    case 4:
+    case 5: return top + r.runs(p - 1);
+    default: return top + r.bits(p - 1);
+    }
+}
+
+// A value in binade k with a mantissa of p bits.
+Val in_binade(Rng& r, const Layout& L, i64 k, bool neg = false)
+{
+    return Val{neg, mantissa(r, L.p), k - (L.p - 1)};
+}
+
+Val one_plus_ulps(const Layout& L, i64 j)  // 1 + j 2^-(p-1), j may be negative
+{
+    mpz_class m = (mpz_class(1) << (L.p - 1)) * 2 + 2 * j;
+    return Val{false, m, -L.p};
+}
+
+// The profile of a general operand.
+Val general(Rng& r, const Layout& L)
+{
+    const bool neg = r.chance(30);
+    switch (r.below(20)) {
+    case 0: return Val{};                                                                   // zero
+    case 1: return Val{neg, (mpz_class(1) << L.p) - 1, L.kmax() - (L.p - 1)};              // the largest
+    case 2: return Val{neg, mpz_class(1), L.emin + L.p - 1};                               // the smallest
+    case 3: return in_binade(r, L, r.range(L.kmax() - 3, L.kmax()), neg);                  // huge
+    case 4: return in_binade(r, L, r.range(L.kmin(), L.kmin() + 3), neg);                  // tiny
+    case 5: return one_plus_ulps(L, r.range(-3, 3));                                       // next to 1
+    case 6: return Val{neg, (mpz_class(1) << L.p) - r.range(1, 3), -L.p - 1};              // below 1/2
+    case 7: return Val{neg, (mpz_class(1) << (L.p - 1)) + r.range(0, 2), -L.p};            // above 1/2
+    case 8: return of_int(r.chance(50) ? r.range(-20, 20) : r.range(INT_MIN, INT_MAX));    // integers
+    case 9: return Val{neg, mpz_class(1), r.range(-70, 70)};                               // 2^k
+    case 10:
+    case 11: return in_binade(r, L, r.range(-300, 300), neg);
+    default: return in_binade(r, L, r.range(-12, 12), neg);
+    }
+}
+
+// A second operand for a binary operation on a.
+Val partner(Rng& r, const Layout& L, const Val& a)
+{
+    const bool neg = r.chance(40);
+    if (a.m == 0 || r.chance(35)) return general(r, L);
+    const i64 ka = a.e + bit_length(a.m) - 1;
+    const auto clamp = [&](i64 k) { return std::max(L.kmin(), std::min(L.kmax(), k)); };
+    switch (r.below(6)) {
+    case 0: return in_binade(r, L, ka, neg);
+    case 1: return in_binade(r, L, clamp(ka + r.range(-L.p - 3, L.p + 3)), neg);
+    case 2: {  // a with its low bits changed: cancellation
+        Val b = a;
+        const int bl = bit_length(b.m);
+        const int low = static_cast<int>(r.range(1, std::max(1, std::min(bl - 1, L.p - 1))));
+        b.m = ((b.m >> low) << low) + r.bits(low);
+        b.neg = a.neg != r.chance(70);
+        return b;
+    }
+    case 3: return r.chance(50) ? a : -a;
+    case 4: {  // just below the power of two that starts a's binade
+        const i64 k = std::max(L.kmin(), ka - 1);
+        return Val{neg, (mpz_class(1) << L.p) - r.range(1, 2), k - (L.p - 1)};
+    }
+    default: return in_binade(r, L, clamp(ka + r.range(-4, 4)), neg);
+    }
+}
+
+double random_double(Rng& r)
+{
+    static const double fixed[] = {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, 3.0, 10.0, 100.0, 0.1, 1.0 / 3.0,
+                                   1e-300, 1e300, 4.9406564584124654e-324, 2.2250738585072014e-308,
+                                   1.7976931348623157e308, 12345.6789, 987.65, 9007199254740993.0, -7.25};
+    if (r.chance(50)) return r.pick(fixed);
+    for (;;) {
+        u64 bits = r.next();
+        if (r.chance(70)) bits = (bits & 0x800fffffffffffffu) | (static_cast<u64>(r.range(1023 - 40, 1023 + 40)) << 52);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (std::isfinite(d)) return d;
+    }
+}
+
+// ---- Integers ---------------------------------------------------------------------------------
+
+std::string itok(int n, const mpz_class& v)  // v modulo 256^n in two's complement
+{
+    mpz_class m = v;
+    const mpz_class mod = mpz_class(1) << (8 * n);
+    m %= mod;
+    if (m < 0) m += mod;
+    std::string h = m.get_str(16);
+    h.insert(0, static_cast<std::size_t>(2 * n) - h.size(), '0');
+    return "0x" + h;
+}
+
+mpz_class random_int(Rng& r, int n)
+{
+    const mpz_class top = mpz_class(1) << (8 * n - 1);
+    switch (r.below(12)) {
+    case 0: return 0;
+    case 1: return r.chance(50) ? 1 : -1;
+    case 2: return -top;                        // MIN
+    case 3: return top - 1;                     // MAX
+    case 4: return -top + 1;
+    case 5: return mpz_class(r.range(-300, 300));
+    case 6: {
+        const mpz_class p = mpz_class(1) << r.below(8 * n - 1);
+        return r.chance(50) ? p : mpz_class(-p);
+    }
+    case 7:
+    case 8: return r.runs(8 * n) - top;
+    default: {
+        const int bits = static_cast<int>(r.range(1, 8 * n));
+        const mpz_class m = r.bits(bits);
+        return r.chance(40) ? mpz_class(m - (mpz_class(1) << (bits - 1))) : m;
+    }
+    }
+}
+
+int random_small_int(Rng& r)
+{
+    static const int fixed[] = {0, 1, -1, 2, -2, 3, 7, 10, 255, 256, -256, 65536, INT_MAX, INT_MIN, INT_MIN + 1};
+    if (r.chance(50)) return r.pick(fixed);
+    const i64 v = r.range(INT_MIN, INT_MAX);
+    return static_cast<int>(v >> r.below(32));
+}
+
+int other_width(Rng& r, int n)
+{
+    static const int widths[] = {4, 5, 8, 9, 12, 16, 24, 32, 40, 64, 100};
+    return r.chance(60) ? n : r.pick(widths);
+}
+
+// ---- The file ---------------------------------------------------------------------------------
+
+struct Writer {
+    std::ostream& os;
+    std::string_view op;
+    int w;
+    long count = 0;
+
+    void operator()(std::vector<std::string> args)
+    {
+        for (const std::string& a : args)
+            if (a.find(' ') != std::string::npos || a.empty()) {
+                std::fprintf(stderr, "generate: operand '%s' of %s is not one token\n", a.c_str(), op.data());
+                std::exit(2);
+            }
+        const corpus::Op* o = corpus::find(op);
+        if (!o) {
+            std::fprintf(stderr, "generate: unknown operation %s\n", op.data());
+            std::exit(2);
+        }
+        std::string result;
+        try {
+            result = corpus::run(*o, w, args);
+        } catch (const corpus::BadEntry& e) {
+            std::fprintf(stderr, "generate: %s %d: %s\n", op.data(), w, e.what());
+            std::exit(2);
+        }
+        os << op << ' ' << w;
+        for (const std::string& a : args) os << ' ' << a;
+        os << " = " << result << '\n';
+        ++count;
+    }
+};
+
+// The number of entries of an operation at width w whose cost grows with the
+// width: `base` up to width 40, fewer above.
+int tiered(int base, int w, int at64, int at100)
+{
+    return w <= 40 ? base : w <= 64 ? at64 : at100;
+}
+
+using Gen = void (*)(Writer&, Rng&, const Layout&);
+
+// Binary BigFP operations: fixed boundary pairs, then random pairs.
+void fp_binary(Writer& out, Rng& r, const Layout& L)
+{
+    const Val one = of_int(1), two = of_int(2), zero{}, big{false, (mpz_class(1) << L.p) - 1, L.kmax() - (L.p - 1)},
+              small{false, mpz_class(1), L.emin + L.p - 1}, ones{false, (mpz_class(1) << L.p) - 1, 0};
+    const Val pairs[][2] = {{one, one},         {one, -one},       {two, one_plus_ulps(L, 1)}, {one, one_plus_ulps(L, -1)},
+                            {zero, one},        {one, zero},       {zero, zero},               {big, big},
+                            {big, -big},        {small, small},    {small, -small},            {big, small},
+                            {small, big},       {ones, one},       {one_plus_ulps(L, 1), one_plus_ulps(L, -1)},
+                            {big, of_double(0.5)}, {small, two},
+                            {of_int(6), of_int(3)}, {of_int(7), two}, {of_double(0.75), of_double(-0.25)}};
+    for (const auto& pr : pairs) out({tok(L, pr[0]), tok(L, pr[1])});
+    for (int i = 0; i < 40; ++i) {
+        const Val a = general(r, L);
+        out({tok(L, a), tok(L, partner(r, L, a))});
+    }
+}
+
+void fp_double_left(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 12; ++i) out({corpus::enc(random_double(r)), tok(L, general(r, L))});
+}
+
+void fp_double_right(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 12; ++i) out({tok(L, general(r, L)), corpus::enc(random_double(r))});
+}
+
+void fp_compare(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 30; ++i) {
+        const Val a = general(r, L);
+        Val b = partner(r, L, a);
+        if (r.chance(25) && a.m != 0) {  // a and its neighbour one unit away
+            b = fit(L, a);  // one unit less would leave the binade (and the range's bottom)
+            b.m += r.chance(50) || b.m == mpz_class(1) << (L.p - 1) ? 1 : -1;
+        }
+        out({tok(L, a), tok(L, b)});
+    }
+}
+
+// Entries of the operation at another width w than the section's.
+void at_width(Writer& out, int w, std::vector<std::string> args)
+{
+    Writer other{out.os, out.op, w};
+    other(std::move(args));
+    out.count += other.count;
+}
+
+void fp_from_int(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 12; ++i) out({corpus::enc(random_small_int(r))});
+    if (L.w == 8) {  // below the smallest width and beyond the largest
+        at_width(out, 7, {"1"});
+        at_width(out, FP_MAX_WIDTH + 1, {"1"});
+    }
+}
+
+void fp_from_double(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 24; ++i) out({corpus::enc(random_double(r))});
+    if (L.w == 16) {
+        out({"nan"});
+        out({"inf"});
+        out({"-inf"});
+    }
+}
+
+void fp_from_bigint(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = L.w - 4;
+    const mpz_class m1 = (mpz_class(1) << L.p) - 1;
+    for (const mpz_class& v : {m1, mpz_class(m1 + 1), mpz_class(-m1), mpz_class(-m1 - 1)}) out({itok(n + 1, v)});
+    for (int i = 0; i < 12; ++i) {
+        const int nb = other_width(r, n);
+        out({itok(nb, random_int(r, nb))});
+    }
+}
+
+void fp_assign(Writer& out, Rng& r, const Layout&)
+{
+    for (const int ws : kWidths) {
+        const Layout S(ws);
+        const Val big{false, (mpz_class(1) << S.p) - 1, S.kmax() - (S.p - 1)}, small{true, mpz_class(1), S.emin + S.p - 1};
+        out({std::to_string(ws), tok(S, general(r, S))});
+        out({std::to_string(ws), tok(S, r.chance(50) ? big : small)});
+    }
+}
+
+void fp_ldexp(Writer& out, Rng& r, const Layout& L)
+{
+    static const int es[] = {0, 1, -1, 64, -64, 1000, -1000, 1 << 29, -(1 << 29), INT_MAX, INT_MIN};
+    for (int i = 0; i < 12; ++i) out({tok(L, general(r, L)), std::to_string(r.pick(es))});
+}
+
+void fp_mixed(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 2; ++i) {
+        int ws = r.pick(kWidths);
+        while (ws == L.w) ws = r.pick(kWidths);
+        const Layout S(ws);
+        out({tok(L, general(r, L)), std::to_string(ws), tok(S, in_binade(r, S, r.range(-4, 4)))});
+    }
+}
+
+// ---- Text generators ------------------------------------------------------------------------
+
+std::string digits(Rng& r, int k)
+{
+    std::string s;
+    for (int i = 0; i < k; ++i) s += static_cast<char>('0' + r.below(10));
+    return s;
+}
+
+// The value's decimal text "0.<d digits>E<x>" by MPFR, rounded to nearest.
+std::string decimal(const Val& v, int d)
+{
+    Real x;
+    mpfr_set_z_2exp(x.x, (v.neg ? mpz_class(-v.m) : v.m).get_mpz_t(), v.e, MPFR_RNDN);
+    if (mpfr_zero_p(x.x)) return "0.0E0";
+    mpfr_exp_t ex = 0;
+    char* s = mpfr_get_str(nullptr, &ex, 10, static_cast<std::size_t>(d), x.x, MPFR_RNDN);
+    std::string t = s;
+    mpfr_free_str(s);
+    const bool neg = t[0] == '-';
+    if (neg) t.erase(0, 1);
+    return (neg ? "-0." : "0.") + t + "E" + std::to_string(ex);
+}
+
+// Adds +-1 in the last decimal digit of "[-]0.<digits>E<x>" (no carry out of the first digit).
+std::string nudge_last_digit(std::string t, int by)
+{
+    const std::size_t e = t.find('E');
+    for (std::size_t i = e - 1; t[i] != '.'; --i) {
+        int d = t[i] - '0' + by;
+        by = d < 0 ? -1 : d > 9 ? 1 : 0;
+        t[i] = static_cast<char>('0' + (d + 10) % 10);
+        if (!by) break;
+    }
+    return t;
+}
+
+// m * 2^e written exactly in plain decimal (e < 0 gives -e fraction digits).
+std::string exact_decimal(const mpz_class& m, i64 e)
+{
+    if (e >= 0) return mpz_class(m << e).get_str();
+    mpz_class five;
+    mpz_ui_pow_ui(five.get_mpz_t(), 5, static_cast<unsigned long>(-e));
+    std::string s = mpz_class(m * five).get_str();
+    const std::size_t f = static_cast<std::size_t>(-e);
+    if (s.size() <= f) s.insert(0, f - s.size() + 1, '0');
+    s.insert(s.size() - f, 1, '.');
+    return s;
+}
+
+void text_fp_in(Writer& out, Rng& r, const Layout& L)
+{
+    const int d = 2 * (L.w - 4) - 1;  // the digits the output writes
+    static const char* invalid[] = {"",     "+",     "-",    ".",      "e5",   "1e",   "1e+",  "1.2.3", "1x",
+                                    "--1",  "+-1",   "0x10", "inf",    "nan",  " 1",   "1 ",   "1e5000000000",
+                                    "1,5",  "E",     "-.e1", "1e1.5",  "\t2"};
+    const auto q = [](const std::string& s) { return corpus::quote(s); };
+    // Plain decimals, accumulated digit by digit.
+    for (int i = 0; i < 8; ++i) {
+        std::string s = r.chance(30) ? "-" : r.chance(10) ? "+" : "";
+        const int ip = static_cast<int>(r.below(r.chance(50) ? 4 : 30)), fp = static_cast<int>(r.below(d + 8));
+        s += digits(r, ip);
+        if (fp || !ip || r.chance(30)) s += '.';
+        if (fp || !ip) s += digits(r, fp ? fp : 1);
+        out({q(s)});
+    }
+    // With an exponent: converted to the nearest value.
+    for (int i = 0; i < 10; ++i) {
+        std::string s = r.chance(30) ? "-" : "";
+        s += digits(r, 1);
+        s += '.';
+        s += digits(r, static_cast<int>(r.below(d + 8)));
+        static const i64 spans[] = {30, 400, 330000000};
+        const i64 lo = r.pick(spans), hi = r.pick(spans);
+        const i64 x = r.range(-lo, hi);
+        s += r.chance(50) ? 'e' : 'E';
+        s += std::to_string(x);
+        out({q(s)});
+    }
+    // The output's own form, at and next to binade edges and random values.
+    for (int i = 0; i < 8; ++i) {
+        Val v = i < 3 ? Val{false, mpz_class(1), r.range(-200, 200)}
+                      : i < 5 ? Val{false, (mpz_class(1) << L.p) - 1, r.range(-200, 200)} : general(r, L);
+        const std::string t = decimal(v, d);
+        out({q(i % 2 ? nudge_last_digit(t, r.chance(50) ? 1 : -1) : t)});
+    }
+    // The ends of the range, in the output's form and one digit beyond.
+    const Val big{false, (mpz_class(1) << L.p) - 1, L.kmax() - (L.p - 1)}, small{false, mpz_class(1), L.emin + L.p - 1};
+    for (const Val& v : {big, small}) {
+        const std::string t = decimal(v, d);
+        out({q(t)});
+        out({q(nudge_last_digit(t, 1))});
+        out({q(nudge_last_digit(t, -1))});
+    }
+    // Exact ties halfway between neighbours, plain and with an exponent.
+    for (int i = 0; i < 2; ++i) {
+        const mpz_class mid = ((mantissa(r, L.p) << 1) + 1);
+        const std::string t = exact_decimal(mid, -(L.p + static_cast<i64>(r.below(40))));
+        out({q(t)});
+        out({q(t + "e0")});
+    }
+    for (int i = 0; i < 4; ++i) out({q(r.pick(invalid))});
+    if (L.w == 16) out({"null"});
+}
+
+void text_fp_read(Writer& out, Rng& r, const Layout& L)
+{
+    static const char* words[] = {"1.5", "-2e-3", "0.1", "", "x", "1e999999999", "1e-999999999", "12345678901234567890"};
+    for (int i = 0; i < 4; ++i) out({corpus::quote(r.pick(words))});
+    out({corpus::quote(decimal(general(r, L), 2 * (L.w - 4) - 1))});
+}
+
+void text_fp_out(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 24; ++i) out({tok(L, general(r, L))});
+    for (int i = 0; i < 6; ++i) {  // powers of ten and their neighbours
+        Real t;
+        mpfr_ui_pow_ui(t.x, 10, static_cast<unsigned long>(r.below(40)), MPFR_RNDN);
+        if (r.chance(50)) mpfr_ui_div(t.x, 1, t.x, MPFR_RNDN);
+        Val v = fit(L, t.val());
+        if (i % 3 == 1) v.m += r.chance(50) ? 1 : -1;
+        out({tok(L, v)});
+    }
+    for (const double d : {0.0005, 0.05, 0.999999999, 9.5, 0.03125, 0.0312})  // first digit 0, carries
+        out({tok(L, of_double(d))});
+}
+
+void text_fp_out_field(Writer& out, Rng& r, const Layout& L)
+{
+    for (const int f : {0, 12, 90}) out({tok(L, general(r, L)), std::to_string(f)});
+}
+
+void text_int_in(Writer& out, Rng& r, const Layout& L)
+{
+    static const char* invalid[] = {"", "+", "-", "1a", " 1", "1 ", "0x10", "--5", "+-5", "1.0", "1e3"};
+    const int n = L.w;
+    for (int i = 0; i < 12; ++i) {
+        std::string s = r.chance(40) ? "-" : r.chance(10) ? "+" : "";
+        if (r.chance(20)) s += "000";
+        s += digits(r, static_cast<int>(1 + r.below(r.chance(50) ? 3 * n : n)));
+        out({corpus::quote(s)});
+    }
+    for (const std::string& s : {mpz_class(mpz_class(1) << (8 * n - 1)).get_str(),
+                                 mpz_class(-(mpz_class(1) << (8 * n - 1)) - 1).get_str()})
+        out({corpus::quote(s)});
+    for (int i = 0; i < 3; ++i) out({corpus::quote(r.pick(invalid))});
+    if (n == 16) out({"null"});
+}
+
+void text_int_read(Writer& out, Rng& r, const Layout&)
+{
+    static const char* words[] = {"42", "-17", "", "x1", "99999999999999999999999999", "+0"};
+    for (int i = 0; i < 4; ++i) out({corpus::quote(r.pick(words))});
+}
+
+void fp_unary(Writer& out, Rng& r, const Layout& L, int count)
+{
+    for (int i = 0; i < count; ++i) out({tok(L, general(r, L))});
+}
+
+void text_fp_dump(Writer& out, Rng& r, const Layout& L) { fp_unary(out, r, L, 3); }
+
+void int_unary(Writer& out, Rng& r, int n, int count)
+{
+    for (int i = 0; i < count; ++i) out({itok(n, random_int(r, n))});
+}
+
+void text_int_out(Writer& out, Rng& r, const Layout& L) { int_unary(out, r, L.w, 16); }
+void text_int_dump(Writer& out, Rng& r, const Layout& L) { int_unary(out, r, L.w, 3); }
+
+// ---- Integer generators ---------------------------------------------------------------------
+
+// Dividends and divisors whose long division (32-bit limbs) estimates a
+// quotient limb one too large and must add the divisor back.
+const char* const kAddBack[][2] = {
+    {"800000000000000000000003", "200000000000000000000001"},
+    {"7fffffff800000000000000000000000", "800000000000000000000001"},
+    {"00008000000000000000fffe00000000", "00008000000000000000ffff"},
+};
+
+void int_binary(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = L.w;
+    const mpz_class top = mpz_class(1) << (8 * n - 1);
+    out({itok(n, -top), itok(n, -1)});  // MIN and -1
+    out({itok(n, top - 1), itok(n, 0)});
+    out({itok(n, 0), itok(n, 0)});
+    for (const auto& c : kAddBack) {  // at the bottom and at the top of the width, either sign
+        const mpz_class u(c[0], 16), v(c[1], 16);
+        if (bit_length(u) > 8 * n - 1) continue;
+        const int lift = 32 * ((8 * n - 1 - bit_length(u)) / 32);
+        out({itok(n, u), itok(n, v)});
+        out({itok(n, mpz_class(-(u << lift))), itok(n, mpz_class(v << lift))});
+    }
+    for (int i = 0; i < 30; ++i) {
+        const int nb = other_width(r, n);
+        mpz_class a = random_int(r, n), b = random_int(r, nb);
+        if (r.chance(15)) b = r.chance(50) ? mpz_class(1) : mpz_class(-1);
+        out({itok(n, a), itok(nb, b)});
+    }
+}
+
+void int_div_help(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = L.w;
+    for (const auto& c : kAddBack) {
+        const mpz_class u(c[0], 16), v(c[1], 16);
+        if (bit_length(u) <= 8 * n - 1) out({itok(n, u), itok(n, v)});
+    }
+    for (int i = 0; i < 8; ++i) {
+        const int nb = other_width(r, n);
+        mpz_class a = random_int(r, n), b = random_int(r, nb);
+        if (i >= 2) {
+            a = abs(a) % (mpz_class(1) << (8 * n - 1));
+            b = abs(b) % (mpz_class(1) << (8 * nb - 1));
+        }
+        out({itok(n, a), itok(nb, b)});
+    }
+}
+
+void int_with_int_right(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 6; ++i) out({itok(L.w, random_int(r, L.w)), std::to_string(random_small_int(r))});
+}
+
+void int_with_int_left(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 6; ++i) out({std::to_string(random_small_int(r)), itok(L.w, random_int(r, L.w))});
+}
+
+void int_compare(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 16; ++i) {
+        const int nb = other_width(r, L.w);
+        const mpz_class a = random_int(r, L.w);
+        out({itok(L.w, a), itok(nb, r.chance(30) ? a + r.range(-1, 1) : random_int(r, nb))});
+    }
+}
+
+void int_shift(Writer& out, Rng& r, const Layout& L)
+{
+    const int b = 8 * L.w;
+    const int counts[] = {0, 1, -1, 7, 8, 9, -8, b - 1, b, b + 1, -b, 3 * b / 2, INT_MAX, INT_MIN, 63, 64};
+    for (int i = 0; i < 14; ++i)
+        out({itok(L.w, random_int(r, L.w)), std::to_string(r.chance(70) ? r.pick(counts) : static_cast<int>(r.range(-b, b)))});
+}
+
+void int_pow(Writer& out, Rng& r, const Layout& L)
+{
+    static const int es[] = {0, 1, 2, 3, 5, 8, 31, 100, -1, -2, INT_MAX, -7};
+    for (int i = 0; i < 12; ++i) {
+        const mpz_class a = r.chance(50) ? mpz_class(r.range(-3, 3)) : random_int(r, L.w);
+        out({itok(L.w, a), std::to_string(r.pick(es))});
+    }
+}
+
+void int_from_int(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 6; ++i) out({std::to_string(random_small_int(r))});
+    if (L.w == 4) {  // below the smallest width and beyond the largest
+        at_width(out, 3, {"1"});
+        at_width(out, BIGINT_MAX_WIDTH + 1, {"1"});
+    }
+}
+
+void int_from_double(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 10; ++i) out({corpus::enc(random_double(r))});
+    for (const double d : {-0.5, 0.99, -1.5, 1e30, -1e30, 3.9e-300}) out({corpus::enc(d)});
+    if (L.w == 16) out({"nan"});
+}
+
+void int_assign(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 6; ++i) {
+        const int nb = other_width(r, L.w);
+        out({itok(nb, random_int(r, nb))});
+    }
+}
+
+void int_assign_int(Writer& out, Rng& r, const Layout&)
+{
+    for (int i = 0; i < 4; ++i) out({std::to_string(random_small_int(r))});
+}
+
+void int_sizes(Writer& out, Rng& r, const Layout& L) { int_unary(out, r, L.w, 4); }
+
+void int_digit(Writer& out, Rng& r, const Layout& L)
+{
+    for (const int i : {0, L.w - 1, static_cast<int>(r.below(L.w)), -1, L.w}) out({itok(L.w, random_int(r, L.w)), std::to_string(i)});
+}
+
+// ---- Function generators ------------------------------------------------------------------
+
+// A value in the binade of 10^a .. 10^b, log-uniform.
+Val log_uniform(Rng& r, const Layout& L, double lo, double hi, bool neg = false)
+{
+    const double k = std::log2(lo) + (std::log2(hi) - std::log2(lo)) * static_cast<double>(r.below(1u << 20)) / (1u << 20);
+    return in_binade(r, L, static_cast<i64>(std::floor(k)), neg);
+}
+
+Val in_interval(Rng& r, const Layout& L, double lo, double hi)  // uniform in [lo, hi), both in one binade or close
+{
+    Real a(lo), b(hi), u;
+    mpfr_sub(b.x, b.x, a.x, MPFR_RNDN);
+    mpfr_set_z_2exp(u.x, r.bits(L.p + 8).get_mpz_t(), -(L.p + 8), MPFR_RNDN);
+    mpfr_mul(u.x, u.x, b.x, MPFR_RNDN);
+    mpfr_add(u.x, u.x, a.x, MPFR_RNDN);
+    return u.val();
+}
+
+Val positive(Rng& r, const Layout& L)
+{
+    Val v = general(r, L);
+    v.neg = false;
+    return v.m == 0 ? of_int(3) : v;
+}
+
+// Where log changes its way: next to 1/2, 1 and 17/16, one unit either side.
+std::vector<Val> log_edges(const Layout& L)
+{
+    const mpz_class top = mpz_class(1) << (L.p - 1);
+    const mpz_class m17 = mpz_class(17) << (L.p - 5);
+    return {Val{false, (top << 1) - 1, -L.p - 1}, of_double(0.5), Val{false, top + 1, -L.p},
+            Val{false, (top << 1) - 1, -L.p},     of_int(1),      Val{false, top + 1, -(L.p - 1)},
+            Val{false, m17 - 1, -(L.p - 1)},      Val{false, m17, -(L.p - 1)}, Val{false, m17 + 1, -(L.p - 1)}};
+}
+
+void fn_trunc(Writer& out, Rng& r, const Layout& L)
+{
+    for (const double d : {0.5, -0.5, 2147483647.5, -2147483648.75, 2147483648.0, 4294967301.0, -4294967301.0, 1e20})
+        out({tok(L, of_double(d))});
+    fp_unary(out, r, L, 12);
+}
+
+void fn_inv(Writer& out, Rng& r, const Layout& L) { fp_unary(out, r, L, 16); }
+
+void fn_sqrt(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(16, L.w, 8, 4);
+    for (int i = 0; i < n; ++i) out({tok(L, i == 0 ? of_int(-4) : i == 1 ? of_int(49) : positive(r, L))});
+    for (const Val& v : {of_int(1), of_int(2), of_double(0.25), Val{false, mpz_class(1), -1001}}) out({tok(L, v)});
+}
+
+void fn_pow_int(Writer& out, Rng& r, const Layout& L)
+{
+    static const int ns[] = {0, 1, 2, 3, 4, 5, 7, 10, 31, 100, 1000, -1, -2, -3, -1000, INT_MAX, INT_MIN};
+    for (int i = 0; i < 18; ++i) {
+        const Val x = r.chance(40) ? one_plus_ulps(L, r.range(-5, 5)) : general(r, L);
+        out({tok(L, x), std::to_string(r.pick(ns))});
+    }
+}
+
+void fn_pow(Writer& out, Rng& r, const Layout& L)
+{
+    static const double ys[] = {0.5, 0.75, 2.0, -1.0, 10.0, -0.001, 1e-10, 3.5, 0.0, -2.5};
+    const int n = tiered(16, L.w, 5, 2);
+    for (int i = 0; i < n; ++i) {
+        Val x;
+        switch (i % 4) {
+        case 0: x = log_uniform(r, L, 1e-30, 0.5); break;
+        case 1: x = in_interval(r, L, 1.0, 1.0625); break;
+        case 2: x = positive(r, L); break;
+        default: x = in_binade(r, L, r.range(-3, 10)); break;
+        }
+        out({tok(L, x), corpus::enc(r.chance(70) ? r.pick(ys) : random_double(r))});
+    }
+    if (L.w <= 40)
+        for (const Val& v : log_edges(L)) out({tok(L, v), corpus::enc(0.75)});
+    if (L.w == 16) {
+        out({"0", corpus::enc(2.0)});
+        out({"0", corpus::enc(0.0)});
+        out({"0", corpus::enc(-1.0)});
+        out({tok(L, of_int(-2)), corpus::enc(0.5)});
+        out({tok(L, of_int(2)), "nan"});
+        out({tok(L, of_int(2)), corpus::enc(1e12)});
+    }
+}
+
+void fn_exp(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(16, L.w, 6, 3);
+    static const double xs[] = {0.0, 1.0, -1.0, 0.5, 1e-30, -1e-30, 700.0, -700.0, 1e6, 7.4e8, 1e9, -1e9, 9.87654};
+    for (int i = 0; i < n; ++i) {
+        Val x;
+        if (i % 3 == 0) {
+            x = of_double(r.pick(xs));
+        } else if (i % 3 == 1) {
+            const i64 k = r.range(-40, 4);
+            x = in_binade(r, L, k, r.chance(40));
+        } else {
+            x = general(r, L);
+        }
+        out({tok(L, x)});
+    }
+}
+
+void fn_exp_help(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(10, L.w, 4, 2);
+    for (int i = 0; i < n; ++i) out({tok(L, i % 2 ? in_interval(r, L, 0.0, 1.0) : general(r, L))});
+}
+
+// Arguments of log: the regions below 1/2 and just above 1 first.
+Val log_argument(Rng& r, const Layout& L, int i)
+{
+    switch (i % 6) {
+    case 0: return log_uniform(r, L, 1e-30, 0.5);
+    case 1: return in_interval(r, L, 1.0, 1.0625);
+    case 2: {  // 1 + a few units, or 1 + 2^-k
+        if (r.chance(50)) return one_plus_ulps(L, r.range(1, 4));
+        const i64 k = r.range(1, L.p - 1);
+        return Val{false, (mpz_class(1) << k) + 1, -k};
+    }
+    case 3: return in_interval(r, L, 0.5, 1.0);
+    case 4: return positive(r, L);
+    default: return in_binade(r, L, r.range(0, 40));
+    }
+}
+
+void fn_log(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(18, L.w, 6, 2);
+    for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i))});
+    if (L.w == 16)
+        for (const Val& v : {of_int(2), Val{}, of_int(-1)}) out({tok(L, v)});
+    if (L.w <= 40)
+        for (const Val& v : log_edges(L)) out({tok(L, v)});
+}
+
+void fn_log_l(Writer& out, Rng& r, const Layout& L)
+{
+    Real l2;
+    mpfr_const_log2(l2.x, MPFR_RNDN);
+    const Val ln2 = l2.val();
+    const int n = tiered(12, L.w, 4, 2);
+    for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i)), tok(L, i % 4 == 3 ? of_double(0.7) : ln2)});
+    if (L.w <= 40)
+        for (const Val& v : log_edges(L)) out({tok(L, v), tok(L, ln2)});
+}
+
+void fn_log_help(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(10, L.w, 3, 2);
+    for (int i = 0; i < n; ++i) out({tok(L, i % 2 ? in_interval(r, L, 0.5, 1.0) : log_argument(r, L, i))});
+}
+
+// Arguments of cos and sin: moderate, next to multiples of pi/2, tiny, huge.
+Val trig_argument(Rng& r, const Layout& L, int i)
+{
+    switch (i % 6) {
+    case 0: return in_interval(r, L, -10.0, 10.0);
+    case 1: {  // k pi + d, or half of it: next to the zeros of sin and cos
+        const i64 k = r.range(-8, 8);
+        const double d = std::ldexp(1.0, -static_cast<int>(r.range(4, 60)));
+        Val v = near_k_pi(k, r.chance(50) ? d : -d);
+        if (r.chance(50)) v.e -= 1;
+        return v;
+    }
+    case 2: return log_uniform(r, L, 1e-30, 1e-3, r.chance(50));
+    case 3: {
+        const i64 k = r.range(5, 36);
+        return in_binade(r, L, k, r.chance(50));
+    }
+    default: return general(r, L);
+    }
+}
+
+void fn_trig(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(18, L.w, 2, 1);
+    for (int i = 0; i < n; ++i) out({tok(L, trig_argument(r, L, i))});
+}
+
+void fn_tan(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(24, L.w, 2, 1);
+    static const double ds[] = {1e-29, 1e-25, 1e-20, 1e-15, 1e-10, 1e-6, 1e-3};
+    for (int i = 0; i < n; ++i) {
+        Val x;
+        switch (i % 4) {
+        case 0: x = log_uniform(r, L, 1e-25, 0.01, r.chance(30)); break;
+        case 1:  // -(k pi + d), mostly d > 0
+        case 2: {
+            const i64 k = r.range(1, 4);
+            const double d = r.pick(ds);
+            x = i % 4 == 1 ? near_k_pi(-k, r.chance(70) ? -d : d) : near_k_pi(k, r.chance(50) ? d : -d);
+            break;
+        }
+        default: x = trig_argument(r, L, i / 4); break;
+        }
+        out({tok(L, x)});
+    }
+    if (L.w > 40) return;
+    // Around atan(1/16), where tan^2 = 2^-8 and tan changes its way, next to 0 and to k pi.
+    for (const i64 k : {0, 1, -2})
+        for (const int j : {-12, -40, 40, 12}) {
+            Real t(0.0625), d(std::ldexp(j < 0 ? -1.0 : 1.0, -std::abs(j)));
+            mpfr_atan(t.x, t.x, MPFR_RNDN);
+            mpfr_add(t.x, t.x, d.x, MPFR_RNDN);
+            out({tok(L, near_k_pi(k, t))});
+        }
+}
+
+void fn_series(Writer& out, Rng& r, const Layout& L)
+{
+    const int n = tiered(10, L.w, 4, 2);
+    for (int i = 0; i < n; ++i) out({tok(L, i % 2 ? in_interval(r, L, -6.25, 6.25) : trig_argument(r, L, i))});
+}
+
+// ---- The table of generators --------------------------------------------------------------
+
+struct Section {
+    const char* op;
+    Gen gen;
+};
+
+const Section kSections[] = {
+    {"int.add", int_binary},          {"int.sub", int_binary},          {"int.mul", int_binary},
+    {"int.div", int_binary},          {"int.mod", int_binary},          {"int.add_vi", int_with_int_left},
+    {"int.sub_vi", int_with_int_left}, {"int.mul_vi", int_with_int_left}, {"int.div_vi", int_with_int_left},
+    {"int.mod_vi", int_with_int_left}, {"int.add_iv", int_with_int_right}, {"int.sub_iv", int_with_int_right},
+    {"int.mul_iv", int_with_int_right}, {"int.div_iv", int_with_int_right}, {"int.mod_iv", int_with_int_right},
+    {"int.div_help", int_div_help},   {"int.cmp", int_compare},         {"int.cmp_vi", int_with_int_left},
+    {"int.cmp_iv", int_with_int_right}, {"int.shr", int_shift},         {"int.shl", int_shift},
+    {"int.pow", int_pow},             {"int.from_int", int_from_int},   {"int.from_double", int_from_double},
+    {"int.assign", int_assign},       {"int.assign_int", int_assign_int}, {"int.double_size", int_sizes},
+    {"int.half_size", int_sizes}, {"int.extract", int_sizes},       {"int.leading", int_sizes},
+    {"int.high_long", int_sizes},     {"int.digit", int_digit},
+
+    {"fp.add", fp_binary},            {"fp.sub", fp_binary},            {"fp.mul", fp_binary},
+    {"fp.div", fp_binary},            {"fp.add_dx", fp_double_left},    {"fp.sub_dx", fp_double_left},
+    {"fp.mul_dx", fp_double_left},    {"fp.div_dx", fp_double_left},    {"fp.add_xd", fp_double_right},
+    {"fp.sub_xd", fp_double_right},   {"fp.mul_xd", fp_double_right},   {"fp.div_xd", fp_double_right},
+    {"fp.cmp", fp_compare},           {"fp.cmp_dx", fp_double_left},    {"fp.cmp_xd", fp_double_right},
+    {"fp.from_int", fp_from_int},     {"fp.from_double", fp_from_double}, {"fp.from_bigint", fp_from_bigint},
+    {"fp.assign", fp_assign},         {"fp.assign_double", fp_from_double}, {"fp.ldexp", fp_ldexp},
+    {"fp.mixed", fp_mixed},
+
+    {"text.fp_out", text_fp_out},     {"text.fp_out_field", text_fp_out_field}, {"text.fp_in", text_fp_in},
+    {"text.fp_read", text_fp_read},   {"text.fp_dump", text_fp_dump},   {"text.int_out", text_int_out},
+    {"text.int_in", text_int_in},     {"text.int_read", text_int_read}, {"text.int_dump", text_int_dump},
+
+    {"fn.trunc", fn_trunc},           {"fn.inv", fn_inv},               {"fn.sqrt", fn_sqrt},
+    {"fn.pow_int", fn_pow_int},       {"fn.pow", fn_pow},               {"fn.exp", fn_exp},
+    {"fn.exp_help", fn_exp_help},     {"fn.log", fn_log},               {"fn.log_l", fn_log_l},
+    {"fn.log_help", fn_log_help},     {"fn.cos", fn_trig},              {"fn.sin", fn_trig},
+    {"fn.tan", fn_tan},               {"fn.cos_help", fn_series},       {"fn.sin_help", fn_series},
+};
+
+// pi_help at the widths read from the text, and by iteration above 44.
+// pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
+// and at widths it refuses.
+std::vector<int> constant_widths()
+{
+    std::vector<int> ws;
+    for (int w = 8; w <= 48; ++w) ws.push_back(w);
+    for (const int w : {64, 100}) ws.push_back(w);
+    return ws;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output file>\n", argv[0]);
+        return 2;
+    }
+    mpfr_set_emin(mpfr_get_emin_min());
+    mpfr_set_emax(mpfr_get_emax_max());
+    std::ofstream os(argv[1], std::ios::binary);
+    os << "# Regression corpus of the BigInt and BigFP operations: each line is one\n"
+          "# operation on exact operands and the result the library gave when this\n"
+          "# file was written. Written by tests/corpus/generate.cpp (seed 0x"
+       << std::hex << kSeed << std::dec
+       << "),\n# replayed by corpus_test. Regenerate: cmake --build <build> --target corpus_data.\n#\n"
+          "# A line is <op> <w> <operands> = <result> (tests/corpus/ops.h has it all). A BigFP\n"
+          "# is 0 or [-]0x<mantissa hex>p<E>, exactly (-1)^s M 2^E; a BigInt 0x<two's\n"
+          "# complement hex>, two digits a byte; a double in %a form; text quoted, bytes\n"
+          "# other than printable ones as \\xHH; a throw throw:<exception class>.\n#\n"
+          "# Operations (kind letters of the operands):\n";
+    for (const corpus::Op& op : corpus::operations())
+        os << "#   " << op.name << " " << (op.args.empty() ? "-" : std::string(op.args)) << ": " << op.about << "\n";
+    long total = 0;
+    for (const Section& s : kSections) {
+        os << "\n# " << s.op << "\n";
+        const std::string_view op = s.op;
+        const bool integer = op.starts_with("int.") || op.starts_with("text.int");
+        for (const int w : integer ? std::span<const int>(kIntWidths) : std::span<const int>(kWidths)) {
+            Rng r = stream(s.op, w);
+            Writer out{os, s.op, w};
+            s.gen(out, r, Layout(w));
+            total += out.count;
+        }
+    }
+    os << "\n# fn.pi\n";
+    std::vector<int> pi_widths = constant_widths();
+    pi_widths.insert(pi_widths.begin(), 7);
+    pi_widths.push_back(FP_MAX_WIDTH + 1);
+    for (const int w : pi_widths) {
+        Writer out{os, "fn.pi", w};
+        out({});
+        total += out.count;
+    }
+    os << "\n# fn.log of 2, the constant ln 2 of every width\n";
+    for (const int w : constant_widths()) {
+        Writer out{os, "fn.log", w};
+        out({tok(Layout(w), of_int(2))});
+        total += out.count;
+    }
+    os.flush();
+    if (!os) {
+        std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::fprintf(stderr, "generate: %ld entries written to %s\n", total, argv[1]);
+    return 0;
+}
