@@ -515,7 +515,9 @@ struct std::hash<BigFP32> : std::hash<BigFP> {};
 namespace bigfp::detail {
 // The limits of a fixed width W, n = 8(W - 4): n - 1 significant bits, the
 // normal range 2^(n - 1 - FP_BIAS) .. (1 - 2^(1-n)) 2^(n - 1 + 2^30), no
-// subnormals, infinities or NaNs; arithmetic truncates toward zero.
+// subnormals, infinities or NaNs. round_style is round_toward_zero: sums and
+// products truncate; a difference of like signs truncates its smaller operand
+// first and a quotient errs on either side of the exact one (see Limits).
 template <class T, int W>
 struct FixedWidthFPLimits {
     static constexpr bool is_specialized = true;
