@@ -837,7 +837,8 @@ TEST(FPRepresentation, CopyAndAssignSameWidth)
     BigFP y(16, 7);
     y = x;
     EXPECT_TRUE(Same(y, ref_of(x)));
-    y = y;  // self-assignment keeps the value
+    const BigFP& self = y;
+    y = self;  // self-assignment keeps the value
     EXPECT_TRUE(Same(y, ref_of(x)));
     y = -3.5;
     EXPECT_TRUE(Same(y, ref_double(16, -3.5)));
