@@ -74,9 +74,10 @@
 // std::length_error. Apart from the exceptions named here, only std::bad_alloc
 // can escape, and it leaves every operand unchanged.
 //
-// Limits. Nothing rounds to nearest but the decimal input with an exponent
-// and the conversions to double and to_string(x, d) (which round the exact
-// value once, d from 1 to 10^7, std::length_error beyond), so results fall short of the exact value by these bounds (n = 8(w - 4);
+// Limits. Nothing rounds to nearest but the decimal input with an exponent,
+// the conversion to double and to_string(x, d) (which round the exact value
+// once; d runs from 1 to 10^6, at a cost that grows as d^2), so results fall
+// short of the exact value by these bounds (n = 8(w - 4);
 // docs/accuracy.md holds the accuracy measured against MPFR, region by region):
 //   a - b        no guard bit: with b in the binade below a, b's last bit is
 //                dropped first, so a difference that cancels k leading bits
@@ -387,7 +388,7 @@ std::string to_string(const BigFP& x);
 // to even, written "0.d1d2...ddEn" with d1 != 0 and all d digits (trailing
 // zeros kept; zero is "0." and d zeros and "E0"); a negative value is "-" and
 // the text of its magnitude. The cost grows with d. d < 1 throws
-// std::invalid_argument, d > 10^7 std::length_error.
+// std::invalid_argument, d > 10^6 std::length_error.
 std::string to_string(const BigFP& x, int d);
 // The digits that make to_string(x, d) a round-trip form at width w:
 // ceil(1 + (8(w - 4) - 1) log10(2)) (30 at width 16, 69 at width 32), so that

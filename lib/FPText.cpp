@@ -556,9 +556,10 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
 // the exact division then decides it.
 namespace {
 
-// The largest digit count: every working integer then stays far below
-// BIGINT_MAX_WIDTH.
-constexpr int kMaxDigits = 10000000;
+// The largest digit count. Its working integers have about 3.4 bits a digit
+// and their products take time as their square: a second or so for 2 10^5
+// digits at width 32, some 25 s for 10^6.
+constexpr int kMaxDigits = 1000000;
 
 // round(num / den), ties to even, for num >= 0, den > 0.
 BigInt nearest_quotient(const BigInt& num, const BigInt& den)

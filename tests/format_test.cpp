@@ -272,6 +272,7 @@ TEST(Digits, TiesAndCarries)
     }
     EXPECT_THROW(to_string(BigFP(16, 1), 0), std::invalid_argument);
     EXPECT_THROW(to_string(BigFP(16, 1), -3), std::invalid_argument);
+    EXPECT_THROW(to_string(BigFP(16, 1), 1000001), std::length_error);
 }
 
 // ---- the round-trip form -------------------------------------------------------
