@@ -57,7 +57,8 @@
 // (sign-extended, never past their digits).
 //
 // Storage: widths up to 64 bytes live inside the object; wider values own a
-// heap array. Values never share storage. The only exception other than those
+// heap array, which a move hands over (leaving a zero of width 4 behind).
+// Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
 // Limits. Every result is exact modulo 256^w; nothing else is lost (double(a)
