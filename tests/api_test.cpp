@@ -7,16 +7,20 @@
 // reduced as the documented rule says), MPFR's correctly rounded conversion to
 // double (mpfr_get_d, round to nearest), and the type's own extreme values,
 // built from their fields and checked against the range the exceptions draw.
-// Random cases print their seed.
+// Values go in and come out through the shared bridge (tests/support), never
+// through the decimal text. Random cases print their seed; BIGFP_TEST_SCALE
+// scales their counts.
 
-#include "FP.h"
-#include "Int.h"
+#include "support/assertions.h"
+#include "support/model.h"
+#include "support/random.h"
+#include "support/scale.h"
+#ifdef BIGFP_HAVE_MPFR
+#include "support/mpfr_bridge.h"
+#endif
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
-#ifdef BIGFP_HAVE_MPFR
-#include <mpfr.h>
-#endif
 
 #include <cfenv>
 #include <cfloat>
@@ -26,7 +30,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -36,44 +39,10 @@
 
 namespace {
 
-using i64 = long long;
+using namespace support;
 
-// ---- GMP bridge ------------------------------------------------------------------
-
-mpz_class Pow2(long k)
-{
-    mpz_class r;
-    mpz_setbit(r.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
-    return r;
-}
-
-long BitLength(const mpz_class& m) { return m == 0 ? 0 : static_cast<long>(mpz_sizeinbase(m.get_mpz_t(), 2)); }
-
-// x modulo 256^n read as an n-digit two's-complement value.
-mpz_class Wrap(const mpz_class& x, int n)
-{
-    const unsigned long bits = 8UL * static_cast<unsigned long>(n);
-    mpz_class r;
-    mpz_fdiv_r_2exp(r.get_mpz_t(), x.get_mpz_t(), bits);
-    if (mpz_tstbit(r.get_mpz_t(), bits - 1)) r -= Pow2(static_cast<long>(bits));
-    return r;
-}
-
-mpz_class MinOf(int n) { return -Pow2(8L * n - 1); }
-mpz_class MaxOf(int n) { return Pow2(8L * n - 1) - 1; }
-
-// The value of x's digits, read through GetDigit only.
-mpz_class ToMpz(const BigInt& x)
-{
-    const int n = x.GetSize();
-    mpz_class r = 0;
-    for (int i = n - 1; i >= 0; --i) r = r * 256 + x.GetDigit(i);
-    if (x.GetDigit(n - 1) & 0x80) r -= Pow2(8L * n);
-    return r;
-}
-
-// v modulo 256^n at width n, through the text constructor.
-BigInt MakeInt(int n, const mpz_class& v) { return BigInt(n, Wrap(v, n).get_str().c_str()); }
+mpz_class MinOf(int n) { return -pow2(8L * n - 1); }
+mpz_class MaxOf(int n) { return pow2(8L * n - 1) - 1; }
 
 template <class T>
 mpz_class MpzOf(T v)
@@ -92,78 +61,45 @@ mpz_class TruncShift(const mpz_class& a, long k)
     return r;
 }
 
-// A BigFP's exact value: (-1)^sign * M * 2^E.
-struct Exact {
-    int sign;
-    mpz_class M;
-    i64 E;
-};
+// E of x = (-1)^sign * M * 2^E.
+i64 UnitExponent(const BigFP& x) { return i64{x.GetExponent()} - kBias; }
 
-Exact ExactOf(const BigFP& x)
-{
-    mpz_class M = 0;
-    const BigInt& m = x.GetMantissa();
-    for (int i = m.GetSize() - 1; i >= 0; --i) M = M * 256 + m.GetDigit(i);
-    return Exact{x.GetSign(), M, i64{x.GetExponent()} - FP_BIAS};
-}
-
-std::string Fields(const BigFP& x)
-{
-    const Exact e = ExactOf(x);
-    return (e.sign ? "-0x" : "0x") + e.M.get_str(16) + "*2^" + std::to_string(e.E) + " [w" +
-           std::to_string(x.GetWidth()) + "]";
-}
-
-bool Identical(const BigFP& a, const BigFP& b)
-{
-    return a.GetWidth() == b.GetWidth() && a.GetSign() == b.GetSign() && a.GetExponent() == b.GetExponent() &&
-           a.GetMantissa() == b.GetMantissa();
-}
-
-// trunc(x) as an integer, exactly.
+// trunc(x) as an integer, exactly (for exponents GMP can hold).
 mpz_class TruncOf(const BigFP& x)
 {
-    const Exact e = ExactOf(x);
-    mpz_class t = e.E >= 0 ? mpz_class(e.M << static_cast<mp_bitcnt_t>(e.E)) : TruncShift(e.M, static_cast<long>(-e.E));
-    return e.sign ? mpz_class(-t) : t;
+    const mpz_class M = mantissa_of(x);
+    const i64 E = UnitExponent(x);
+    const mpz_class t = E >= 0 ? shl(M, E) : TruncShift(M, static_cast<long>(-E));
+    return x.GetSign() ? mpz_class(-t) : t;
 }
 
-// (-1)^sign * M * 2^E at width w, M > 0 of at most n - 1 bits: exact, made
-// without the decimal reader.
-BigFP MakeFP(int w, int sign, const mpz_class& M, i64 E)
-{
-    const BigFP m(w, BigInt(std::max(4, static_cast<int>(BitLength(M) / 8) + 2), M.get_str().c_str()));
-    const BigFP x = ldexp(m, static_cast<int>(E));
-    return sign ? -x : x;
-}
-
-// n - 1 bits with the top one set: random, or long runs of equal bits.
-mpz_class RandomMantissa(std::mt19937_64& rng, int bits)
+// `bits` bits with the top one set: random, or long runs of equal bits.
+mpz_class RandomMantissa(Rng& rng, int bits)
 {
     mpz_class M = 1;
-    const bool runs = rng() % 2 == 0;
+    const bool runs = rng.coin();
     unsigned bit = 1;
     for (int i = 1; i < bits; ++i) {
-        if (!runs || rng() % 16 == 0) bit = static_cast<unsigned>(rng() & 1);
+        if (!runs || rng.below(16) == 0) bit = rng.coin() ? 1 : 0;
         M = M * 2 + bit;
     }
     return M;
 }
 
 // A random value of width w whose magnitude lies in [2^lo, 2^hi).
-BigFP RandomFP(std::mt19937_64& rng, int w, i64 lo, i64 hi)
+BigFP RandomFP(Rng& rng, int w, i64 lo, i64 hi)
 {
-    const int n = 8 * (w - 4);
-    const i64 lead = lo + static_cast<i64>(rng() % static_cast<std::uint64_t>(hi - lo));
-    return MakeFP(w, static_cast<int>(rng() % 2), RandomMantissa(rng, n - 1), lead - (n - 2));
+    const int n = mbits(w);
+    const i64 lead = lo + static_cast<i64>(rng.below(static_cast<std::uint64_t>(hi - lo)));
+    return make_fp(w, rng.coin() ? 1 : 0, RandomMantissa(rng, n - 1), lead - (n - 2));
 }
 
 // A random integer of at most `bits` bits, either sign, biased toward runs.
-mpz_class RandomInteger(std::mt19937_64& rng, int bits)
+mpz_class RandomInteger(Rng& rng, int bits)
 {
-    const int b = 1 + static_cast<int>(rng() % static_cast<std::uint64_t>(bits));
+    const int b = 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(bits)));
     const mpz_class m = RandomMantissa(rng, b);
-    return rng() % 2 ? mpz_class(-m) : m;
+    return rng.coin() ? mpz_class(-m) : m;
 }
 
 // ===================================================================================
@@ -172,23 +108,24 @@ mpz_class RandomInteger(std::mt19937_64& rng, int bits)
 // Every integer type is read as the number it holds (bool and the character
 // types included), sign- or zero-extended, then kept modulo 256^n.
 template <class T>
-void CheckIntFrom(std::mt19937_64& rng)
+void CheckIntFrom(Rng& rng)
 {
     std::vector<T> values{T(0), T(1), std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
     if constexpr (std::is_signed_v<T>) values.push_back(T(-1));
-    for (int i = 0; i < 20; ++i) values.push_back(static_cast<T>(rng()));
+    for (int i = 0; i < 20; ++i) values.push_back(static_cast<T>(rng.next()));
     for (const int n : {4, 5, 8, 9, 16, 33, 100}) {
         for (const T v : values) {
             const BigInt x(n, v);
             ASSERT_EQ(x.GetSize(), n);
-            ASSERT_EQ(ToMpz(x), Wrap(MpzOf(v), n)) << "width " << n << " value " << MpzOf(v).get_str();
+            ASSERT_EQ(value_of(x), wrap(MpzOf(v), n)) << "width " << n << " value " << MpzOf(v).get_str();
         }
     }
 }
 
 TEST(IntConstruction, EveryIntegerType)
 {
-    std::mt19937_64 rng(11);
+    Rng rng(11);
+    SCOPED_TRACE("seed 11");
     CheckIntFrom<bool>(rng);
     CheckIntFrom<char>(rng);
     CheckIntFrom<signed char>(rng);
@@ -207,10 +144,10 @@ TEST(IntConstruction, EveryIntegerType)
     CheckIntFrom<std::int8_t>(rng);
     CheckIntFrom<std::uint64_t>(rng);
     // The forms that were ambiguous with BigInt(int, int) and BigInt(int, double).
-    EXPECT_EQ(ToMpz(BigInt(16, 1u)), 1);
-    EXPECT_EQ(ToMpz(BigInt(16, 5L)), 5);
-    EXPECT_EQ(ToMpz(BigInt(16, std::size_t{5})), 5);
-    EXPECT_EQ(ToMpz(BigInt(16, -5LL)), -5);
+    EXPECT_EQ(value_of(BigInt(16, 1u)), 1);
+    EXPECT_EQ(value_of(BigInt(16, 5L)), 5);
+    EXPECT_EQ(value_of(BigInt(16, std::size_t{5})), 5);
+    EXPECT_EQ(value_of(BigInt(16, -5LL)), -5);
 }
 
 // x op= y gives x = x op y: the binary result at its own width (a product has
@@ -218,28 +155,28 @@ TEST(IntConstruction, EveryIntegerType)
 TEST(IntCompound, AgainstGmp)
 {
     const std::uint64_t seed = 12;
-    std::mt19937_64 rng(seed);
-    for (int c = 0; c < 3000; ++c) {
-        const int na = 4 + static_cast<int>(rng() % 40), nb = 4 + static_cast<int>(rng() % 40);
-        const mpz_class a = Wrap(RandomInteger(rng, 8 * na), na), b = Wrap(RandomInteger(rng, 8 * nb), nb);
-        const int v = static_cast<int>(rng());
-        const int s = static_cast<int>(rng() % static_cast<std::uint64_t>(8 * na + 20)) - 10;
+    Rng rng(seed);
+    for (int c = 0; c < scaled(3000); ++c) {
+        const int na = 4 + static_cast<int>(rng.next() % 40), nb = 4 + static_cast<int>(rng.next() % 40);
+        const mpz_class a = wrap(RandomInteger(rng, 8 * na), na), b = wrap(RandomInteger(rng, 8 * nb), nb);
+        const int v = static_cast<int>(rng.next());
+        const int s = static_cast<int>(rng.next() % static_cast<std::uint64_t>(8 * na + 20)) - 10;
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + a.get_str() + " (w" +
                      std::to_string(na) + "), " + b.get_str() + " (w" + std::to_string(nb) + "), " +
                      std::to_string(v) + ", shift " + std::to_string(s));
-        const BigInt B = MakeInt(nb, b);
+        const BigInt B = make_int(nb, b);
         auto check = [&](auto op, const mpz_class& want) {
-            BigInt x = MakeInt(na, a);
+            BigInt x = make_int(na, a);
             BigInt& r = op(x);
             EXPECT_EQ(&r, &x);
             EXPECT_EQ(x.GetSize(), na);
-            EXPECT_EQ(ToMpz(x), Wrap(want, na));
+            EXPECT_EQ(value_of(x), wrap(want, na));
         };
         const mpz_class vz = v;
-        const mpz_class b_at_a = Wrap(vz, na);  // an int is sign-extended to a's width
+        const mpz_class b_at_a = wrap(vz, na);  // an int is sign-extended to a's width
         check([&](BigInt& x) -> BigInt& { return x += B; }, a + b);
         check([&](BigInt& x) -> BigInt& { return x -= B; }, a - b);
-        check([&](BigInt& x) -> BigInt& { return x *= B; }, Wrap(a * b, (na + nb) / 2));
+        check([&](BigInt& x) -> BigInt& { return x *= B; }, wrap(a * b, (na + nb) / 2));
         check([&](BigInt& x) -> BigInt& { return x += v; }, a + b_at_a);
         check([&](BigInt& x) -> BigInt& { return x -= v; }, a - b_at_a);
         check([&](BigInt& x) -> BigInt& { return x *= v; }, a * b_at_a);
@@ -274,28 +211,29 @@ TEST(IntCompound, DivisionByZeroLeavesTheTarget)
     BigInt x(16, 77);
     EXPECT_THROW(x /= BigInt(8, 0), std::domain_error);
     EXPECT_THROW(x %= 0, std::domain_error);
-    EXPECT_EQ(ToMpz(x), 77);
+    EXPECT_EQ(value_of(x), 77);
     BigInt p(4, 1), q(4, 2);
     p = q = BigInt(16, 9);  // assignment returns the target
-    EXPECT_EQ(ToMpz(p), 9);
-    EXPECT_EQ(ToMpz(q), 9);
+    EXPECT_EQ(value_of(p), 9);
+    EXPECT_EQ(value_of(q), 9);
 }
 
 // -a and abs(a) modulo 256^n: the most negative value is its own negation.
 TEST(IntSign, NegationAndAbsolute)
 {
-    std::mt19937_64 rng(13);
+    Rng rng(13);
+    SCOPED_TRACE("seed 13");
     for (const int n : {4, 5, 8, 16, 31, 64, 65, 100}) {
         std::vector<mpz_class> values{0, 1, -1, MinOf(n), MaxOf(n), MinOf(n) + 1};
-        for (int i = 0; i < 50; ++i) values.push_back(Wrap(RandomInteger(rng, 8 * n), n));
+        for (int i = 0; i < 50; ++i) values.push_back(wrap(RandomInteger(rng, 8 * n), n));
         for (const mpz_class& v : values) {
             SCOPED_TRACE("width " + std::to_string(n) + " value " + v.get_str());
-            const BigInt a = MakeInt(n, v);
+            const BigInt a = make_int(n, v);
             const BigInt neg = -a, pos = +a, mag = abs(a);
             EXPECT_EQ(neg.GetSize(), n);
-            EXPECT_EQ(ToMpz(neg), Wrap(-v, n));
-            EXPECT_EQ(ToMpz(pos), v);
-            EXPECT_EQ(ToMpz(mag), Wrap(abs(v), n));
+            EXPECT_EQ(value_of(neg), wrap(-v, n));
+            EXPECT_EQ(value_of(pos), v);
+            EXPECT_EQ(value_of(mag), wrap(abs(v), n));
         }
     }
 }
@@ -305,14 +243,15 @@ TEST(IntSign, NegationAndAbsolute)
 TEST(IntConversion, ToLongLong)
 {
     const mpz_class lo = MpzOf(LLONG_MIN), hi = MpzOf(LLONG_MAX);
-    std::mt19937_64 rng(14);
+    Rng rng(14);
+    SCOPED_TRACE("seed 14");
     for (const int n : {4, 7, 8, 9, 16, 40}) {
-        std::vector<mpz_class> values{0, 1, -1, lo, hi, lo - 1, hi + 1, Pow2(64), -Pow2(64), Pow2(63) + Pow2(70)};
+        std::vector<mpz_class> values{0, 1, -1, lo, hi, lo - 1, hi + 1, pow2(64), -pow2(64), pow2(63) + pow2(70)};
         for (int i = 0; i < 100; ++i) values.push_back(RandomInteger(rng, 8 * n));
         for (const mpz_class& raw : values) {
-            const mpz_class v = Wrap(raw, n);
+            const mpz_class v = wrap(raw, n);
             SCOPED_TRACE("width " + std::to_string(n) + " value " + v.get_str());
-            const BigInt a = MakeInt(n, v);
+            const BigInt a = make_int(n, v);
             if (v >= lo && v <= hi)
                 EXPECT_EQ(MpzOf(static_cast<long long>(a)), v);
             else
@@ -326,12 +265,9 @@ TEST(IntConversion, ToLongLong)
 // The double nearest to v, ties to even, from MPFR; +-inf beyond the range.
 double NearestDouble(const mpz_class& v)
 {
-    mpfr_t t;
-    mpfr_init2(t, std::max<long>(2, BitLength(v)));
+    Mpfr t(std::max<long>(2, bit_length(v)));
     mpfr_set_z(t, v.get_mpz_t(), MPFR_RNDN);  // exact
-    const double d = mpfr_get_d(t, MPFR_RNDN);
-    mpfr_clear(t);
-    return d;
+    return t.d();
 }
 
 void ExpectIntToDouble(const BigInt& a, const mpz_class& v)
@@ -348,7 +284,7 @@ void ExpectIntToDouble(const BigInt& a, const mpz_class& v)
 // and the top of the double range, then random values of every length.
 TEST(IntConversion, ToDoubleAgainstMpfr)
 {
-    const mpz_class p53 = Pow2(53);
+    const mpz_class p53 = pow2(53);
     const std::vector<mpz_class> hard{
         p53 + 1,                                     // tie, to the even 2^53
         p53 + 3,                                     // tie, to the even 2^53 + 4
@@ -356,20 +292,20 @@ TEST(IntConversion, ToDoubleAgainstMpfr)
         ((p53 + 1) << 40) - 1,                       // just below a tie: down
         ((p53 + 1) << 900) + 1,                      // the sticky bit 900 places below
         (p53 - 1) << 971,                            // the largest double
-        Pow2(1024) - Pow2(970) - 1,                  // rounds to the largest double
-        Pow2(1024) - Pow2(970),                      // a tie with 2^1024: beyond the range
-        Pow2(1100),                                  // far beyond
+        pow2(1024) - pow2(970) - 1,                  // rounds to the largest double
+        pow2(1024) - pow2(970),                      // a tie with 2^1024: beyond the range
+        pow2(1100),                                  // far beyond
     };
     for (const mpz_class& h : hard) {
-        for (const mpz_class& v : {h, mpz_class(-h)}) ExpectIntToDouble(MakeInt(160, v), v);
+        for (const mpz_class& v : {h, mpz_class(-h)}) ExpectIntToDouble(make_int(160, v), v);
     }
     const std::uint64_t seed = 15;
-    std::mt19937_64 rng(seed);
-    for (int c = 0; c < 3000; ++c) {
-        const int n = 4 + static_cast<int>(rng() % 150);
-        const mpz_class v = Wrap(RandomInteger(rng, 8 * n), n);
+    Rng rng(seed);
+    for (int c = 0; c < scaled(3000); ++c) {
+        const int n = 4 + static_cast<int>(rng.next() % 150);
+        const mpz_class v = wrap(RandomInteger(rng, 8 * n), n);
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c));
-        ExpectIntToDouble(MakeInt(n, v), v);
+        ExpectIntToDouble(make_int(n, v), v);
         if (HasFailure()) return;
     }
 }
@@ -411,11 +347,11 @@ TEST(IntConversion, FromBigFP)
     };
     const int w = 24;  // 159 significant bits
     const Row rows[] = {
-        {"2^31 - 1/2 at width 4: 2^31 - 1", 4, 0, Pow2(32) - 1, -1, true},
+        {"2^31 - 1/2 at width 4: 2^31 - 1", 4, 0, pow2(32) - 1, -1, true},
         {"2^31 at width 4: refused", 4, 0, mpz_class(1), 31, false},
         {"-2^31 at width 4: the most negative value", 4, 1, mpz_class(1), 31, true},
-        {"-(2^31 + 1/2) at width 4: truncated to -2^31", 4, 1, Pow2(32) + 1, -1, true},
-        {"-(2^31 + 1) at width 4: refused", 4, 1, Pow2(31) + 1, 0, false},
+        {"-(2^31 + 1/2) at width 4: truncated to -2^31", 4, 1, pow2(32) + 1, -1, true},
+        {"-(2^31 + 1) at width 4: refused", 4, 1, pow2(31) + 1, 0, false},
         {"2^-1000: zero", 4, 0, mpz_class(3), -1001, true},
         {"-0.75: zero", 8, 1, mpz_class(3), -2, true},
         {"-5 * 2^98 at width 13", 13, 1, mpz_class(5), 98, true},
@@ -424,28 +360,28 @@ TEST(IntConversion, FromBigFP)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const BigFP x = MakeFP(w, r.sign, r.M, r.E);
+        const BigFP x = make_fp(w, r.sign, r.M, r.E);
         const mpz_class t = TruncOf(x);
         const bool fits = t >= MinOf(r.n) && t <= MaxOf(r.n);
         ASSERT_EQ(fits, r.fits);
         if (fits) {
             const BigInt b(r.n, x);
             EXPECT_EQ(b.GetSize(), r.n);
-            EXPECT_EQ(ToMpz(b), t);
+            EXPECT_EQ(value_of(b), t);
         } else {
             EXPECT_THROW(BigInt(r.n, x), std::overflow_error);
         }
     }
     const std::uint64_t seed = 16;
-    std::mt19937_64 rng(seed);
-    for (int c = 0; c < 3000; ++c) {
-        const int fw = 8 + static_cast<int>(rng() % 40), n = 4 + static_cast<int>(rng() % 40);
+    Rng rng(seed);
+    for (int c = 0; c < scaled(3000); ++c) {
+        const int fw = 8 + static_cast<int>(rng.next() % 40), n = 4 + static_cast<int>(rng.next() % 40);
         const BigFP x = RandomFP(rng, fw, -20, 8 * n + 10);
         const mpz_class t = TruncOf(x);
-        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + Fields(x) + " at width " +
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + show(x) + " at width " +
                      std::to_string(n));
         if (t >= MinOf(n) && t <= MaxOf(n))
-            EXPECT_EQ(ToMpz(BigInt(n, x)), t);
+            EXPECT_EQ(value_of(BigInt(n, x)), t);
         else
             EXPECT_THROW(BigInt(n, x), std::overflow_error);
         if (HasFailure()) return;
@@ -456,10 +392,11 @@ TEST(IntConversion, FromBigFP)
 TEST(IntHash, EqualValuesAcrossWidths)
 {
     const std::hash<BigInt> h;
-    std::mt19937_64 rng(17);
-    for (int c = 0; c < 500; ++c) {
+    Rng rng(17);
+    SCOPED_TRACE("seed 17");
+    for (int c = 0; c < scaled(500); ++c) {
         const mpz_class v = RandomInteger(rng, 60);
-        const BigInt a = MakeInt(8, v), b = MakeInt(16, v), d = MakeInt(100, v);
+        const BigInt a = make_int(8, v), b = make_int(16, v), d = make_int(100, v);
         ASSERT_EQ(h(a), h(b)) << v.get_str();
         ASSERT_EQ(h(a), h(d)) << v.get_str();
     }
@@ -488,39 +425,40 @@ static_assert(!std::is_swappable_with_v<BigInt&, BigInt32&>);
 // Inline digits (up to 64 bytes) and heap arrays, in every combination.
 TEST(IntMove, MovesAndSwaps)
 {
-    std::mt19937_64 rng(18);
+    Rng rng(18);
+    SCOPED_TRACE("seed 18");
     for (const int na : {8, 64, 65, 200}) {
         for (const int nb : {4, 64, 65, 300}) {
             SCOPED_TRACE("widths " + std::to_string(na) + " and " + std::to_string(nb));
-            const mpz_class va = Wrap(RandomInteger(rng, 8 * na), na), vb = Wrap(RandomInteger(rng, 8 * nb), nb);
-            BigInt a = MakeInt(na, va), b = MakeInt(nb, vb);
+            const mpz_class va = wrap(RandomInteger(rng, 8 * na), na), vb = wrap(RandomInteger(rng, 8 * nb), nb);
+            BigInt a = make_int(na, va), b = make_int(nb, vb);
             swap(a, b);
             EXPECT_EQ(a.GetSize(), nb);
-            EXPECT_EQ(ToMpz(a), vb);
+            EXPECT_EQ(value_of(a), vb);
             EXPECT_EQ(b.GetSize(), na);
-            EXPECT_EQ(ToMpz(b), va);
+            EXPECT_EQ(value_of(b), va);
             a.swap(a);
-            EXPECT_EQ(ToMpz(a), vb);
+            EXPECT_EQ(value_of(a), vb);
 
             BigInt moved(std::move(b));
             EXPECT_EQ(moved.GetSize(), na);
-            EXPECT_EQ(ToMpz(moved), va);
+            EXPECT_EQ(value_of(moved), va);
             // A moved-from value is still a value: a zero of width 4 when its
             // heap array went, else unchanged.
             if (na > 64) {
                 EXPECT_EQ(b.GetSize(), 4);
-                EXPECT_EQ(ToMpz(b), 0);
+                EXPECT_EQ(value_of(b), 0);
             } else {
-                EXPECT_EQ(ToMpz(b), va);
+                EXPECT_EQ(value_of(b), va);
             }
             b = BigInt(8, 5);
-            EXPECT_EQ(ToMpz(b), 5);
+            EXPECT_EQ(value_of(b), 5);
 
             // Move assignment keeps the target's width, as copy assignment does.
-            BigInt target = MakeInt(nb, 1);
+            BigInt target = make_int(nb, 1);
             target = std::move(moved);
             EXPECT_EQ(target.GetSize(), nb);
-            EXPECT_EQ(ToMpz(target), Wrap(va, nb));
+            EXPECT_EQ(value_of(target), wrap(va, nb));
         }
     }
 }
@@ -532,46 +470,46 @@ TEST(IntFixedWidth, LikeBuiltInIntegers)
 {
     BigInt16 zero;
     EXPECT_EQ(zero.GetSize(), 16);
-    EXPECT_EQ(ToMpz(zero), 0);
+    EXPECT_EQ(value_of(zero), 0);
     BigInt32 a = 5, b = 5ull, c = -3LL, d = 'A';
     BigInt16 e = 2.9, f("123456789012345678901234567890");
-    EXPECT_EQ(ToMpz(a), 5);
-    EXPECT_EQ(ToMpz(b), 5);
-    EXPECT_EQ(ToMpz(c), -3);
-    EXPECT_EQ(ToMpz(d), 65);
-    EXPECT_EQ(ToMpz(e), 2);
-    EXPECT_EQ(ToMpz(f), mpz_class("123456789012345678901234567890"));
+    EXPECT_EQ(value_of(a), 5);
+    EXPECT_EQ(value_of(b), 5);
+    EXPECT_EQ(value_of(c), -3);
+    EXPECT_EQ(value_of(d), 65);
+    EXPECT_EQ(value_of(e), 2);
+    EXPECT_EQ(value_of(f), mpz_class("123456789012345678901234567890"));
 
-    const mpz_class big = Pow2(200) + 12345;
-    const BigInt16 g = MakeInt(40, big);  // converted as assignment converts: modulo 256^16
+    const mpz_class big = pow2(200) + 12345;
+    const BigInt16 g = make_int(40, big);  // converted as assignment converts: modulo 256^16
     EXPECT_EQ(g.GetSize(), 16);
-    EXPECT_EQ(ToMpz(g), Wrap(big, 16));
+    EXPECT_EQ(value_of(g), wrap(big, 16));
     const BigInt32 h = a * c + 1;  // results of arithmetic initialise a fixed width
-    EXPECT_EQ(ToMpz(h), -14);
-    EXPECT_EQ(ToMpz(Square(BigInt32(1) << 100)), Pow2(200));
+    EXPECT_EQ(value_of(h), -14);
+    EXPECT_EQ(value_of(Square(BigInt32(1) << 100)), pow2(200));
     const BigInt16 from_fp(BigFP(16, -7.75));
-    EXPECT_EQ(ToMpz(from_fp), -7);
+    EXPECT_EQ(value_of(from_fp), -7);
 
     std::vector<BigInt32> v(3);
     for (const BigInt32& x : v) {
         EXPECT_EQ(x.GetSize(), 32);
-        EXPECT_EQ(ToMpz(x), 0);
+        EXPECT_EQ(value_of(x), 0);
     }
     v.push_back(7);
     v[0] += v[3];
-    EXPECT_EQ(ToMpz(v[0]), 7);
+    EXPECT_EQ(value_of(v[0]), 7);
 
     BigInt16 p, q;
     p = q = 42;
-    EXPECT_EQ(ToMpz(p), 42);
-    EXPECT_EQ(ToMpz(q), 42);
+    EXPECT_EQ(value_of(p), 42);
+    EXPECT_EQ(value_of(q), 42);
     p = BigInt(4, -1);
     EXPECT_EQ(p.GetSize(), 16);
-    EXPECT_EQ(ToMpz(p), -1);
+    EXPECT_EQ(value_of(p), -1);
     using std::swap;
     swap(p, q);
-    EXPECT_EQ(ToMpz(p), 42);
-    EXPECT_EQ(ToMpz(q), -1);
+    EXPECT_EQ(value_of(p), 42);
+    EXPECT_EQ(value_of(q), -1);
     EXPECT_EQ(p.GetSize(), 16);
 }
 
@@ -584,15 +522,15 @@ void CheckIntLimits()
     static_assert(L::radix == 2 && !L::has_infinity && !L::has_quiet_NaN);
     const T max = L::max(), min = L::min();
     EXPECT_EQ(max.GetSize(), W);
-    EXPECT_EQ(ToMpz(max), MaxOf(W));
-    EXPECT_EQ(ToMpz(min), MinOf(W));
-    EXPECT_EQ(ToMpz(L::lowest()), MinOf(W));
+    EXPECT_EQ(value_of(max), MaxOf(W));
+    EXPECT_EQ(value_of(min), MinOf(W));
+    EXPECT_EQ(value_of(L::lowest()), MinOf(W));
     // The extremes: one step beyond either wraps to the other.
-    EXPECT_EQ(ToMpz(T(max + 1)), MinOf(W));
-    EXPECT_EQ(ToMpz(T(min - 1)), MaxOf(W));
+    EXPECT_EQ(value_of(T(max + 1)), MinOf(W));
+    EXPECT_EQ(value_of(T(min - 1)), MaxOf(W));
     // digits: the value bits; digits10: every number of that many decimal
     // digits fits, not every one of one more.
-    EXPECT_EQ(L::digits, BitLength(MaxOf(W)));
+    EXPECT_EQ(L::digits, bit_length(MaxOf(W)));
     mpz_class p10;
     mpz_ui_pow_ui(p10.get_mpz_t(), 10, static_cast<unsigned long>(L::digits10));
     EXPECT_LE(p10 - 1, MaxOf(W));
@@ -611,29 +549,30 @@ TEST(IntLimits, AgainstTheExtremes)
 // v of any integer type: exact while its bits fit the n - 1 of the mantissa,
 // else its magnitude truncated toward zero to them.
 template <class T>
-void CheckFPFrom(std::mt19937_64& rng)
+void CheckFPFrom(Rng& rng)
 {
     std::vector<T> values{T(0), T(1), std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
     if constexpr (std::is_signed_v<T>) values.push_back(T(-1));
-    for (int i = 0; i < 20; ++i) values.push_back(static_cast<T>(rng() >> (rng() % 64)));
+    for (int i = 0; i < 20; ++i) values.push_back(static_cast<T>(rng.next() >> (rng.next() % 64)));
     for (const int w : {8, 9, 11, 12, 13, 16}) {
         const int n = 8 * (w - 4);
         for (const T v : values) {
             const mpz_class z = MpzOf(v);
             const mpz_class mag = abs(z);
-            const long drop = std::max(0L, BitLength(mag) - (n - 1));
+            const long drop = std::max(0L, bit_length(mag) - (n - 1));
             const mpz_class want_mag = TruncShift(mag, drop) << static_cast<mp_bitcnt_t>(drop);
             const BigFP x(w, v);
             ASSERT_EQ(x.GetWidth(), w);
             ASSERT_EQ(TruncOf(x), z < 0 ? mpz_class(-want_mag) : want_mag)
-                << "width " << w << " value " << z.get_str() << ": " << Fields(x);
+                << "width " << w << " value " << z.get_str() << ": " << show(x);
         }
     }
 }
 
 TEST(FPConstruction, EveryIntegerType)
 {
-    std::mt19937_64 rng(21);
+    Rng rng(21);
+    SCOPED_TRACE("seed 21");
     CheckFPFrom<bool>(rng);
     CheckFPFrom<char>(rng);
     CheckFPFrom<unsigned char>(rng);
@@ -645,53 +584,53 @@ TEST(FPConstruction, EveryIntegerType)
     CheckFPFrom<long long>(rng);
     CheckFPFrom<unsigned long long>(rng);
     CheckFPFrom<std::size_t>(rng);
-    EXPECT_TRUE(Identical(BigFP(32, 1u), BigFP(32, 1)));
-    EXPECT_TRUE(Identical(BigFP(32, 5L), BigFP(32, 5)));
-    EXPECT_TRUE(Identical(BigFP(32, std::size_t{5}), BigFP(32, 5)));
-    EXPECT_TRUE(Identical(BigFP(16, -5LL), BigFP(16, -5)));
+    EXPECT_TRUE(Same(BigFP(32, 1u), BigFP(32, 1)));
+    EXPECT_TRUE(Same(BigFP(32, 5L), BigFP(32, 5)));
+    EXPECT_TRUE(Same(BigFP(32, std::size_t{5}), BigFP(32, 5)));
+    EXPECT_TRUE(Same(BigFP(16, -5LL), BigFP(16, -5)));
 }
 
 // -x and abs(x) change only the sign, and zero stays +0.
 TEST(FPSign, NegationAndAbsolute)
 {
     const std::uint64_t seed = 22;
-    std::mt19937_64 rng(seed);
-    for (int c = 0; c < 500; ++c) {
-        const int w = 8 + static_cast<int>(rng() % 60);
+    Rng rng(seed);
+    for (int c = 0; c < scaled(500); ++c) {
+        const int w = 8 + static_cast<int>(rng.next() % 60);
         const BigFP x = RandomFP(rng, w, -5000, 5000);
-        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + Fields(x));
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + show(x));
         const BigFP neg = -x, pos = +x, mag = abs(x);
         EXPECT_EQ(neg.GetSign(), 1 - x.GetSign());
         EXPECT_EQ(neg.GetExponent(), x.GetExponent());
         EXPECT_EQ(neg.GetMantissa(), x.GetMantissa());
-        EXPECT_TRUE(Identical(pos, x));
+        EXPECT_TRUE(Same(pos, x));
         EXPECT_EQ(mag.GetSign(), 0);
-        EXPECT_TRUE(Identical(mag, x.GetSign() ? neg : x));
-        EXPECT_TRUE(Identical(-neg, x));
+        EXPECT_TRUE(Same(mag, x.GetSign() ? neg : x));
+        EXPECT_TRUE(Same(-neg, x));
     }
     const BigFP zero(16, 0);
     EXPECT_EQ((-zero).GetSign(), 0);
-    EXPECT_TRUE(Identical(-zero, zero));
-    EXPECT_TRUE(Identical(abs(zero), zero));
-    EXPECT_TRUE(Identical(-BigFP(16, 3), 0.0 - BigFP(16, 3)));
+    EXPECT_TRUE(Same(-zero, zero));
+    EXPECT_TRUE(Same(abs(zero), zero));
+    EXPECT_TRUE(Same(-BigFP(16, 3), 0.0 - BigFP(16, 3)));
 }
 
 // x op= y is x = x op y, bit for bit, with x's width; a throw leaves x as it was.
 TEST(FPCompound, SameBitsAsTheBinaryForms)
 {
     const std::uint64_t seed = 23;
-    std::mt19937_64 rng(seed);
-    for (int c = 0; c < 400; ++c) {
-        const int w = 8 + static_cast<int>(rng() % 40);
+    Rng rng(seed);
+    for (int c = 0; c < scaled(400); ++c) {
+        const int w = 8 + static_cast<int>(rng.next() % 40);
         const BigFP a = RandomFP(rng, w, -300, 300), b = RandomFP(rng, w, -300, 300);
-        const double d = std::ldexp(static_cast<double>((rng() >> 11) | 1), static_cast<int>(rng() % 100) - 80) *
-                         (rng() % 2 ? 1 : -1);
-        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + Fields(a) + ", " +
-                     Fields(b) + ", " + std::to_string(d));
+        const double d = std::ldexp(static_cast<double>((rng.next() >> 11) | 1), static_cast<int>(rng.next() % 100) - 80) *
+                         (rng.next() % 2 ? 1 : -1);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + show(a) + ", " +
+                     show(b) + ", " + std::to_string(d));
         auto same = [&](BigFP x, auto op, const BigFP& want) {
             BigFP& r = op(x);
             EXPECT_EQ(&r, &x);
-            EXPECT_TRUE(Identical(x, want)) << Fields(x) << " want " << Fields(want);
+            EXPECT_TRUE(Same(x, want)) << show(x) << " want " << show(want);
         };
         same(a, [&](BigFP& x) -> BigFP& { return x += b; }, a + b);
         same(a, [&](BigFP& x) -> BigFP& { return x -= b; }, a - b);
@@ -713,15 +652,15 @@ TEST(FPCompound, ThrowLeavesTheTarget)
     EXPECT_THROW(x /= 0.0, std::domain_error);
     EXPECT_THROW(x += BigFP(32, 1), std::invalid_argument);
     EXPECT_THROW(x *= std::numeric_limits<double>::quiet_NaN(), std::domain_error);
-    EXPECT_TRUE(Identical(x, start));
+    EXPECT_TRUE(Same(x, start));
     BigFP top = std::numeric_limits<BigFP16>::max();
     EXPECT_THROW(top *= 2.0, std::overflow_error);
-    EXPECT_TRUE(Identical(top, std::numeric_limits<BigFP16>::max()));
+    EXPECT_TRUE(Same(top, std::numeric_limits<BigFP16>::max()));
 
     BigFP p(16, 1), q(32, 1);
     p = q = BigFP(32, 2.5);  // assignment returns the target, which keeps its width
-    EXPECT_TRUE(Identical(q, BigFP(32, 2.5)));
-    EXPECT_TRUE(Identical(p, BigFP(16, 2.5)));
+    EXPECT_TRUE(Same(q, BigFP(32, 2.5)));
+    EXPECT_TRUE(Same(p, BigFP(16, 2.5)));
 }
 
 #ifdef BIGFP_HAVE_MPFR
@@ -730,32 +669,26 @@ TEST(FPCompound, ThrowLeavesTheTarget)
 // +-inf beyond the range.
 double NearestDouble(const BigFP& x)
 {
-    const Exact e = ExactOf(x);
-    mpfr_t t;
-    mpfr_init2(t, 8 * (x.GetWidth() - 4));
-    mpfr_set_z(t, e.M.get_mpz_t(), MPFR_RNDN);  // exact
-    mpfr_mul_2si(t, t, static_cast<long>(e.E), MPFR_RNDN);
-    if (e.sign) mpfr_neg(t, t, MPFR_RNDN);
-    const double d = mpfr_get_d(t, MPFR_RNDN);
-    mpfr_clear(t);
-    return d;
+    Mpfr t(mbits(x.GetWidth()));
+    to_mpfr(t, x);  // exact
+    return t.d();
 }
 
 void ExpectFPToDouble(const BigFP& x, const std::string& where)
 {
     const double want = NearestDouble(x);
     if (std::isinf(want))
-        EXPECT_THROW(static_cast<void>(static_cast<double>(x)), std::overflow_error) << where << ": " << Fields(x);
+        EXPECT_THROW(static_cast<void>(static_cast<double>(x)), std::overflow_error) << where << ": " << show(x);
     else
-        EXPECT_EQ(static_cast<double>(x), want) << where << ": " << Fields(x);
+        EXPECT_EQ(static_cast<double>(x), want) << where << ": " << show(x);
 }
 
 TEST(FPConversion, ToDoubleAgainstMpfr)
 {
     const std::uint64_t seed = 24;
-    std::mt19937_64 rng(seed);
-    for (int c = 0; c < 6000; ++c) {
-        const int w = 8 + static_cast<int>(rng() % 57);
+    Rng rng(seed);
+    for (int c = 0; c < scaled(6000); ++c) {
+        const int w = 8 + static_cast<int>(rng.next() % 57);
         // Around the normal range, the subnormals, and beyond either end.
         const BigFP x = RandomFP(rng, w, -1200, 1100);
         ExpectFPToDouble(x, "seed " + std::to_string(seed) + " case " + std::to_string(c));
@@ -769,12 +702,12 @@ TEST(FPConversion, ToDoubleAgainstMpfr)
             for (const int below : {-1, 0, 1}) {
                 for (const int odd : {0, 1}) {
                     // keep bits (the last one `odd`), then a half, nudged by `below`.
-                    mpz_class kept = keep == 0 ? mpz_class(0) : Pow2(keep - 1);
+                    mpz_class kept = keep == 0 ? mpz_class(0) : pow2(keep - 1);
                     if (keep > 1) kept += odd;
                     mpz_class M = kept * 2 + 1;
-                    const int shift = 8 * (w - 4) - 1 - static_cast<int>(BitLength(M));
+                    const int shift = 8 * (w - 4) - 1 - static_cast<int>(bit_length(M));
                     M = (M << static_cast<mp_bitcnt_t>(shift)) + below;
-                    const BigFP x = MakeFP(w, 0, M, lead - (BitLength(M) - 1));
+                    const BigFP x = make_fp(w, 0, M, lead - (bit_length(M) - 1));
                     ExpectFPToDouble(x, "width " + std::to_string(w) + " lead " + std::to_string(lead));
                     ExpectFPToDouble(-x, "negated");
                 }
@@ -797,35 +730,36 @@ TEST(FPConversion, ToDoubleRows)
     };
     const Row rows[] = {
         {"one", 16, mpz_class(1), 0, 1.0},
-        {"2^53 + 1: tie, to even", 16, Pow2(53) + 1, 0, 9007199254740992.0},
-        {"2^53 + 3: tie, to even", 16, Pow2(53) + 3, 0, 9007199254740996.0},
+        {"2^53 + 1: tie, to even", 16, pow2(53) + 1, 0, 9007199254740992.0},
+        {"2^53 + 3: tie, to even", 16, pow2(53) + 3, 0, 9007199254740996.0},
         {"2^-1075: tie with zero, to zero", 16, mpz_class(1), -1075, 0.0},
         {"3 * 2^-1076: 3/4 of the least subnormal, up", 16, mpz_class(3), -1076, std::ldexp(1.0, -1074)},
         {"3 * 2^-1075: 3/2 of it, tie to even", 16, mpz_class(3), -1075, std::ldexp(1.0, -1073)},
-        {"(2^-1075) (1 + 2^-80): above the tie, up", 16, Pow2(80) + 1, -1155, std::ldexp(1.0, -1074)},
+        {"(2^-1075) (1 + 2^-80): above the tie, up", 16, pow2(80) + 1, -1155, std::ldexp(1.0, -1074)},
         {"2^-1100: zero", 16, mpz_class(1), -1100, 0.0},
         {"the least normal double", 8, mpz_class(1), -1022, DBL_MIN},
-        {"the largest double", 16, Pow2(53) - 1, 971, DBL_MAX},
-        {"the largest double, from 54 bits", 16, Pow2(54) - 2, 970, DBL_MAX},
-        {"just below the tie above the largest", 16, (Pow2(54) - 1) * Pow2(40) - 1, 930, DBL_MAX},
+        {"the largest double", 16, pow2(53) - 1, 971, DBL_MAX},
+        {"the largest double, from 54 bits", 16, pow2(54) - 2, 970, DBL_MAX},
+        {"just below the tie above the largest", 16, (pow2(54) - 1) * pow2(40) - 1, 930, DBL_MAX},
     };
     for (const int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
         for (const Row& r : rows) {
-            const BigFP x = MakeFP(r.w, 0, r.M, r.E);
+            const BigFP x = make_fp(r.w, 0, r.M, r.E);
             EXPECT_EQ(static_cast<double>(x), r.want) << r.name;
             EXPECT_EQ(static_cast<double>(-x), -r.want) << r.name;
         }
         std::fesetround(FE_TONEAREST);
     }
     EXPECT_EQ(static_cast<double>(BigFP(16, 0)), 0.0);
-    EXPECT_THROW(static_cast<void>(static_cast<double>(MakeFP(16, 0, Pow2(54) - 1, 970))), std::overflow_error);
-    EXPECT_THROW(static_cast<void>(static_cast<double>(MakeFP(16, 1, mpz_class(1), 1024))), std::overflow_error);
+    EXPECT_THROW(static_cast<void>(static_cast<double>(make_fp(16, 0, pow2(54) - 1, 970))), std::overflow_error);
+    EXPECT_THROW(static_cast<void>(static_cast<double>(make_fp(16, 1, mpz_class(1), 1024))), std::overflow_error);
     // Every double comes back: BigFP(w, d) is exact from width 11 up.
-    std::mt19937_64 rng(25);
-    for (int c = 0; c < 2000; ++c) {
+    Rng rng(25);
+    SCOPED_TRACE("seed 25");
+    for (int c = 0; c < scaled(2000); ++c) {
         double d;
-        const std::uint64_t bits = rng();
+        const std::uint64_t bits = rng.next();
         std::memcpy(&d, &bits, sizeof d);
         if (!std::isfinite(d)) continue;
         ASSERT_EQ(static_cast<double>(BigFP(11 + c % 30, d)), d) << std::hexfloat << d;
@@ -845,17 +779,17 @@ TEST(FPConversion, ToLongLong)
     };
     const Row rows[] = {
         {"2^63: refused", 0, mpz_class(1), 63, false},
-        {"2^63 - 1/2: 2^63 - 1", 0, Pow2(64) - 1, -1, true},
+        {"2^63 - 1/2: 2^63 - 1", 0, pow2(64) - 1, -1, true},
         {"-2^63", 1, mpz_class(1), 63, true},
-        {"-(2^63 + 1/2): -2^63", 1, Pow2(64) + 1, -1, true},
-        {"-(2^63 + 1): refused", 1, Pow2(63) + 1, 0, false},
-        {"0.999: 0", 0, Pow2(40) - 1, -40, true},
-        {"-0.999: 0", 1, Pow2(40) - 1, -40, true},
+        {"-(2^63 + 1/2): -2^63", 1, pow2(64) + 1, -1, true},
+        {"-(2^63 + 1): refused", 1, pow2(63) + 1, 0, false},
+        {"0.999: 0", 0, pow2(40) - 1, -40, true},
+        {"-0.999: 0", 1, pow2(40) - 1, -40, true},
         {"2^1000: refused", 0, mpz_class(1), 1000, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const BigFP x = MakeFP(16, r.sign, r.M, r.E);
+        const BigFP x = make_fp(16, r.sign, r.M, r.E);
         if (r.fits)
             EXPECT_EQ(MpzOf(static_cast<long long>(x)), TruncOf(x));
         else
@@ -866,13 +800,13 @@ TEST(FPConversion, ToLongLong)
     EXPECT_EQ(trunc(ten_billion), 1410065408);
 
     const std::uint64_t seed = 26;
-    std::mt19937_64 rng(seed);
+    Rng rng(seed);
     const mpz_class lo = MpzOf(LLONG_MIN), hi = MpzOf(LLONG_MAX);
-    for (int c = 0; c < 3000; ++c) {
-        const int w = 8 + static_cast<int>(rng() % 20);
+    for (int c = 0; c < scaled(3000); ++c) {
+        const int w = 8 + static_cast<int>(rng.next() % 20);
         const BigFP x = RandomFP(rng, w, -10, 70);
         const mpz_class t = TruncOf(x);
-        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + Fields(x));
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + show(x));
         if (t >= lo && t <= hi)
             EXPECT_EQ(MpzOf(static_cast<long long>(x)), t);
         else
@@ -907,24 +841,25 @@ static_assert(!std::is_swappable_with_v<BigFP&, BigFP32&>);
 // Up to width 68 the mantissa lives inside the value; above, on the heap.
 TEST(FPMove, MovesAndSwaps)
 {
-    std::mt19937_64 rng(27);
+    Rng rng(27);
+    SCOPED_TRACE("seed 27");
     for (const int wa : {8, 68, 69, 200}) {
         for (const int wb : {16, 68, 69, 300}) {
             SCOPED_TRACE("widths " + std::to_string(wa) + " and " + std::to_string(wb));
             const BigFP xa = RandomFP(rng, wa, -100, 100), xb = RandomFP(rng, wb, -100, 100);
             BigFP a(xa), b(xb);
             swap(a, b);
-            EXPECT_TRUE(Identical(a, xb));
-            EXPECT_TRUE(Identical(b, xa));
+            EXPECT_TRUE(Same(a, xb));
+            EXPECT_TRUE(Same(b, xa));
 
             BigFP moved(std::move(b));
-            EXPECT_TRUE(Identical(moved, xa));
+            EXPECT_TRUE(Same(moved, xa));
             // A moved-from value is a value: the zero of width 8 when its heap
             // mantissa went, else unchanged.
             if (wa > 68)
-                EXPECT_TRUE(Identical(b, BigFP(8, 0)));
+                EXPECT_TRUE(Same(b, BigFP(8, 0)));
             else
-                EXPECT_TRUE(Identical(b, xa));
+                EXPECT_TRUE(Same(b, xa));
             b = 1.5;
             EXPECT_EQ(static_cast<double>(b), 1.5);
 
@@ -932,7 +867,7 @@ TEST(FPMove, MovesAndSwaps)
             BigFP copied(wb, 0), target(wb, 0);
             copied = xa;
             target = std::move(moved);
-            EXPECT_TRUE(Identical(target, copied));
+            EXPECT_TRUE(Same(target, copied));
         }
     }
 }
@@ -943,20 +878,20 @@ BigFP32 Square(const BigFP32& x) { return x * x; }
 TEST(FPFixedWidth, LikeDouble)
 {
     BigFP32 zero;
-    EXPECT_TRUE(Identical(zero, BigFP(32, 0)));
+    EXPECT_TRUE(Same(zero, BigFP(32, 0)));
     BigFP32 a = 2.0, b("2"), i = 3, u = 3u;
     const BigFP16 l = -7LL;
-    EXPECT_TRUE(Identical(a, BigFP(32, 2)));
-    EXPECT_TRUE(Identical(b, BigFP(32, 2)));
-    EXPECT_TRUE(Identical(i, BigFP(32, 3)));
-    EXPECT_TRUE(Identical(u, BigFP(32, 3)));
-    EXPECT_TRUE(Identical(l, BigFP(16, -7)));
-    EXPECT_TRUE(Identical(BigFP32(BigInt(40, "123456789012345678901234567890")),
+    EXPECT_TRUE(Same(a, BigFP(32, 2)));
+    EXPECT_TRUE(Same(b, BigFP(32, 2)));
+    EXPECT_TRUE(Same(i, BigFP(32, 3)));
+    EXPECT_TRUE(Same(u, BigFP(32, 3)));
+    EXPECT_TRUE(Same(l, BigFP(16, -7)));
+    EXPECT_TRUE(Same(BigFP32(BigInt(40, "123456789012345678901234567890")),
                           BigFP(32, BigInt(40, "123456789012345678901234567890"))));
 
     const BigFP32 c = a * b;  // results of arithmetic initialise a fixed width
-    EXPECT_TRUE(Identical(c, BigFP(32, 4)));
-    EXPECT_TRUE(Identical(Square(BigFP32(1.5)), BigFP(32, 2.25)));
+    EXPECT_TRUE(Same(c, BigFP(32, 4)));
+    EXPECT_TRUE(Same(Square(BigFP32(1.5)), BigFP(32, 2.25)));
 
     // From another width as assignment converts: exact when wider, truncated
     // when narrower.
@@ -966,24 +901,24 @@ TEST(FPFixedWidth, LikeDouble)
     assigned32 = third16;
     const BigFP16 narrowed = third32;
     const BigFP32 widened = third16;
-    EXPECT_TRUE(Identical(narrowed, assigned16));
-    EXPECT_TRUE(Identical(widened, assigned32));
+    EXPECT_TRUE(Same(narrowed, assigned16));
+    EXPECT_TRUE(Same(widened, assigned32));
 
     std::vector<BigFP32> v(3);
-    for (const BigFP32& x : v) EXPECT_TRUE(Identical(x, BigFP(32, 0)));
+    for (const BigFP32& x : v) EXPECT_TRUE(Same(x, BigFP(32, 0)));
     v.push_back(0.5);
     v[0] += v[3];
-    EXPECT_TRUE(Identical(v[0], BigFP(32, 0.5)));
+    EXPECT_TRUE(Same(v[0], BigFP(32, 0.5)));
 
     BigFP16 p, q;
     p = q = BigFP(32, 1.25);
-    EXPECT_TRUE(Identical(p, BigFP(16, 1.25)));
-    EXPECT_TRUE(Identical(q, BigFP(16, 1.25)));
+    EXPECT_TRUE(Same(p, BigFP(16, 1.25)));
+    EXPECT_TRUE(Same(q, BigFP(16, 1.25)));
     q = 3.0;
     using std::swap;
     swap(p, q);
-    EXPECT_TRUE(Identical(p, BigFP(16, 3)));
-    EXPECT_TRUE(Identical(q, BigFP(16, 1.25)));
+    EXPECT_TRUE(Same(p, BigFP(16, 3)));
+    EXPECT_TRUE(Same(q, BigFP(16, 1.25)));
 }
 
 #ifdef BIGFP_HAVE_MPFR
@@ -1006,37 +941,24 @@ TEST(FPFixedWidth, OrdinaryCode)
         e += term;
         term /= k;
     }
-    mpfr_t r, t;
-    mpfr_inits2(512, r, t, static_cast<mpfr_ptr>(nullptr));
-    auto rel_error = [&](const BigFP& got) {
-        const Exact g = ExactOf(got);
-        mpfr_set_z(t, g.M.get_mpz_t(), MPFR_RNDN);
-        mpfr_mul_2si(t, t, static_cast<long>(g.E), MPFR_RNDN);
-        mpfr_sub(t, t, r, MPFR_RNDN);
-        mpfr_div(t, t, r, MPFR_RNDN);
-        return std::fabs(mpfr_get_d(t, MPFR_RNDN));
-    };
+    Mpfr r(512);
     mpfr_sqrt_ui(r, 2, MPFR_RNDN);
-    EXPECT_LT(rel_error(x), std::ldexp(1.0, -200));
+    EXPECT_GT(correct_bits(x, r, 512), 200.0);
     mpfr_set_ui(r, 1, MPFR_RNDN);
     mpfr_exp(r, r, MPFR_RNDN);
-    EXPECT_LT(rel_error(e), std::ldexp(1.0, -210));
-    mpfr_clears(r, t, static_cast<mpfr_ptr>(nullptr));
+    EXPECT_GT(correct_bits(e, r, 512), 210.0);
 }
 
 // floor(log10(2^p)) for a real p, from MPFR at 512 bits: far from any integer
 // for the exponents checked here.
-long FloorLog10Of2Pow(const mpfr_t p)
+long FloorLog10Of2Pow(mpfr_srcptr p)
 {
-    mpfr_t t;
-    mpfr_init2(t, 512);
+    Mpfr t(512);
     mpfr_set_ui(t, 2, MPFR_RNDN);
     mpfr_log10(t, t, MPFR_RNDN);
     mpfr_mul(t, t, p, MPFR_RNDN);
     mpfr_floor(t, t);
-    const long f = mpfr_get_si(t, MPFR_RNDN);
-    mpfr_clear(t);
-    return f;
+    return mpfr_get_si(t, MPFR_RNDN);
 }
 
 #endif  // BIGFP_HAVE_MPFR
@@ -1051,16 +973,16 @@ void CheckFPLimits()
     static_assert(L::radix == 2 && !L::has_infinity && !L::has_quiet_NaN && !L::has_signaling_NaN);
     static_assert(L::round_style == std::round_toward_zero && L::has_denorm == std::denorm_absent);
     const int n = 8 * (W - 4);
-    const mpz_class top = Pow2(n - 1) - 1, bottom = Pow2(n - 2);
+    const mpz_class top = pow2(n - 1) - 1, bottom = pow2(n - 2);
 
     const T max = L::max(), min = L::min();
     EXPECT_EQ(max.GetWidth(), W);
     EXPECT_EQ(max.GetExponent(), INT_MAX);
-    EXPECT_EQ(ExactOf(max).M, top);
+    EXPECT_EQ(mantissa_of(max), top);
     EXPECT_EQ(min.GetExponent(), 1);
-    EXPECT_EQ(ExactOf(min).M, bottom);
-    EXPECT_TRUE(Identical(L::lowest(), -max));
-    EXPECT_TRUE(Identical(L::denorm_min(), min));
+    EXPECT_EQ(mantissa_of(min), bottom);
+    EXPECT_TRUE(Same(L::lowest(), -max));
+    EXPECT_TRUE(Same(L::denorm_min(), min));
     EXPECT_THROW(max * 2.0, std::overflow_error);
     EXPECT_THROW(max + max, std::overflow_error);
     EXPECT_THROW(min / 2.0, std::underflow_error);
@@ -1069,50 +991,49 @@ void CheckFPLimits()
 
     // digits: the significant bits; max() < 2^max_exponent <= 2 max(), and
     // min() = 2^(min_exponent - 1).
-    EXPECT_EQ(L::digits, BitLength(top));
-    const Exact hi = ExactOf(max), lo = ExactOf(min);
-    EXPECT_EQ(hi.E + BitLength(hi.M), i64{L::max_exponent});
-    EXPECT_EQ(lo.E + BitLength(lo.M) - 1, i64{L::min_exponent} - 1);
-    EXPECT_EQ(lo.M, Pow2(BitLength(lo.M) - 1));
+    EXPECT_EQ(L::digits, bit_length(top));
+    EXPECT_EQ(UnitExponent(max) + bit_length(mantissa_of(max)), i64{L::max_exponent});
+    EXPECT_EQ(UnitExponent(min) + bit_length(mantissa_of(min)) - 1, i64{L::min_exponent} - 1);
 
     // epsilon: the step from 1 to the value after it, the mantissa one more.
     const T one = 1.0, eps = L::epsilon();
-    const T next = MakeFP(W, 0, bottom + 1, -(n - 2));
-    EXPECT_TRUE(Identical(T(next - one), eps));
-    const Exact ee = ExactOf(eps);
-    EXPECT_EQ(ee.M, bottom);
-    EXPECT_EQ(ee.E + (n - 2), i64{1} - L::digits);
+    const T next = make_fp(W, 0, bottom + 1, -(n - 2));
+    EXPECT_TRUE(Same(T(next - one), eps));
+    EXPECT_EQ(mantissa_of(eps), bottom);
+    EXPECT_EQ(UnitExponent(eps) + (n - 2), i64{1} - L::digits);
 
     // digits10: decimal text of that many digits reads and writes back.
-    std::mt19937_64 rng(28 + W);
-    for (int c = 0; c < 300; ++c) {
+    Rng rng(28 + W);
+    SCOPED_TRACE("seed " + std::to_string(28 + W));
+    for (int c = 0; c < scaled(300); ++c) {
         std::string text = "0.";
-        text += static_cast<char>('1' + rng() % 9);
-        for (int i = 1; i < L::digits10; ++i) text += static_cast<char>('0' + rng() % 10);
+        text += static_cast<char>('1' + rng.next() % 9);
+        for (int i = 1; i < L::digits10; ++i) text += static_cast<char>('0' + rng.next() % 10);
         text += 'E';
-        text += std::to_string(static_cast<int>(rng() % 61) - 30);
+        text += std::to_string(static_cast<int>(rng.next() % 61) - 30);
         ASSERT_EQ(to_string(T(text.c_str()), L::digits10), text);
     }
-    // max_digits10: enough to read back every value (format_test), and no fewer suffice.
+    // max_digits10: enough to read back every value (format_test), and no
+    // fewer suffice: a search from its own seed stops at the first value that
+    // max_digits10 - 1 digits fail to read back.
+    Rng search(128 + W);
     int misses = 0;
     for (int c = 0; c < 2000 && misses == 0; ++c) {
-        const T x = RandomFP(rng, W, -100, 100);
-        misses += !Identical(T(to_string(x, L::max_digits10 - 1).c_str()), x);
+        const T x = RandomFP(search, W, -100, 100);
+        misses += Same(T(to_string(x, L::max_digits10 - 1).c_str()), x) ? 0 : 1;
     }
-    EXPECT_GT(misses, 0);
+    EXPECT_GT(misses, 0) << "seed " << 128 + W;
 
 #ifdef BIGFP_HAVE_MPFR
     // min_exponent10: the least k with 10^k >= min(); max_exponent10: the
     // greatest k with 10^k <= max().
-    mpfr_t p;
-    mpfr_init2(p, 512);
+    Mpfr p(512);
     mpfr_set_si(p, L::min_exponent - 1, MPFR_RNDN);
     EXPECT_EQ(L::min_exponent10, FloorLog10Of2Pow(p) + 1);  // log10 min() is no integer
-    mpfr_set_z(p, hi.M.get_mpz_t(), MPFR_RNDN);
+    mpfr_set_z(p, mantissa_of(max).get_mpz_t(), MPFR_RNDN);
     mpfr_log2(p, p, MPFR_RNDN);
-    mpfr_add_si(p, p, static_cast<long>(hi.E), MPFR_RNDN);  // log2 max()
+    mpfr_add_si(p, p, static_cast<long>(UnitExponent(max)), MPFR_RNDN);  // log2 max()
     EXPECT_EQ(L::max_exponent10, FloorLog10Of2Pow(p));
-    mpfr_clear(p);
 #endif
 }
 
@@ -1140,22 +1061,15 @@ TEST(FPLimits, AgainstTheExtremes)
 TEST(FPLimits, ArithmeticTruncates)
 {
     const std::uint64_t seed = 29;
-    std::mt19937_64 rng(seed);
-    mpfr_t ea, eb, exact, got;
-    mpfr_inits2(2000, ea, eb, exact, got, static_cast<mpfr_ptr>(nullptr));
-    auto load = [](mpfr_t t, const BigFP& x) {
-        const Exact e = ExactOf(x);
-        mpfr_set_z(t, e.M.get_mpz_t(), MPFR_RNDN);
-        mpfr_mul_2si(t, t, static_cast<long>(e.E), MPFR_RNDN);
-        if (e.sign) mpfr_neg(t, t, MPFR_RNDN);
-    };
-    for (int c = 0; c < 1000; ++c) {
-        const int w = 8 + static_cast<int>(rng() % 30);
+    Rng rng(seed);
+    Mpfr ea(2000), eb(2000), exact(2000), got(2000);
+    for (int c = 0; c < scaled(1000); ++c) {
+        const int w = 8 + static_cast<int>(rng.next() % 30);
         const BigFP a = RandomFP(rng, w, -40, 40), m = RandomFP(rng, w, -40, 40);
         const BigFP b = a.GetSign() == m.GetSign() ? m : -m;  // b has a's sign
-        load(ea, a);
+        to_mpfr(ea, a);
         for (int op = 0; op < 3; ++op) {
-            load(eb, op == 1 ? -b : b);
+            to_mpfr(eb, op == 1 ? -b : b);
             const BigFP r = op == 0 ? a + b : op == 1 ? a - (-b) : a * b;
             if (op == 0)
                 mpfr_add(exact, ea, eb, MPFR_RNDN);
@@ -1163,14 +1077,13 @@ TEST(FPLimits, ArithmeticTruncates)
                 mpfr_sub(exact, ea, eb, MPFR_RNDN);
             else
                 mpfr_mul(exact, ea, eb, MPFR_RNDN);
-            load(got, r);
+            to_mpfr(got, r);
             EXPECT_LE(mpfr_cmpabs(got, exact), 0)
-                << "seed " << seed << " case " << c << " op " << op << ": " << Fields(a) << ", " << Fields(b);
-            EXPECT_TRUE(mpfr_sgn(got) == 0 || mpfr_sgn(got) == mpfr_sgn(exact));
+                << "seed " << seed << " case " << c << " op " << op << ": " << show(a) << ", " << show(b);
+            EXPECT_TRUE(mpfr_sgn(got.get()) == 0 || mpfr_sgn(got.get()) == mpfr_sgn(exact.get()));
         }
         if (HasFailure()) break;
     }
-    mpfr_clears(ea, eb, exact, got, static_cast<mpfr_ptr>(nullptr));
 }
 
 #endif  // BIGFP_HAVE_MPFR

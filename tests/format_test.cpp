@@ -6,20 +6,24 @@
 // which must give back the identical value from the round-trip form. Random
 // values cover every width from 8 to 64, the whole exponent range (its ends
 // included), the edges of the binades and the band below 1/32 where the
-// stream form starts with a 0 digit; each failure prints its seed.
+// stream form starts with a 0 digit; each failure prints its seed, and
+// BIGFP_TEST_SCALE scales their counts. Values are built from their exact
+// parts through the shared bridge (tests/support), never from text.
 
-#include "FP.h"
+#include "support/assertions.h"
+#include "support/model.h"
+#include "support/random.h"
+#include "support/scale.h"
+#ifdef BIGFP_HAVE_MPFR
+#include "support/mpfr_bridge.h"
+#endif
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
-#ifdef BIGFP_HAVE_MPFR
-#include <mpfr.h>
-#endif
 
 #include <climits>
 #include <cstdint>
 #include <iomanip>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -27,54 +31,18 @@
 
 namespace {
 
-using i64 = long long;
+using namespace support;
 
-int mbits(int w) { return 8 * (w - 4); }
-
-// The value of a BigFP exactly: sign, mantissa M (as GMP reads it) and the
-// unbiased exponent E of M's last bit.
-struct Exact {
-    int sign;
-    mpz_class M;
-    i64 E;
-};
-
-Exact exact_of(const BigFP& x)
-{
-    mpz_class M = 0;
-    const BigInt& m = x.GetMantissa();
-    for (int i = m.GetSize() - 1; i >= 0; --i) M = M * 256 + m.GetDigit(i);
-    return Exact{x.GetSign(), M, i64{x.GetExponent()} - FP_BIAS};
-}
-
-std::string fields(const BigFP& x)
-{
-    const Exact e = exact_of(x);
-    return (e.sign ? "-0x" : "0x") + e.M.get_str(16) + "*2^" + std::to_string(e.E) + " [w" +
-           std::to_string(x.GetWidth()) + "]";
-}
-
-bool identical(const BigFP& a, const BigFP& b)
-{
-    return a.GetWidth() == b.GetWidth() && a.GetSign() == b.GetSign() && a.GetExponent() == b.GetExponent() &&
-           a.GetMantissa() == b.GetMantissa();
-}
-
-// sign * M * 2^E at width w, for M of exactly n - 1 bits and a biased
-// exponent in range: built without the text reader.
-BigFP make(int w, int sign, const mpz_class& M, i64 biased)
-{
-    BigFP x(w, BigInt(w - 4, M.get_str().c_str()));  // M * 2^0, already normal
-    x = ldexp(x, static_cast<int>(biased - FP_BIAS));
-    return sign ? -x : x;
-}
+// sign * M * 2^(biased - FP_BIAS) at width w, for M of exactly n - 1 bits and a
+// biased exponent in range: built without the text reader.
+BigFP make(int w, int sign, const mpz_class& M, i64 biased) { return make_fp(Ref{w, sign, M, biased}); }
 
 // Random values of width w, biased toward the places where text is hard:
 // binade edges, the ends of the exponent range, the band below 1/32, values
 // near 1 and near powers of ten.
 class Values {
 public:
-    explicit Values(unsigned seed) : rng_(seed) {}
+    explicit Values(std::uint64_t seed) : rng_(seed) {}
 
     BigFP next(int w)
     {
@@ -93,7 +61,7 @@ public:
             case 0: biased = 1 + pick(2000); break;                                   // lowest exponents
             case 1: biased = top - pick(2000); break;                                 // highest exponents
             case 2: biased = FP_BIAS - (n - 2) - 5 - pick(40); break;                 // 2^-45 .. 2^-5
-            case 3: biased = 1 + static_cast<i64>(rng_() % static_cast<unsigned>(top)); break;  // anywhere
+            case 3: biased = 1 + static_cast<i64>(rng_.below(static_cast<std::uint64_t>(top))); break;  // anywhere
             default: biased = FP_BIAS - (n - 2) - 400 + pick(800); break;             // 2^-400 .. 2^400
         }
         return make(w, static_cast<int>(pick(2)), M, biased);
@@ -103,14 +71,14 @@ public:
     BigFP near_power_of_ten(int w, int k)
     {
         const BigFP p(w, ("1e" + std::to_string(k)).c_str());
-        const Exact e = exact_of(p);
+        const Ref e = ref_of(p);
         const int n = mbits(w);
         mpz_class M = e.M + static_cast<long>(pick(3)) - 1;
         if (M >= (mpz_class(1) << (n - 1)) || M < (mpz_class(1) << (n - 2))) M = e.M;
-        return make(w, 0, M, e.E + FP_BIAS);
+        return make(w, 0, M, e.e);
     }
 
-    unsigned long pick(unsigned long k) { return static_cast<unsigned long>(rng_() % k); }
+    unsigned long pick(unsigned long k) { return static_cast<unsigned long>(rng_.below(k)); }
 
 private:
     // n - 1 bits with the top one set: random, or long runs of ones and zeros.
@@ -120,33 +88,24 @@ private:
         const bool runs = pick(2) == 0;
         int bit = 1;
         for (int i = 0; i < n - 2; ++i) {
-            if (!runs || pick(16) == 0) bit = static_cast<int>(rng_() & 1);
+            if (!runs || pick(16) == 0) bit = rng_.coin() ? 1 : 0;
             M = M * 2 + bit;
         }
         return M;
     }
 
-    std::mt19937 rng_;
+    Rng rng_;
 };
 
 // ---- to_string(x, d) against MPFR ------------------------------------------------
 
 #ifdef BIGFP_HAVE_MPFR
 
-// The exact value at MPFR precision n, exponents unbounded for the test.
+// The exact value at MPFR precision n (the exponent range widened by the
+// fixture below).
 class MpfrValue {
 public:
-    explicit MpfrValue(const BigFP& x)
-    {
-        mpfr_init2(v_, mbits(x.GetWidth()));
-        const Exact e = exact_of(x);
-        mpfr_set_z(v_, e.M.get_mpz_t(), MPFR_RNDN);  // exact: M has n - 1 bits
-        mpfr_mul_2si(v_, v_, static_cast<long>(e.E), MPFR_RNDN);
-        if (e.sign) mpfr_neg(v_, v_, MPFR_RNDN);
-    }
-    ~MpfrValue() { mpfr_clear(v_); }
-    MpfrValue(const MpfrValue&) = delete;
-    MpfrValue& operator=(const MpfrValue&) = delete;
+    explicit MpfrValue(const BigFP& x) : v_(mbits(x.GetWidth())) { to_mpfr(v_, x); }
 
     // "0.<d digits>E<exponent>": mpfr_get_str gives the digits of the value
     // rounded to nearest, ties to even, and the exponent of 0.ddd * 10^e.
@@ -162,7 +121,7 @@ public:
     }
 
 private:
-    mpfr_t v_;
+    Mpfr v_;
 };
 
 class WideExponents : public ::testing::Test {
@@ -192,12 +151,12 @@ TEST_F(DigitsAgainstMpfr, RandomValuesEveryWidth)
         const unsigned seed = 1000u + static_cast<unsigned>(w);
         Values values(seed);
         const int rt = max_digits10(w);
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < scaled(120); ++i) {
             const BigFP x = values.next(w);
             const int d = i % 4 == 0 ? rt : 1 + static_cast<int>(values.pick(static_cast<unsigned long>(2 * rt)));
             const MpfrValue m(x);
             ASSERT_EQ(to_string(x, d), m.text(d)) << "seed " << seed << " case " << i << " d " << d << ": "
-                                                  << fields(x);
+                                                  << show(x);
         }
     }
 }
@@ -209,12 +168,12 @@ TEST_F(DigitsAgainstMpfr, ExtremeDigitCounts)
     const unsigned seed = 77;
     Values values(seed);
     for (const int w : {8, 16, 32}) {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < scaled(20); ++i) {
             const BigFP x = values.next(w);
             const MpfrValue m(x);
             for (const int d : {1, 2, 500, 1500}) {
                 ASSERT_EQ(to_string(x, d), m.text(d)) << "seed " << seed << " case " << i << " d " << d << ": "
-                                                      << fields(x);
+                                                      << show(x);
             }
         }
     }
@@ -230,7 +189,7 @@ TEST_F(DigitsAgainstMpfr, NearPowersOfTen)
             const MpfrValue m(x);
             for (const int d : {1, 3, max_digits10(w) - 1, max_digits10(w)}) {
                 ASSERT_EQ(to_string(x, d), m.text(d)) << "seed " << seed << " k " << k << " d " << d << ": "
-                                                      << fields(x);
+                                                      << show(x);
             }
         }
     }
@@ -266,9 +225,14 @@ TEST(Digits, TiesAndCarries)
         {"0", 1, "0.0E0"},
         {"0", 4, "0.0000E0"},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(r.value) + " d " + std::to_string(r.d));
-        EXPECT_EQ(to_string(BigFP(16, r.value), r.d), r.text);
+    // Every value is exact at every width; at width 64 the scaled integers are
+    // too long for the exact division at these digit counts, so the ties go
+    // through the bracket instead.
+    for (const int w : {8, 16, 32, 64}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.value) + " d " + std::to_string(r.d) + " width " + std::to_string(w));
+            EXPECT_EQ(to_string(BigFP(w, r.value), r.d), r.text);
+        }
     }
     EXPECT_THROW(to_string(BigFP(16, 1), 0), std::invalid_argument);
     EXPECT_THROW(to_string(BigFP(16, 1), -3), std::invalid_argument);
@@ -298,11 +262,10 @@ void expect_round_trip(const BigFP& x, const std::string& where)
     try {
         back = BigFP(x.GetWidth(), text.c_str());
     } catch (const std::exception& e) {
-        ADD_FAILURE() << where << ": " << fields(x) << " wrote " << text << ", which throws " << e.what();
+        ADD_FAILURE() << where << ": " << show(x) << " wrote " << text << ", which throws " << e.what();
         return;
     }
-    EXPECT_TRUE(identical(back, x)) << where << ": " << fields(x) << " wrote " << text << ", read back as "
-                                    << fields(back);
+    EXPECT_TRUE(Same(back, x)) << where << ": " << show(x) << " wrote " << text << ", read back as " << show(back);
 }
 
 TEST(RoundTrip, RandomValuesEveryWidth)
@@ -310,7 +273,7 @@ TEST(RoundTrip, RandomValuesEveryWidth)
     for (int w = 8; w <= 64; ++w) {
         const unsigned seed = 7000u + static_cast<unsigned>(w);
         Values values(seed);
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < scaled(300); ++i) {
             expect_round_trip(values.next(w), "seed " + std::to_string(seed) + " case " + std::to_string(i));
             if (::testing::Test::HasFailure()) return;
         }
@@ -356,7 +319,7 @@ TEST(RoundTrip, ThroughStreams)
     Values values(seed);
     for (const int w : {8, 16, 32, 40}) {
         std::vector<BigFP> xs;
-        for (int i = 0; i < 50; ++i) xs.push_back(values.next(w));
+        for (int i = 0; i < scaled(50); ++i) xs.push_back(values.next(w));
         std::stringstream by_digits, by_precision;
         by_digits << setdigits(max_digits10(w));
         by_precision << std::scientific << std::setprecision(max_digits10(w));
@@ -368,8 +331,8 @@ TEST(RoundTrip, ThroughStreams)
             BigFP a(w, 0), b(w, 0);
             ASSERT_TRUE(by_digits >> a) << "seed " << seed << " width " << w << " case " << i;
             ASSERT_TRUE(by_precision >> b) << "seed " << seed << " width " << w << " case " << i;
-            EXPECT_TRUE(identical(a, xs[i])) << "seed " << seed << " case " << i << ": " << fields(xs[i]);
-            EXPECT_TRUE(identical(b, xs[i])) << "seed " << seed << " case " << i << ": " << fields(xs[i]);
+            EXPECT_TRUE(Same(a, xs[i])) << "seed " << seed << " case " << i << ": " << show(xs[i]);
+            EXPECT_TRUE(Same(b, xs[i])) << "seed " << seed << " case " << i << ": " << show(xs[i]);
         }
     }
 }
@@ -438,11 +401,11 @@ TEST(Stream, ToStringIsTheStreamForm)
     const unsigned seed = 5;
     Values values(seed);
     for (const int w : {8, 16, 19, 32}) {
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < scaled(40); ++i) {
             const BigFP x = values.next(w);
             std::ostringstream os;
             os << x;
-            EXPECT_EQ(to_string(x), os.str()) << "seed " << seed << " case " << i << ": " << fields(x);
+            EXPECT_EQ(to_string(x), os.str()) << "seed " << seed << " case " << i << ": " << show(x);
         }
     }
 }
