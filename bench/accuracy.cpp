@@ -732,8 +732,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    support::widest_mpfr_range();
 
     const Plan plan = quick ? Plan{2, 3} : Plan{40, 24};
     std::cerr << "accuracy: seed " << kSeed << (quick ? ", quick" : "") << '\n';

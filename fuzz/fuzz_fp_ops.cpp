@@ -598,8 +598,7 @@ void op_widths(Machine& m, int a, std::uint8_t sel)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
+    support::widest_mpfr_range();
     return 0;
 }
 

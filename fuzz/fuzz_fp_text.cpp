@@ -359,8 +359,7 @@ void check_stream(int w, const std::string& input)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
+    support::widest_mpfr_range();
     return 0;
 }
 

@@ -750,18 +750,8 @@ TEST(FPCompare, Table)
         SCOPED_TRACE(std::string(row.name) + " (" + row.branch + ")");
         const BigFP a = build(row.a), b = build(row.b);
         const int o = row.order;
-        EXPECT_EQ(a == b, o == 0);
-        EXPECT_EQ(a != b, o != 0);
-        EXPECT_EQ(a < b, o < 0);
-        EXPECT_EQ(a > b, o > 0);
-        EXPECT_EQ(a <= b, o <= 0);
-        EXPECT_EQ(a >= b, o >= 0);
-        EXPECT_EQ(b == a, o == 0);
-        EXPECT_EQ(b != a, o != 0);
-        EXPECT_EQ(b < a, o > 0);
-        EXPECT_EQ(b > a, o < 0);
-        EXPECT_EQ(b <= a, o >= 0);
-        EXPECT_EQ(b >= a, o <= 0);
+        EXPECT_TRUE(Ordered(a, b, o));
+        EXPECT_TRUE(Ordered(b, a, -o));
     }
 }
 
@@ -811,18 +801,8 @@ TEST(FPMixed, ConvertThenOperate)
             EXPECT_TRUE(Same(d / x, ref_div(rd, rx)));
             EXPECT_TRUE(Same(x / d, ref_div(rx, rd)));
             const int o = ref_cmp(rd, rx);
-            EXPECT_EQ(d < x, o < 0);
-            EXPECT_EQ(d > x, o > 0);
-            EXPECT_EQ(d <= x, o <= 0);
-            EXPECT_EQ(d >= x, o >= 0);
-            EXPECT_EQ(d == x, o == 0);
-            EXPECT_EQ(d != x, o != 0);
-            EXPECT_EQ(x < d, o > 0);
-            EXPECT_EQ(x > d, o < 0);
-            EXPECT_EQ(x <= d, o >= 0);
-            EXPECT_EQ(x >= d, o <= 0);
-            EXPECT_EQ(x == d, o == 0);
-            EXPECT_EQ(x != d, o != 0);
+            EXPECT_TRUE(Ordered(d, x, o));
+            EXPECT_TRUE(Ordered(x, d, -o));
         }
     }
     // 3.0 - 5.0 through the mixed operator: (-5.0) + 3 = -2 exactly.
@@ -1658,12 +1638,7 @@ TEST(FPDifferential, Comparisons)
             const std::pair<const BigFP*, const BigFP*> cases[] = {{&p.a, &p.b}, {&p.b, &p.a}, {&p.a, &p.a}, {&p.a, &an}};
             for (const auto& [x, y] : cases) {
                 const int o = cmp(value(ref_of(*x)), value(ref_of(*y)));
-                EXPECT_EQ(*x == *y, o == 0);
-                EXPECT_EQ(*x != *y, o != 0);
-                EXPECT_EQ(*x < *y, o < 0);
-                EXPECT_EQ(*x > *y, o > 0);
-                EXPECT_EQ(*x <= *y, o <= 0);
-                EXPECT_EQ(*x >= *y, o >= 0);
+                EXPECT_TRUE(Ordered(*x, *y, o));
             }
         }
     }

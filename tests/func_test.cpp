@@ -885,8 +885,7 @@ std::vector<Region> regions()
 
 TEST(FuncAccuracy, AgainstMpfrOverRegions)
 {
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    widest_mpfr_range();
     const int cases = scaled(48);
     const std::vector<Region> rs = regions();
     for (int w : kWidths) {
@@ -987,8 +986,7 @@ TEST(FuncAccuracy, QuadrantsAgainstMpfr)
 // its bound at widths 16 and 32 and draws its d from one fixed seed.
 TEST(FuncAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
 {
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    widest_mpfr_range();
     struct Row {
         const char* name;
         std::function<BigFP(int w, Rng&)> arg;

@@ -34,4 +34,19 @@ inline ::testing::AssertionResult Is(const BigInt& r, int w, const mpz_class& ex
     return ::testing::AssertionFailure() << m;
 }
 
+// The six comparisons of a and b all agree with o, the sign of a - b
+// (operands of any types the operators take: BigFP, BigInt, double, int).
+template <class A, class B>
+::testing::AssertionResult Ordered(const A& a, const B& b, int o)
+{
+    const struct {
+        const char* op;
+        bool got, want;
+    } rows[] = {{"==", (a == b) != 0, o == 0}, {"!=", (a != b) != 0, o != 0}, {"<", (a < b) != 0, o < 0},
+                {">", (a > b) != 0, o > 0},    {"<=", (a <= b) != 0, o <= 0}, {">=", (a >= b) != 0, o >= 0}};
+    for (const auto& r : rows)
+        if (r.got != r.want) return ::testing::AssertionFailure() << "operator" << r.op << " gives " << r.got << " for order " << o;
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace support

@@ -40,6 +40,14 @@ private:
     mpfr_t v_;
 };
 
+// MPFR's exponent range at its widest, so that every BigFP value, its
+// functions' results and the references fit (call before any MPFR value is made).
+inline void widest_mpfr_range()
+{
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_set_emin(mpfr_get_emin_min());
+}
+
 // out = the exact value of r. Throws std::logic_error when out's precision or
 // MPFR's exponent range cannot hold it.
 inline void to_mpfr(mpfr_ptr out, const Ref& r)
