@@ -101,8 +101,7 @@ private:
 
 #ifdef BIGFP_HAVE_MPFR
 
-// The exact value at MPFR precision n (the exponent range widened by the
-// fixture below).
+// The exact value at MPFR precision n (in the range the fixture below widens).
 class MpfrValue {
 public:
     explicit MpfrValue(const BigFP& x) : v_(mbits(x.GetWidth())) { to_mpfr(v_, x); }
@@ -124,26 +123,12 @@ private:
     Mpfr v_;
 };
 
-class WideExponents : public ::testing::Test {
+// Every BigFP value, the ends of the exponent range included, fits MPFR's
+// widest range.
+class DigitsAgainstMpfr : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        emin_ = mpfr_get_emin();
-        emax_ = mpfr_get_emax();
-        mpfr_set_emin(mpfr_get_emin_min());
-        mpfr_set_emax(mpfr_get_emax_max());
-    }
-    void TearDown() override
-    {
-        mpfr_set_emin(emin_);
-        mpfr_set_emax(emax_);
-    }
-
-private:
-    mpfr_exp_t emin_ = 0, emax_ = 0;
+    void SetUp() override { widest_mpfr_range(); }
 };
-
-using DigitsAgainstMpfr = WideExponents;
 
 TEST_F(DigitsAgainstMpfr, RandomValuesEveryWidth)
 {
