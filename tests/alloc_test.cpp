@@ -389,6 +389,32 @@ TEST_P(AllocInt, Text)
           dumps(a, narrow), [&] { narrow = 99; });
 }
 
+// The programmer's interface: compound assignment leaves its target as it was,
+// the conversions and to_string release what they made.
+TEST_P(AllocInt, Interface)
+{
+    const int n = GetParam();
+    const BigInt a = wide_int(n, 5), c = wide_int(n, 6);
+    const std::string w = " at width " + std::to_string(n);
+    BigInt target(a);
+    sweep("BigInt target *= c" + w,
+          [&] {
+              target *= c;
+              return std::string();  // the target itself is compared
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigInt target -= 3" + w,
+          [&] {
+              target -= 3;
+              return std::string();
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigInt to_string, -a, abs" + w, [&] { return to_string(a) + snapshot(-a) + snapshot(abs(a)); }, dumps(a));
+    sweep("BigInt to double" + w, [&] { return std::to_string(static_cast<double>(a >> (8 * n - 80))); }, dumps(a));
+    const BigFP x(n + 8, a);
+    sweep("BigInt from a BigFP" + w, [&] { return snapshot(BigInt(n + 1, x)); }, dumps(x));
+}
+
 INSTANTIATE_TEST_SUITE_P(HeapWidths, AllocInt, ::testing::Values(72, 256));
 
 // ---- BigFP -------------------------------------------------------------------------
@@ -450,6 +476,47 @@ TEST(AllocFP, Text)
               return std::string();  // the target itself is compared
           },
           dumps(target), [&] { target = half; });
+}
+
+TEST(AllocFP, Interface)
+{
+    const int w = kFPWidth;
+    const BigFP a(w, "-1.23456789012345678901234567890123456789e-45");
+    const BigFP b(w, "2.718281828459045235360287471352662497757247093699959574966967");
+    BigFP target(a);
+    sweep("BigFP target *= b",
+          [&] {
+              target *= b;
+              return std::string();  // the target itself is compared
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigFP target += 1.5",
+          [&] {
+              target += 1.5;
+              return std::string();
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigFP to_string(a, 60)", [&] { return to_string(a, 60); }, dumps(a));
+    sweep("BigFP to_string(b, 2000)", [&] { return to_string(b, 2000); }, dumps(b), nullptr, 200, 100);
+    // The stream's own storage (the digit count, a buffer that holds the text)
+    // is made before the sweep, so that every run allocates alike.
+    std::ostringstream os;
+    os << setdigits(max_digits10(w)) << b;
+    sweep("BigFP stream out with setdigits",
+          [&] {
+              os.str("");
+              os.exceptions(std::ios::badbit);
+              os << b;
+              return os.str();
+          },
+          dumps(b));
+    sweep("BigFP to double, long long, BigInt",
+          [&] {
+              const BigFP big = b * 1e30;
+              return std::to_string(static_cast<double>(a)) + std::to_string(static_cast<long long>(b)) +
+                     snapshot(BigInt(20, big));
+          },
+          dumps(a, b));
 }
 
 TEST(AllocFP, AssignmentAcrossWidths)
