@@ -98,10 +98,6 @@ BigFP sqrt_seed(const BigFP& x)
     return y;
 }
 
-}  // namespace
-
-namespace {
-
 // sqrt remembers its last kSqrtMemory iterates, so it sees every cycle of
 // up to that many steps.
 constexpr int kSqrtMemory = 8;
@@ -123,8 +119,8 @@ std::array<BigFP, sizeof...(I)> copies(const BigFP& y, std::index_sequence<I...>
 //            is y_(i-L + (w/2 - i) mod L): a fixed point (L = 1) is the
 //            result, a cycle of two leaves it to the parity of the steps
 //            left. The loop compares each iterate with the last kSqrtMemory
-//            ones and returns that iterate once it finds a repetition; a
-//            longer cycle runs every step.
+//            ones and, at the first repetition, returns the iterate that the
+//            remaining steps would end on; a longer cycle runs every step.
 // Accuracy:  that of the last division: a few bits short of the width, on
 //            either side of the root.
 BigFP sqrt(const BigFP& x)
@@ -256,9 +252,9 @@ BigFP times_signval(int k, const BigFP& p)
 //            the bound moves by at most T(x) + 1 - T(j) a term, which is at
 //            most 0 for every j > i once T(x) + 1 <= T(i + 1). The steps left
 //            out throw nothing but the underflow the plain loop also turns
-//            into add_vanishing: with T(x) below 24, p, f and the terms stay
-//            far from the top of the range. x = 0 makes every term 0, which
-//            + leaves out.
+//            into add_vanishing: then T(x) <= 23, and over at most 2w terms
+//            no power, factorial or term passes 2^(5e8), inside the range
+//            at every width. x = 0 makes every term 0, which + leaves out.
 // Accuracy:  for 0 < x <= 1 the first omitted term is below 1/(2w+1)!, far
 //            beyond the width's precision; what remains is the truncation of
 //            each term and sum.
@@ -646,8 +642,9 @@ namespace {
 // 2 T(x) + 2 - T(a) - T(a + 1) a term, which falls as i grows, so once it is
 // at most 0 for term i + 1 it is for every later term. The steps left out
 // throw nothing but the underflow that the loop turns into add_vanishing as
-// well: with T(x) below 24, p, f and the terms stay far from the top of the
-// range. x = 0 makes every term 0, which + leaves out.
+// well: then T(x) <= 23, and over at most 3w/2 terms no power, factorial or
+// term passes 2^(7e8), inside the range at every width. x = 0 makes every
+// term 0, which + leaves out.
 BigFP trig_series(const BigFP& x, bool sine)
 {
     const int w = x.GetWidth();
