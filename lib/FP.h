@@ -404,8 +404,11 @@ constexpr int max_digits10(int w)
 // Stream control, like std::setprecision: os << setdigits(d) makes every
 // later BigFP on os written as to_string(x, d), until setdigits(0) brings back
 // the stream form. Without it, std::scientific (as the floatfield) makes
-// os.precision() the digit count, at least 1; std::fixed, std::hexfloat and
-// the default leave the stream form, which no other flag changes. The count
+// os.precision() the digit count, at least 1, and std::fixed writes the exact
+// value rounded to os.precision() decimals, to nearest with ties to even, as
+// printf's %.*f does ("-12.3457" for -12.345678 at precision 4; more than 10^6
+// digits in all throw std::length_error); std::hexfloat and the default leave
+// the stream form, which no other flag changes. The count
 // is kept with the stream (std::ios_base::iword). setdigits of a negative
 // count throws std::invalid_argument.
 struct SetDigits {

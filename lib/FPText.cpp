@@ -683,6 +683,30 @@ std::string digits_text(const BigFP& x, int d)
     return out;
 }
 
+// The exact |x| rounded to p decimals, to nearest with ties to even, written
+// as the integer part, and for p > 0 a point and p digits; a negative value is
+// "-" and that text, as printf's %.*f writes it. The digits written, integer
+// part included, are at most kMaxDigits, else std::length_error.
+std::string fixed_text(const BigFP& x, int p)
+{
+    std::string out = x.GetSign() ? "-" : "";
+    // 2^lead <= |x| < 2^(lead+1): |x| 10^p lies below 2^(lead + 1 + p log2 10).
+    const i64 lead = is_zero(x) ? -1 : i64{x.GetExponent()} - FP_BIAS + mantissa_bits(x) - 2;
+    const double top = static_cast<double>(lead + 1) + kLog2Of10Above * p;
+    if (static_cast<double>(lead + 1) / kLog2Of10Below + p > kMaxDigits)
+        throw std::length_error("BigFP: fixed-point text of more than " + std::to_string(kMaxDigits) + " digits");
+    std::string digits = "0";
+    if (!is_zero(x) && top > -1.0) {  // below 2^-1 the value rounds to 0
+        const int rbits = static_cast<int>(std::max(top, 0.0)) + 8;
+        digits = to_string(nearest_scaled(x.GetMantissa(), i64{x.GetExponent()} - FP_BIAS, p, rbits));
+    }
+    if (digits.size() <= static_cast<std::size_t>(p))
+        digits.insert(0, static_cast<std::size_t>(p) + 1 - digits.size(), '0');
+    out += digits.substr(0, digits.size() - static_cast<std::size_t>(p));
+    if (p > 0) out += '.' + digits.substr(digits.size() - static_cast<std::size_t>(p));
+    return out;
+}
+
 // The stream's digit count, set by setdigits (0: none).
 int digits_index()
 {
@@ -690,11 +714,15 @@ int digits_index()
     return index;
 }
 
-// setdigits first, then std::scientific with the precision, else the stream form.
+// setdigits first, then std::scientific with the precision as the digit
+// count, std::fixed with it as the decimals, else the stream form.
 std::string stream_text(std::ostream& os, const BigFP& x)
 {
     long d = os.iword(digits_index());
-    if (d == 0 && (os.flags() & std::ios::floatfield) == std::ios::scientific)
+    const auto field = os.flags() & std::ios::floatfield;
+    if (d == 0 && field == std::ios::fixed)
+        return fixed_text(x, static_cast<int>(std::clamp<std::streamsize>(os.precision(), 0, kMaxDigits)));
+    if (d == 0 && field == std::ios::scientific)
         d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
     return d > 0 ? digits_text(x, static_cast<int>(std::min<long>(d, INT_MAX))) : text_of(x);
 }

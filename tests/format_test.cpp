@@ -119,6 +119,16 @@ public:
         return (neg ? "-0." : "0.") + digits + "E" + std::to_string(static_cast<long long>(e));
     }
 
+    // printf's %.*f of the exact value, rounded to nearest with ties to even.
+    std::string fixed(int p) const
+    {
+        char* s = nullptr;
+        if (mpfr_asprintf(&s, "%.*RNf", p, v_.get()) < 0) throw std::bad_alloc();
+        std::string out(s);
+        mpfr_free_str(s);
+        return out;
+    }
+
 private:
     Mpfr v_;
 };
@@ -180,7 +190,45 @@ TEST_F(DigitsAgainstMpfr, NearPowersOfTen)
     }
 }
 
+// std::fixed writes what printf's %.*f writes of the exact value: MPFR's
+// %.*Rf, rounding to nearest with ties to even.
+TEST_F(DigitsAgainstMpfr, FixedAsPrintfWritesIt)
+{
+    for (int w = 8; w <= 64; w += 4) {
+        const unsigned seed = 3000u + static_cast<unsigned>(w);
+        Values values(seed);
+        for (int i = 0; i < scaled(60); ++i) {
+            BigFP x = values.next(w);
+            // Magnitudes whose integer part has at most some 120 digits.
+            const int E = x.GetExponent() - FP_BIAS + mbits(w) - 2;
+            if (E > 400 || E < -400) x = ldexp(x, -E + static_cast<int>(values.pick(600)) - 300);
+            const int p = static_cast<int>(values.pick(4) == 0 ? values.pick(3) : values.pick(130));
+            const MpfrValue m(x);
+            std::ostringstream os;
+            os << std::fixed << std::setprecision(p) << x;
+            ASSERT_EQ(os.str(), m.fixed(p)) << "seed " << seed << " case " << i << " p " << p << ": " << show(x);
+        }
+    }
+}
+
 #endif  // BIGFP_HAVE_MPFR
+
+// Exact halves at a few decimals: the even neighbour, as printf rounds them.
+TEST(Stream, FixedTiesGoToEven)
+{
+    const struct {
+        double x;
+        int p;
+        const char* text;
+    } rows[] = {{0.5, 0, "0"},   {1.5, 0, "2"},       {2.5, 0, "2"},       {-2.5, 0, "-2"},      {0.125, 2, "0.12"},
+                {0.375, 2, "0.38"}, {-0.0625, 3, "-0.062"}, {1e-9, 3, "0.000"}, {-1e-9, 2, "-0.00"}, {0.0, 2, "0.00"},
+                {123456789.0, 1, "123456789.0"}};
+    for (const auto& r : rows) {
+        std::ostringstream os;
+        os << std::fixed << std::setprecision(r.p) << BigFP(16, r.x);
+        EXPECT_EQ(os.str(), r.text) << r.x << " at " << r.p << " decimals";
+    }
+}
 
 // Exact decimals on a rounding boundary: ties go to the even digit, and a
 // carry out of the first digit moves the exponent.
@@ -344,7 +392,9 @@ TEST(Stream, WhatEachControlWrites)
     const Row rows[] = {
         {"nothing", [](std::ostream&) {}, stream_form},
         {"setprecision alone", [](std::ostream& os) { os << std::setprecision(3); }, stream_form},
-        {"fixed", [](std::ostream& os) { os << std::fixed << std::setprecision(3); }, stream_form},
+        {"fixed, precision 3", [](std::ostream& os) { os << std::fixed << std::setprecision(3); }, "0.667"},
+        {"fixed, precision 0", [](std::ostream& os) { os << std::fixed << std::setprecision(0); }, "1"},
+        {"setdigits wins over fixed", [](std::ostream& os) { os << std::fixed << setdigits(2); }, "0.67E0"},
         {"hexfloat", [](std::ostream& os) { os << std::hexfloat; }, stream_form},
         {"showpos, uppercase, showpoint",
          [](std::ostream& os) { os << std::showpos << std::uppercase << std::showpoint; }, stream_form},

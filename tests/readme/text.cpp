@@ -22,10 +22,12 @@ int main()
     std::cout << in.fail() << ' ' << x << '\n';
 
     // Any number of digits of the exact value, rounded to nearest: to_string,
-    // or setdigits on a stream (or std::scientific with the precision).
+    // or setdigits on a stream (or std::scientific with the precision); std::fixed
+    // writes the precision's decimals, as printf's %.*f does.
     const BigFP third = BigFP(16, 1) / BigFP(16, 3);
     std::cout << to_string(third, 5) << ' ' << setdigits(35) << third << setdigits(0) << '\n';
-    std::cout << std::scientific << std::setprecision(3) << third << std::defaultfloat << '\n';
+    std::cout << std::scientific << std::setprecision(3) << third << ' ' << std::fixed << 1000 * third
+              << std::defaultfloat << '\n';
 
     // max_digits10 digits read back as the very same value.
     const std::string text = to_string(third, max_digits10(16));
