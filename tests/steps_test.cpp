@@ -16,6 +16,7 @@
 #include "FP.h"
 
 #include "detail/FPConst.h"
+#include "support/log_steps.h"
 #include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
@@ -409,25 +410,9 @@ TEST(logSteps, BulkStepsOfLMatchThePlainLoopAtEveryWidth)
                                below_two_to(w, -100), 0.0 - below_two_to(w, 3), third}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", l = " + bits(l));
             const BigFP big = pow(BigFP(w, 3), 1500);
-            BigFP y(big);
-            long k = 0;
-            while (y > 1.0) {
-                y = y / 2.0;
-                ++k;
-            }
-            BigFP r = log_help(y);
-            for (long i = 0; i < k; ++i) r = l + r;
-            EXPECT_EQ(bits(log(big, l)), bits(r)) << "additions";
+            EXPECT_EQ(bits(log(big, l)), bits(support::log_by_plain_steps(big, l))) << "additions";
             const BigFP small = pow(BigFP(w, 3), -1500);
-            y = small;
-            k = 0;
-            while (y < 0.5) {
-                y = ldexp(y, 1);
-                ++k;
-            }
-            r = log_help(y);
-            for (long i = 0; i < k; ++i) r = r - l;
-            EXPECT_EQ(bits(log(small, l)), bits(r)) << "subtractions";
+            EXPECT_EQ(bits(log(small, l)), bits(support::log_by_plain_steps(small, l))) << "subtractions";
         }
     }
 }
