@@ -111,9 +111,10 @@ long allocations(const std::function<void()>& f)
 }
 
 // Keeps a result alive until the window closes, so the optimiser cannot drop it.
-int sink = 0;
-void keep(const BigFP& x) { sink += x.GetExponent() + x.GetSign(); }
-void keep(int v) { sink += v; }
+// Unsigned, so that the sum wraps.
+unsigned sink = 0;
+void keep(const BigFP& x) { sink += static_cast<unsigned>(x.GetExponent()) + static_cast<unsigned>(x.GetSign()); }
+void keep(int v) { sink += static_cast<unsigned>(v); }
 
 TEST(HeapHarness, CountsInsideTheWindowOnly)
 {
