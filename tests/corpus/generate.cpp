@@ -1321,6 +1321,45 @@ void kernel_edges(std::ostream& os, long& total)
     }
 }
 
+// Decimal output at every fill of the top limb: every binade the scaled
+// value can start in, values next to powers of ten and to 1 (runs of 9s and
+// carries through the last digit), sparse and dense mantissas, both ends of
+// the range.
+void text_out_edges(std::ostream& os, long& total)
+{
+    os << "\n# Decimal output: the binades below 1 the scaled value starts in, powers of\n"
+          "# ten and their neighbours, runs of 9s, sparse and dense mantissas\n";
+    for (const int w : kKernelWidths) {
+        const Layout L(w);
+        Rng r = stream("kernel.text.fp_out", w);
+        Writer out{os, "text.fp_out", w};
+        for (i64 k = -9; k <= 4; ++k) out({tok(L, in_binade(r, L, k, r.chance(30)))});
+        for (const i64 k : {-1, 0, 3, 4, 7}) {
+            out({tok(L, pow2(k))});
+            out({tok(L, below_pow2(L, k))});
+        }
+        for (int i = 0; i < 6; ++i) {
+            Real t;
+            mpfr_ui_pow_ui(t.x, 10, static_cast<unsigned long>(r.below(25)), MPFR_RNDN);
+            if (i % 2) mpfr_ui_div(t.x, 1, t.x, MPFR_RNDN);
+            Val v = fit(L, t.val());
+            out({tok(L, v)});
+            v.m -= 1;
+            out({tok(L, v)});
+            v.m += 2;
+            out({tok(L, v)});
+        }
+        for (const i64 j : {-3, -1, 1, 2}) out({tok(L, one_plus_ulps(L, j))});
+        for (int i = 0; i < 4; ++i) {  // a few set bits: short digit strings, trailing zeros
+            mpz_class m = mpz_class(1) << (L.p - 1);
+            m += mpz_class(1) << r.below(static_cast<unsigned long>(L.p - 1));
+            out({tok(L, Val{false, m, r.range(-60, 10) - (L.p - 1)})});
+        }
+        for (int i = 0; i < 8; ++i) out({tok(L, general(r, L))});
+        total += out.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1398,6 +1437,7 @@ int main(int argc, char** argv)
         pi({});
         total += pi.count;
     }
+    text_out_edges(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
