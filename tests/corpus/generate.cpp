@@ -1360,6 +1360,38 @@ void text_out_edges(std::ostream& os, long& total)
     }
 }
 
+// Divisions by powers of two at every fill of the top limb: dividends with
+// their low bits set, with runs of zeros that the refinement skips, next to
+// 1 and 2, random; divisors 2^k of either sign, as BigFP and as doubles.
+void pow2_divisions(std::ostream& os, long& total)
+{
+    os << "\n# Divisions by powers of two: low bits set, runs of zeros, next to 1 and 2\n";
+    for (const int w : kKernelWidths) {
+        const Layout L(w);
+        Rng r = stream("kernel.div.pow2", w);
+        Writer out{os, "fp.div", w};
+        const auto divisor = [&] { return pow2(r.range(-8, 8), r.chance(30)); };
+        for (int i = 0; i < 6; ++i) out({tok(L, in_binade(r, L, r.range(-12, 12), r.chance(30))), tok(L, divisor())});
+        for (const unsigned low : {1u, 2u, 3u, 5u}) {  // the lowest mantissa bits set
+            Val a = in_binade(r, L, r.range(-4, 4));
+            a.m = ((a.m >> 3) << 3) | low;
+            out({tok(L, a), tok(L, divisor())});
+        }
+        for (int i = 0; i < 4; ++i) {  // a few set bits: the remainder skips zeros
+            mpz_class m = mpz_class(1) << (L.p - 1);
+            for (int j = 0; j < 3; ++j) m |= mpz_class(1) << r.below(static_cast<unsigned long>(L.p - 1));
+            out({tok(L, Val{r.chance(30), m, r.range(-6, 6) - (L.p - 1)}), tok(L, divisor())});
+        }
+        for (const i64 j : {-3, -1, 1, 3}) out({tok(L, one_plus_ulps(L, j)), tok(L, divisor())});
+        out({tok(L, below_pow2(L, 1)), tok(L, pow2(1))});
+        out({tok(L, below_pow2(L, 0, true)), tok(L, pow2(-1))});
+        total += out.count;
+        Writer xd{os, "fp.div_xd", w};
+        for (const double d : {2.0, -2.0, 0.5, 4.0, 1024.0}) xd({tok(L, general(r, L)), corpus::enc(d)});
+        total += xd.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1438,6 +1470,7 @@ int main(int argc, char** argv)
         total += pi.count;
     }
     text_out_edges(os, total);
+    pow2_divisions(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
