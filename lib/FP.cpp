@@ -390,6 +390,42 @@ BIGFP_KERNEL void num_mul(const Shape& s, Num<LC>& r, const Num<LC>& a, const Nu
 // rule below width 16 included), its exponent moved by rem's minus b's;
 // q = q + s when rem and b have one sign, else q - s. q holds about 53 + 30 i
 // bits after step i, so its low limbs are zero and the product q*b skips them.
+//
+// A divisor b = +-1 (mantissa 2^(n-2), unit exponent; a power of two before
+// the move) from width 16 up makes two of the steps masks, with the same bits:
+//  - q*b: the upper n bits of M * 2^(n-2) are floor(M / 4), three leading
+//    zeros, shifted back by two: q's mantissa with bits 0 and 1 cleared, the
+//    exponent q's, the sign q's times b's.
+//  - the estimate: HighLong(b) = 2^30, so HighLong(rem) / 2^30 is exact, and
+//    BigFP(w, s) (exact from width 16) puts its 31 bits at the top: rem's
+//    mantissa with the bits below n - 32 cleared, sign +, rem's exponent once
+//    moved by rem's minus b's.
+template <int LC>
+BIGFP_KERNEL bool is_unit_mantissa(const Shape& s, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    const u64* m = b.m.data();
+    if (m[L - 1] != u64{1} << (s.n - 64 * (L - 1) - 2)) return false;
+    for (int i = 0; i + 1 < L; ++i)
+        if (m[i]) return false;
+    return true;
+}
+
+// r = x with the mantissa bits below `keep` cleared.
+template <int LC>
+BIGFP_KERNEL void num_keep_bits_from(const Shape& s, Num<LC>& r, const Num<LC>& x, int keep)
+{
+    const int L = limb_count<LC>(s);
+    const u64* src = x.m.data();
+    u64* dst = r.m.data();
+    for (int i = 0; i < L; ++i) {
+        const int lo = 64 * i;
+        dst[i] = keep <= lo ? src[i] : keep >= lo + 64 ? 0 : src[i] & (~u64{0} << (keep - lo));
+    }
+    r.sign = x.sign;
+    r.e = x.e;
+}
+
 template <int LC>
 void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
 {
@@ -399,19 +435,31 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const u32 n = static_cast<u32>(s.n);
     const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
+    const bool unit = s.w >= 16 && is_unit_mantissa<LC>(s, b);
     for (unsigned i = 0; i < steps; ++i) {
         // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
         // meets the stop test (a's exponent minus its own is 0).
         if (i == 0) {
             num_copy<LC>(s, rem, a);
         } else {
-            num_mul<LC>(s, qb, q, b);
+            if (unit && q.e != 0) {
+                num_keep_bits_from<LC>(s, qb, q, 2);
+                qb.sign = q.sign ^ b.sign;
+            } else {
+                num_mul<LC>(s, qb, q, b);
+            }
             num_sub<LC>(s, rem, a, qb);
             if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
         }
-        const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
-        num_from_double<LC>(s, step, t);
-        step.e = checked_exponent(i64{step.e} + rem.e - b.e);
+        if (unit) {
+            num_keep_bits_from<LC>(s, step, rem, s.n - 32);
+            step.sign = 0;
+            step.e = checked_exponent(i64{FP_BIAS} - (s.n - 2) + rem.e - b.e);
+        } else {
+            const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
+            num_from_double<LC>(s, step, t);
+            step.e = checked_exponent(i64{step.e} + rem.e - b.e);
+        }
         if (rem.sign == b.sign)
             num_add<LC>(s, q, q, step);
         else
