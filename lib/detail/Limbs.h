@@ -187,6 +187,15 @@ BIGFP_KERNEL void shl_limbs(u64* r, int L, int s)
 // r[0..L) = a + b mod 2^(64 L); returns the carry out. r may be a or b.
 BIGFP_KERNEL u64 add_limbs(u64* r, const u64* a, const u64* b, int L)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned char c = 0;  // one add-with-carry chain
+    for (int i = 0; i < L; ++i) {
+        unsigned long long t;
+        c = __builtin_ia32_addcarryx_u64(c, a[i], b[i], &t);
+        r[i] = t;
+    }
+    return c;
+#else
     u64 c = 0;
     for (int i = 0; i < L; ++i) {
         const u64 s = a[i] + c;
@@ -195,12 +204,22 @@ BIGFP_KERNEL u64 add_limbs(u64* r, const u64* a, const u64* b, int L)
         c += r[i] < s;
     }
     return c;
+#endif
 }
 
 // r[0..L) = a - b mod 2^(64 L); returns the borrow out (1 when a < b). r may
 // be a or b.
 BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned char c = 0;  // one subtract-with-borrow chain
+    for (int i = 0; i < L; ++i) {
+        unsigned long long t;
+        c = __builtin_ia32_sbb_u64(c, a[i], b[i], &t);
+        r[i] = t;
+    }
+    return c;
+#else
     u64 borrow = 0;
     for (int i = 0; i < L; ++i) {
         const u64 x = a[i], y = b[i];
@@ -210,6 +229,7 @@ BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L)
         borrow = nb;
     }
     return borrow;
+#endif
 }
 
 // r[0..L) = 0 - r mod 2^(64 L) in place.
