@@ -492,12 +492,19 @@ BigInt& BigInt::operator=(BigInt&& src) noexcept
 
 // Heap arrays change hands; inline digits are exchanged in place, so each
 // pointer is re-aimed at its own object's inline array.
+// Only the inline blocks in use move: the first 64 bytes, or all 128 when
+// an inline width above 64 is involved (the bytes a value's constructor and
+// copy fill).
 void BigInt::swap(BigInt& other) noexcept
 {
     if (this == &other) return;
     u8* const mine = digits == local ? nullptr : digits;
     u8* const theirs = other.digits == other.local ? nullptr : other.digits;
-    std::swap(local, other.local);
+    const bool wide = (!mine && nbytes > kInlineBlock) || (!theirs && other.nbytes > kInlineBlock);
+    if (wide)
+        std::swap_ranges(local, local + kInlineBytes, other.local);
+    else
+        std::swap_ranges(local, local + kInlineBlock, other.local);
     std::swap(nbytes, other.nbytes);
     digits = theirs ? theirs : local;
     other.digits = mine ? mine : other.local;
