@@ -124,6 +124,35 @@ void digits_stepwise(BigFP t, int k, int* dig)
     }
 }
 
+// The loop of digits_on_limbs on T[0 .. LT), LT = LC when LC > 0 (a count
+// fixed at compile time, so that the limb loops unroll).
+template <int LC>
+void digit_loop(u64* T, int count, int n, int k, int* dig)
+{
+    const int LT = LC ? LC : count;
+    const int K = n + 6, kl = K / 64, kb = K % 64;
+    for (int i = 0; i < k; ++i) {
+        int bits = 0;
+        for (int j = LT - 1; j >= 0; --j) {
+            if (T[j]) {
+                bits = 64 * j + 64 - std::countl_zero(T[j]);
+                break;
+            }
+        }
+        u64 carry = 0;  // ends 0: 10T < 2^(n + 10) <= 2^(64 LT)
+        for (int j = 0; j < LT; ++j) T[j] = mul_add2(T[j], 10, carry, 0, carry);
+        const int cut = bits - n + 6;
+        if (cut > 0) T[0] &= ~u64{0} << cut;
+        u64 d = T[kl] >> kb;
+        T[kl] &= kb ? (u64{1} << kb) - 1 : 0;
+        if (kb > 60 && kl + 1 < LT) {
+            d |= T[kl + 1] << (64 - kb);
+            T[kl + 1] = 0;
+        }
+        dig[i] = static_cast<int>(d);
+    }
+}
+
 // The same digits on an integer, for t in [1/256, 1) with n = 8(w-4)
 // mantissa bits: t = T / 2^K, K = n + 6, T exact (t's lowest bit weighs at
 // least 2^-(n+6)). Each step of digits_stepwise is an integer step on T:
@@ -139,7 +168,7 @@ void digits_stepwise(BigFP t, int k, int* dig)
 // 10T < 10 2^K < 2^(n + 10) fits LT limbs.
 void digits_on_limbs(const BigFP& t, int k, int* dig)
 {
-    const int nb = t.GetMantissa().GetSize(), n = 8 * nb, K = n + 6;
+    const int nb = t.GetMantissa().GetSize(), n = 8 * nb;  // K = n + 6
     const int L = (nb + 7) / 8, LT = (n + 10 + 63) / 64;
     std::array<u64, 10> local{};
     std::vector<u64> heap;
@@ -158,26 +187,17 @@ void digits_on_limbs(const BigFP& t, int k, int* dig)
         out = shift ? v >> (64 - shift) : 0;
     }
     if (L < LT) T[L] = out;
-    const int kl = K / 64, kb = K % 64;
-    int top = LT - 1;  // T[top + 1 ..] are zero
-    for (int i = 0; i < k; ++i) {
-        while (top > 0 && T[top] == 0) --top;
-        const int bits = T[top] ? 64 * top + 64 - std::countl_zero(T[top]) : 0;
-        u64 carry = 0;
-        for (int j = 0; j <= top; ++j) T[j] = mul_add2(T[j], 10, carry, 0, carry);
-        if (top + 1 < LT) {
-            T[top + 1] = carry;
-            if (carry) ++top;
-        }
-        const int cut = bits - n + 6;
-        if (cut > 0) T[0] &= ~u64{0} << cut;
-        u64 d = T[kl] >> kb;
-        T[kl] &= kb ? (u64{1} << kb) - 1 : 0;
-        if (kb > 60 && kl + 1 < LT) {
-            d |= T[kl + 1] << (64 - kb);
-            T[kl + 1] = 0;
-        }
-        dig[i] = static_cast<int>(d);
+    switch (LT) {
+    case 1: return digit_loop<1>(T, LT, n, k, dig);
+    case 2: return digit_loop<2>(T, LT, n, k, dig);
+    case 3: return digit_loop<3>(T, LT, n, k, dig);
+    case 4: return digit_loop<4>(T, LT, n, k, dig);
+    case 5: return digit_loop<5>(T, LT, n, k, dig);
+    case 6: return digit_loop<6>(T, LT, n, k, dig);
+    case 7: return digit_loop<7>(T, LT, n, k, dig);
+    case 8: return digit_loop<8>(T, LT, n, k, dig);
+    case 9: return digit_loop<9>(T, LT, n, k, dig);
+    default: return digit_loop<0>(T, LT, n, k, dig);
     }
 }
 
@@ -185,7 +205,7 @@ void digits_on_limbs(const BigFP& t, int k, int* dig)
 // the one before it, trailing zeros removed.
 std::string write_digits(const BigFP& t, int n, int k)
 {
-    std::array<int, 256> local{};
+    std::array<int, 256> local;  // dig[0 .. k) is written before it is read
     std::vector<int> heap;
     int* dig = local.data();
     if (k > static_cast<int>(local.size())) {
