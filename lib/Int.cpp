@@ -1,6 +1,6 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
-//   BigIntRep, view, magnitude          a BigInt's digits as kernel operands
+//   view, magnitude                     a BigInt's digits (detail/IntRep.h) as kernel operands
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
@@ -10,6 +10,7 @@
 
 #include "Int.h"
 
+#include "detail/IntRep.h"
 #include "detail/Kernels.h"
 
 #include <algorithm>
@@ -23,12 +24,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// Private access for the kernels and operators of this file.
-struct BigIntRep {
-    static std::uint8_t* d(BigInt& x) { return x.digits; }
-    static const std::uint8_t* d(const BigInt& x) { return x.digits; }
-};
 
 namespace {
 
