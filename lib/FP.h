@@ -358,3 +358,75 @@ BigFP sin_help(const BigFP& x);
 BigFP cos(const BigFP& x);
 BigFP sin(const BigFP& x);
 BigFP tan(const BigFP& x);
+
+// ---- Rounding to integers, remainder, splitting ---------------------------------------
+// Every function here is exact and returns a value of its argument's width;
+// no result is -0.
+//
+// The largest integer not above x, the smallest not below it, and the
+// nearest one with halves away from zero (round(2.5) is 3, round(-2.5) is -3,
+// ceil(-0.5) is 0). Throw nothing.
+BigFP floor(const BigFP& x);
+BigFP ceil(const BigFP& x);
+BigFP round(const BigFP& x);
+// x - n y with n = trunc(x / y) taken exactly: the sign of x, |fmod| < |y|
+// (fmod(-7, 2) is -1, fmod(7, -2) is 1), 0 when y divides x.
+// fmod(x, 0) throws std::domain_error; a remainder below the exponent range
+// std::underflow_error; operands of different widths std::invalid_argument.
+BigFP fmod(const BigFP& x, const BigFP& y);
+// As std::frexp: f and *exp with x = f 2^*exp and 1/2 <= |f| < 1, so that
+// ldexp(frexp(x, &e), e) == x; frexp(0) is 0 with *exp = 0. A null exp
+// throws std::invalid_argument.
+BigFP frexp(const BigFP& x, int* exp);
+
+// ---- Roots -----------------------------------------------------------------------------
+// These and the functions below compute at a wider working precision (at
+// least 32 bits beyond the mantissa) and round once to the nearest value of
+// the width: each result lies within half a unit of its last bit and a tiny
+// fraction more (see Limits), so exact values come out exact.
+//
+// The real cube root; cbrt(-8) is -2.
+BigFP cbrt(const BigFP& x);
+// sqrt(x^2 + y^2), the squares kept without overflow. A result beyond the
+// exponent range throws std::overflow_error; operands of different widths
+// std::invalid_argument.
+BigFP hypot(const BigFP& x, const BigFP& y);
+
+// ---- Constants, exponentials and logarithms beside exp and log --------------------------
+// e and ln 2 at width w, the nearest values (pi_help above is kept as it
+// was). Widths below 8 throw std::invalid_argument, above FP_MAX_WIDTH
+// std::length_error.
+BigFP e_help(int w);
+BigFP ln2_help(int w);
+// 2^x (exact for integers) and e^x - 1 (accurate for tiny x). Beyond the
+// exponent range they throw std::overflow_error (exp2 of a large negative x:
+// std::underflow_error; expm1 of one is -1).
+BigFP exp2(const BigFP& x);
+BigFP expm1(const BigFP& x);
+// Base-2 and base-10 logarithms (exact at powers of two and of ten: log2(8) is
+// 3, log10(1000) is 3) and ln(1 + x) (accurate for tiny x). x <= 0 (x <= -1
+// for log1p) throws std::domain_error.
+BigFP log2(const BigFP& x);
+BigFP log10(const BigFP& x);
+BigFP log1p(const BigFP& x);
+
+// ---- Hyperbolic functions and their inverses ---------------------------------------------
+// sinh and cosh beyond the exponent range throw std::overflow_error; acosh of
+// x < 1 and atanh of |x| >= 1 throw std::domain_error.
+BigFP sinh(const BigFP& x);
+BigFP cosh(const BigFP& x);
+BigFP tanh(const BigFP& x);
+BigFP asinh(const BigFP& x);
+BigFP acosh(const BigFP& x);
+BigFP atanh(const BigFP& x);
+
+// ---- Inverse trigonometric functions ---------------------------------------------------------
+// atan in (-pi/2, pi/2); atan2(y, x) the angle of the point (x, y) in (-pi, pi]
+// (atan2(0, x) is 0 for x >= 0, pi for x < 0); asin in [-pi/2, pi/2] and acos
+// in [0, pi], both throwing std::domain_error for |x| > 1. atan2 of operands
+// of different widths throws std::invalid_argument, a result below the
+// exponent range std::underflow_error.
+BigFP atan(const BigFP& x);
+BigFP atan2(const BigFP& y, const BigFP& x);
+BigFP asin(const BigFP& x);
+BigFP acos(const BigFP& x);
