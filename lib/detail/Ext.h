@@ -119,6 +119,9 @@ public:
     Ext& operator=(Ext&& o) noexcept
     {
         if (this != &o) {
+            L_ = o.L_;
+            neg = o.neg;
+            e = o.e;
             if (o.heap_) {
                 heap_ = std::move(o.heap_);
                 p_ = heap_.get();
@@ -127,9 +130,6 @@ public:
                 std::memcpy(local_, o.local_, sizeof local_);
                 p_ = local_;
             }
-            L_ = o.L_;
-            neg = o.neg;
-            e = o.e;
         }
         return *this;
     }
