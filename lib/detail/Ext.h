@@ -89,7 +89,7 @@ public:
     }
     Ext(Ext&& o) noexcept : neg(o.neg), e(o.e), L_(o.L_), p_(local_)
     {
-        if (o.heap_) {
+        if (L_ > kInline) {
             heap_ = std::move(o.heap_);
             p_ = heap_.get();
             o.release();
@@ -109,6 +109,7 @@ public:
             } else {
                 std::memcpy(local_, o.local_, sizeof local_);
                 p_ = local_;
+                heap_.reset();
             }
             L_ = o.L_;
             neg = o.neg;
@@ -122,13 +123,14 @@ public:
             L_ = o.L_;
             neg = o.neg;
             e = o.e;
-            if (o.heap_) {
+            if (L_ > kInline) {
                 heap_ = std::move(o.heap_);
                 p_ = heap_.get();
                 o.release();
             } else {
                 std::memcpy(local_, o.local_, sizeof local_);
                 p_ = local_;
+                heap_.reset();
             }
         }
         return *this;
@@ -144,6 +146,7 @@ public:
     i64 e = 0;
 
 private:
+    // The limbs live on the heap exactly when L_ > kInline.
     void allocate()
     {
         heap_.reset(new u64[static_cast<std::size_t>(L_)]());

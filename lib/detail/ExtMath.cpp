@@ -123,14 +123,11 @@ Ext log1p_near(const Ext& u)
     const int L = u.limbs();
     const i64 P = 64 * i64{L};
     if (u.zero() || u.e < -(P + 1)) return u;  // ln(1 + u) = u (1 - u/2 + ...)
-    Ext y(1);
-    i64 bits;
+    Ext y = u;  // for |u| < 2^-60: relative error below |u|/2
+    i64 bits = -u.e;
     if (u.e >= -60) {
         y = ext_double(std::log1p(to_double(u)), 1);
         bits = 50;
-    } else {
-        y = resized(u, 1);
-        bits = -u.e;  // y = u: relative error below |u|/2
     }
     for (;;) {
         const i64 want = 3 * bits - 4;
