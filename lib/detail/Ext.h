@@ -28,7 +28,7 @@
 //   cmp_abs, below_pow2                    order
 //   ext_sqrt, ext_cbrt                     roots by Newton's iteration
 //   constant                               ln 2, pi, ln 10, e, 1/ln 2, 1/ln 10
-//   divrem_n, limbs_of, store_limbs        the limb kernels under them (Ext.cpp)
+//   divrem_n, limbs_of, store_limbs        the limb kernels under them (FPExt.cpp)
 #pragma once
 
 #include "FP.h"

@@ -7,7 +7,7 @@
 //   atan_unit, atan2_ext                the arc tangent
 //
 // Each works at its argument's limb count P = 64L and states its error in
-// ulps of that precision (2^-(P-1) relative) in its block in ExtMath.cpp;
+// ulps of that precision (2^-(P-1) relative) in its block in FPExtMath.cpp;
 // each bound is far below the 2^32 ulps that separate P from the last bit of
 // a result of the width that chose L (work_limbs).
 #pragma once

@@ -1,4 +1,4 @@
-// detail/ExtMath.cpp: the cores of the accurate functions (detail/ExtMath.h).
+// FPExtMath.cpp: the cores of the accurate functions (detail/ExtMath.h).
 //
 //   expm1_near, exp_ext, expm1_ext      the exponential
 //   log_split, log1p_near, log_ext,     the logarithm

@@ -1,4 +1,4 @@
-// detail/Ext.cpp: the working-precision values of detail/Ext.h.
+// FPExt.cpp: the working-precision values of detail/Ext.h.
 //
 //   LimbBuffer, bits_at, set_top            limb buffers, bit fields, normalisation
 //   divrem_n, limbs_of, store_limbs      the limb kernels
