@@ -8,9 +8,9 @@
 //
 // with n = 8(w - 4) the mantissa's bits at width w; n - 1 (95 at width 16, 223
 // at width 32) is every significant bit a normal mantissa holds, the figure of
-// an exact result. A BigFP M * 2^E converts to MPFR exactly: its mantissa
-// digits are read with GetMantissa().GetDigit(i) at 1000 bits and scaled by
-// 2^(GetExponent() - FP_BIAS).
+// an exact result. A BigFP M * 2^E converts to MPFR exactly, and the figure
+// is taken, by the bridge the tests share (tests/support/mpfr_bridge.h), which
+// reads the mantissa's digits through the public accessors.
 //
 // The arguments come from a fixed seed and cover, for each function, an
 // ordinary spread and the regions where the library's fixed series lengths or
@@ -32,6 +32,9 @@
 // A result that throws is recorded with correct_bits -1 and named on stderr.
 // Each text written is also read back, and one whose value writes another
 // text is named on stderr.
+
+#include "support/mpfr_bridge.h"
+#include "support/text.h"
 
 #include "FP.h"
 
@@ -58,28 +61,12 @@ constexpr unsigned kSeed = 20240611;
 
 // ---- MPFR values ---------------------------------------------------------------
 
-class Mp {
+// An MPFR value at kPrec bits: the shared Mpfr at this file's precision.
+class Mp : public support::Mpfr {
 public:
-    Mp() { mpfr_init2(v_, kPrec); mpfr_set_zero(v_, 1); }
-    explicit Mp(double d) : Mp() { mpfr_set_d(v_, d, MPFR_RNDN); }
-    explicit Mp(const char* text) : Mp()
-    {
-        if (mpfr_set_str(v_, text, 10, MPFR_RNDN) != 0 && !mpfr_number_p(v_))
-            throw std::runtime_error(std::string("MPFR cannot read ") + text);
-    }
-    Mp(const Mp& o) : Mp() { mpfr_set(v_, o.v_, MPFR_RNDN); }
-    Mp& operator=(const Mp& o)
-    {
-        mpfr_set(v_, o.v_, MPFR_RNDN);
-        return *this;
-    }
-    ~Mp() { mpfr_clear(v_); }
-    mpfr_ptr get() { return v_; }
-    mpfr_srcptr get() const { return v_; }
-    double d() const { return mpfr_get_d(v_, MPFR_RNDN); }
-
-private:
-    mpfr_t v_;
+    Mp() : Mpfr(kPrec) {}
+    explicit Mp(double d) : Mpfr(kPrec, d) {}
+    explicit Mp(const char* text) : Mpfr(kPrec, text) {}
 };
 
 Mp pi_mp()
@@ -93,14 +80,7 @@ Mp pi_mp()
 Mp to_mp(const BigFP& x)
 {
     Mp r;
-    if (x.GetExponent() == 0) return r;
-    const BigInt& m = x.GetMantissa();
-    for (int i = m.GetSize() - 1; i >= 0; --i) {
-        mpfr_mul_2ui(r.get(), r.get(), 8, MPFR_RNDN);
-        mpfr_add_ui(r.get(), r.get(), m.GetDigit(i), MPFR_RNDN);
-    }
-    mpfr_mul_2si(r.get(), r.get(), static_cast<long>(x.GetExponent()) - FP_BIAS, MPFR_RNDN);
-    if (x.GetSign()) mpfr_neg(r.get(), r.get(), MPFR_RNDN);
+    support::to_mpfr(r, x);
     return r;
 }
 
@@ -121,29 +101,13 @@ BigFP from_mp(int w, const Mp& v)
     return BigFP(w, mp_text(v, 8 * (w - 4) / 3 + 12).c_str());
 }
 
-std::string text_of(const BigFP& x)
-{
-    std::ostringstream os;
-    os << x;
-    return os.str();
-}
-
 int cap_bits(int w) { return 8 * (w - 4) - 1; }
 
 // -log2 of the relative error of r against v, within [0, cap]. A zero
 // reference takes the absolute error instead.
 double correct_bits(const BigFP& r, const Mp& v, int cap)
 {
-    const Mp rm = to_mp(r);
-    Mp err;
-    mpfr_sub(err.get(), rm.get(), v.get(), MPFR_RNDN);
-    mpfr_abs(err.get(), err.get(), MPFR_RNDN);
-    if (mpfr_zero_p(err.get())) return cap;
-    if (!mpfr_zero_p(v.get())) mpfr_div(err.get(), err.get(), v.get(), MPFR_RNDN);
-    mpfr_abs(err.get(), err.get(), MPFR_RNDN);
-    mpfr_log2(err.get(), err.get(), MPFR_RNDN);
-    const double b = -mpfr_get_d(err.get(), MPFR_RNDN);
-    return std::clamp(b, 0.0, static_cast<double>(cap)) + 0.0;  // + 0.0: no -0
+    return std::clamp(support::correct_bits(r, v, kPrec), 0.0, static_cast<double>(cap)) + 0.0;  // + 0.0: no -0
 }
 
 // ---- Rows -----------------------------------------------------------------------
@@ -185,7 +149,7 @@ void unary(const std::string& fn, int w, const std::string& kase, const BigFP& a
     const Mp am = to_mp(a);
     Mp ref;
     g(ref.get(), am.get());
-    record(fn, w, kase, text_of(a), x, [&] { return f(a); }, ref);
+    record(fn, w, kase, support::text(a), x, [&] { return f(a); }, ref);
 }
 
 // ---- Arguments --------------------------------------------------------------------
@@ -264,7 +228,7 @@ void arithmetic(int w, const Plan& p)
         const Mp am = to_mp(a), bm = to_mp(b);
         Mp ref;
         op.g(ref.get(), am.get(), bm.get(), MPFR_RNDN);
-        record(op.name, w, kase, text_of(a) + " " + text_of(b), am.d(), [&] { return op.f(a, b); }, ref);
+        record(op.name, w, kase, support::text(a) + " " + support::text(b), am.d(), [&] { return op.f(a, b); }, ref);
     };
     for (const Op& op : ops) {
         // Full mantissas, magnitudes 1e-30 .. 1e30, both signs.
@@ -306,7 +270,7 @@ void arithmetic(int w, const Plan& p)
         const Mp am = to_mp(A), bm = to_mp(B);
         Mp ref;
         mpfr_sub(ref.get(), am.get(), bm.get(), MPFR_RNDN);
-        record("sub", w, "cancellation", text_of(A) + " " + text_of(B), std::fabs(ref.d()), [&] { return A - B; },
+        record("sub", w, "cancellation", support::text(A) + " " + support::text(B), std::fabs(ref.d()), [&] { return A - B; },
                ref);
     }
 }
@@ -339,7 +303,7 @@ void roots_and_powers(int w, const Plan& p)
             const Mp am = to_mp(a);
             Mp ref;
             mpfr_pow_si(ref.get(), am.get(), n, MPFR_RNDN);
-            record("pow_int", w, n > 0 ? "n > 0" : "n < 0", text_of(a) + " " + std::to_string(n), n,
+            record("pow_int", w, n > 0 ? "n > 0" : "n < 0", support::text(a) + " " + std::to_string(n), n,
                    [&] { return pow(a, n); }, ref);
         }
     }
@@ -356,7 +320,7 @@ void roots_and_powers(int w, const Plan& p)
                 mpfr_pow(ref.get(), am.get(), ym.get(), MPFR_RNDN);
                 std::ostringstream arg;
                 arg.precision(17);
-                arg << text_of(a) << ' ' << y;
+                arg << support::text(a) << ' ' << y;
                 record("pow_real", w, kase, arg.str(), am.d(), [&] { return pow(a, y); }, ref);
             }
         }
@@ -369,7 +333,7 @@ void roots_and_powers(int w, const Plan& p)
         const Mp am = to_mp(a), ym(0.75);
         Mp ref;
         mpfr_pow(ref.get(), am.get(), ym.get(), MPFR_RNDN);
-        record("pow_real", w, "1e-20 < x < 0.5, y = 0.75", text_of(a) + " 0.75", am.d(),
+        record("pow_real", w, "1e-20 < x < 0.5, y = 0.75", support::text(a) + " 0.75", am.d(),
                [&] { return pow(a, 0.75); }, ref);
     }
 }
@@ -533,7 +497,7 @@ void text(int w, const Plan& p)
     // Output: the text written for x, read back exactly by MPFR. It holds
     // 2(w - 4) - 1 digits, which bounds the figure below the mantissa's bits.
     auto out = [&](const char* kase, const BigFP& a) {
-        const std::string t = text_of(a);
+        const std::string t = support::text(a);
         const Mp back(t.c_str());
         const Mp am = to_mp(a);
         double bits;
@@ -550,7 +514,7 @@ void text(int w, const Plan& p)
         rows.push_back({"text_out", w, kase, t, std::fabs(am.d()), bits});
         // The value read back from the text writes the same text.
         try {
-            const std::string again = text_of(BigFP(w, t.c_str()));
+            const std::string again = support::text(BigFP(w, t.c_str()));
             if (again != t) std::cerr << "accuracy: width " << w << ": " << t << " reads back as " << again << '\n';
         } catch (const std::exception& e) {
             std::cerr << "accuracy: width " << w << ": " << t << " cannot be read back: " << e.what() << '\n';
@@ -715,7 +679,7 @@ int self_test()
     };
     auto exact = [&](const BigFP& x, const char* value) {
         const Mp v(value);
-        expect(mpfr_equal_p(to_mp(x).get(), v.get()) != 0, text_of(x) + " does not convert to " + value);
+        expect(mpfr_equal_p(to_mp(x).get(), v.get()) != 0, support::text(x) + " does not convert to " + value);
     };
     // Conversion: the exact value of the fields.
     exact(BigFP(16, 0), "0");
@@ -768,8 +732,7 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    support::widest_mpfr_range();
 
     const Plan plan = quick ? Plan{2, 3} : Plan{40, 24};
     std::cerr << "accuracy: seed " << kSeed << (quick ? ", quick" : "") << '\n';

@@ -19,6 +19,10 @@
 // DoNotOptimize. Figures are for reading (bench/perf_report.py turns a run's
 // medians into tables and a plot in docs/); nothing asserts a timing.
 
+#include "support/bridge.h"
+#include "support/mpfr_bridge.h"
+#include "support/text.h"
+
 #include "FP.h"
 
 #include <benchmark/benchmark.h>
@@ -37,32 +41,8 @@ constexpr double kA = 12345.6789, kB = 987.65;
 
 // ---- Operands -------------------------------------------------------------------------
 
-// An MPFR value of a fixed precision.
-struct Mp {
-    mpfr_t v;
-    explicit Mp(mpfr_prec_t p) { mpfr_init2(v, p); }
-    Mp(mpfr_prec_t p, double d) : Mp(p) { mpfr_set_d(v, d, MPFR_RNDN); }
-    Mp(const Mp&) = delete;
-    Mp& operator=(const Mp&) = delete;
-    ~Mp() { mpfr_clear(v); }
-};
-
-struct Mz {
-    mpz_t v;
-    Mz() { mpz_init(v); }
-    explicit Mz(const std::string& dec) { mpz_init_set_str(v, dec.c_str(), 10); }
-    Mz(const Mz&) = delete;
-    Mz& operator=(const Mz&) = delete;
-    ~Mz() { mpz_clear(v); }
-};
-
-template <class T>
-std::string text(const T& x)
-{
-    std::ostringstream os;
-    os << x;
-    return os.str();
-}
+using support::Mpfr;
+using support::text;
 
 // The program's operands at width w (full = false), or the growth's, and the
 // text of a as the library writes it.
@@ -89,27 +69,12 @@ struct OursFull : Operands {
     explicit OursFull(int w) : Operands(w, true) {}
 };
 
-// x exactly, at the precision of m (at least the mantissa's bits).
-void set_exact(mpfr_t m, const BigFP& x)
-{
-    mpz_t z;
-    mpz_init(z);
-    const BigInt& d = x.GetMantissa();
-    for (int i = d.GetSize() - 1; i >= 0; --i) {
-        mpz_mul_2exp(z, z, 8);
-        mpz_add_ui(z, z, d.GetDigit(i));
-    }
-    if (x.GetSign()) mpz_neg(z, z);
-    mpfr_set_z_2exp(m, z, x.GetExponent() == 0 ? 0 : static_cast<long>(x.GetExponent()) - FP_BIAS, MPFR_RNDN);
-    mpz_clear(z);
-}
-
 // MPFR's operands at the mantissa's precision, the same values as the
 // library's, and scratch for two-step operations.
 struct MpOperands {
     mpfr_prec_t p;
     int digits;  // those the library writes at this width
-    Mp a, b, c, half, r, t;
+    Mpfr a, b, c, half, r, t;
     std::string a_text;
     std::vector<char> buf;
     MpOperands(int w, bool full)
@@ -117,11 +82,12 @@ struct MpOperands {
           buf(static_cast<std::size_t>(digits) + 8)
     {
         const Operands x(w, full);
-        set_exact(a.v, x.a);
-        set_exact(b.v, x.b);
-        set_exact(c.v, x.c);
+        // Exact: the precision holds the mantissa.
+        support::to_mpfr(a, x.a);
+        support::to_mpfr(b, x.b);
+        support::to_mpfr(c, x.c);
         a_text = x.a_text;
-        if (mpfr_set_str(t.v, a_text.c_str(), 10, MPFR_RNDN) != 0) {
+        if (mpfr_set_str(t, a_text.c_str(), 10, MPFR_RNDN) != 0) {
             std::fprintf(stderr, "bigfp_bench: MPFR does not read \"%s\"\n", a_text.c_str());
             std::exit(1);
         }
@@ -150,13 +116,14 @@ struct OursInt {
     explicit OursInt(int n) : a(dense_int(n, 3)), b(dense_int(n, 1) >> (4 * n)), a_text(text(a)) {}
 };
 
+// The same values in GMP, through the shared bridge.
 struct TheirsInt {
-    Mz a, b, r;
+    mpz_class a, b, r;
     std::string a_text;
     std::vector<char> buf;
     explicit TheirsInt(int n)
-        : a(text(dense_int(n, 3))), b(text(dense_int(n, 1) >> (4 * n))), a_text(text(dense_int(n, 3))),
-          buf(a_text.size() + 8)
+        : a(support::value_of(dense_int(n, 3))), b(support::value_of(dense_int(n, 1) >> (4 * n))), r(),
+          a_text(text(dense_int(n, 3))), buf(a_text.size() + 8)
     {
     }
 };
@@ -202,32 +169,32 @@ void program(int w)
     using T = Theirs;
     const auto rn = MPFR_RNDN;
     ours<O>(g, "a+b", w, [](const O& x) { return x.a + x.b; });
-    theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r.v, x.a.v, x.b.v, rn); });
+    theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.a, x.b, rn); });
     ours<O>(g, "a-b", w, [](const O& x) { return x.a - x.b; });
-    theirs<T>(g, "a-b", w, "mpfr", [=](T& x) { mpfr_sub(x.r.v, x.a.v, x.b.v, rn); });
+    theirs<T>(g, "a-b", w, "mpfr", [=](T& x) { mpfr_sub(x.r, x.a, x.b, rn); });
     ours<O>(g, "a*b", w, [](const O& x) { return x.a * x.b; });
-    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r.v, x.a.v, x.b.v, rn); });
+    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.a, x.b, rn); });
     ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
-    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r.v, x.a.v, x.b.v, rn); });
+    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r, x.a, x.b, rn); });
     ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });
-    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r.v, x.a.v, rn); });
+    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r, x.a, rn); });
     ours<O>(g, "pow(a,4)", w, [](const O& x) { return pow(x.a, 4); });
-    theirs<T>(g, "pow(a,4)", w, "mpfr", [=](T& x) { mpfr_pow_ui(x.r.v, x.a.v, 4, rn); });
+    theirs<T>(g, "pow(a,4)", w, "mpfr", [=](T& x) { mpfr_pow_ui(x.r, x.a, 4, rn); });
     ours<O>(g, "pow(a,0.5)", w, [](const O& x) { return pow(x.a, 0.5); });
-    theirs<T>(g, "pow(a,0.5)", w, "mpfr", [=](T& x) { mpfr_pow(x.r.v, x.a.v, x.half.v, rn); });
+    theirs<T>(g, "pow(a,0.5)", w, "mpfr", [=](T& x) { mpfr_pow(x.r, x.a, x.half, rn); });
     ours<O>(g, "exp(b/100)", w, [](const O& x) { return exp(x.b / 100.0); });
     theirs<T>(g, "exp(b/100)", w, "mpfr", [=](T& x) {
-        mpfr_div_d(x.t.v, x.b.v, 100.0, rn);
-        mpfr_exp(x.r.v, x.t.v, rn);
+        mpfr_div_d(x.t, x.b, 100.0, rn);
+        mpfr_exp(x.r, x.t, rn);
     });
     ours<O>(g, "log(a)", w, [](const O& x) { return log(x.a); });
-    theirs<T>(g, "log(a)", w, "mpfr", [=](T& x) { mpfr_log(x.r.v, x.a.v, rn); });
+    theirs<T>(g, "log(a)", w, "mpfr", [=](T& x) { mpfr_log(x.r, x.a, rn); });
     ours<O>(g, "cos(b)", w, [](const O& x) { return cos(x.b); });
-    theirs<T>(g, "cos(b)", w, "mpfr", [=](T& x) { mpfr_cos(x.r.v, x.b.v, rn); });
+    theirs<T>(g, "cos(b)", w, "mpfr", [=](T& x) { mpfr_cos(x.r, x.b, rn); });
     ours<O>(g, "sin(b)", w, [](const O& x) { return sin(x.b); });
-    theirs<T>(g, "sin(b)", w, "mpfr", [=](T& x) { mpfr_sin(x.r.v, x.b.v, rn); });
+    theirs<T>(g, "sin(b)", w, "mpfr", [=](T& x) { mpfr_sin(x.r, x.b, rn); });
     ours<O>(g, "tan(b)", w, [](const O& x) { return tan(x.b); });
-    theirs<T>(g, "tan(b)", w, "mpfr", [=](T& x) { mpfr_tan(x.r.v, x.b.v, rn); });
+    theirs<T>(g, "tan(b)", w, "mpfr", [=](T& x) { mpfr_tan(x.r, x.b, rn); });
     // A new value from a double; MPFR's new value allocates its limbs.
     ours<O>(g, "from_double", w, [](const O& x) {
         double d = kA;
@@ -254,15 +221,15 @@ void program(int w)
     theirs<T>(g, "assign_double", w, "mpfr", [=](T& x) {
         double d = kA;
         benchmark::DoNotOptimize(d);
-        mpfr_set_d(x.r.v, d, rn);
+        mpfr_set_d(x.r, d, rn);
     });
     ours<O>(g, "decimal_out", w, [](const O& x) { return text(x.a); });
     theirs<T>(g, "decimal_out", w, "mpfr", [=](T& x) {
         mpfr_exp_t e = 0;
-        mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a.v, rn);
+        mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a, rn);
     });
     ours<O>(g, "decimal_in", w, [](const O& x) { return BigFP(x.w, x.a_text.c_str()); });
-    theirs<T>(g, "decimal_in", w, "mpfr", [=](T& x) { mpfr_set_str(x.r.v, x.a_text.c_str(), 10, rn); });
+    theirs<T>(g, "decimal_in", w, "mpfr", [=](T& x) { mpfr_set_str(x.r, x.a_text.c_str(), 10, rn); });
 }
 
 void integers(int n)
@@ -271,25 +238,25 @@ void integers(int n)
     using O = OursInt;
     using T = TheirsInt;
     ours<O>(g, "a+b", n, [](const O& x) { return x.a + x.b; });
-    theirs<T>(g, "a+b", n, "gmp", [](T& x) { mpz_add(x.r.v, x.a.v, x.b.v); });
+    theirs<T>(g, "a+b", n, "gmp", [](T& x) { mpz_add(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
     ours<O>(g, "a-b", n, [](const O& x) { return x.a - x.b; });
-    theirs<T>(g, "a-b", n, "gmp", [](T& x) { mpz_sub(x.r.v, x.a.v, x.b.v); });
+    theirs<T>(g, "a-b", n, "gmp", [](T& x) { mpz_sub(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
     ours<O>(g, "a*b", n, [](const O& x) { return x.a * x.b; });
-    theirs<T>(g, "a*b", n, "gmp", [](T& x) { mpz_mul(x.r.v, x.a.v, x.b.v); });
+    theirs<T>(g, "a*b", n, "gmp", [](T& x) { mpz_mul(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
     ours<O>(g, "a/b", n, [](const O& x) { return x.a / x.b; });
-    theirs<T>(g, "a/b", n, "gmp", [](T& x) { mpz_tdiv_q(x.r.v, x.a.v, x.b.v); });
+    theirs<T>(g, "a/b", n, "gmp", [](T& x) { mpz_tdiv_q(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
     ours<O>(g, "a%b", n, [](const O& x) { return x.a % x.b; });
-    theirs<T>(g, "a%b", n, "gmp", [](T& x) { mpz_tdiv_r(x.r.v, x.a.v, x.b.v); });
+    theirs<T>(g, "a%b", n, "gmp", [](T& x) { mpz_tdiv_r(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
     ours<O>(g, "a<<13", n, [](const O& x) { return x.a << 13; });
-    theirs<T>(g, "a<<13", n, "gmp", [](T& x) { mpz_mul_2exp(x.r.v, x.a.v, 13); });
+    theirs<T>(g, "a<<13", n, "gmp", [](T& x) { mpz_mul_2exp(x.r.get_mpz_t(), x.a.get_mpz_t(), 13); });
     ours<O>(g, "a>>13", n, [](const O& x) { return x.a >> 13; });
-    theirs<T>(g, "a>>13", n, "gmp", [](T& x) { mpz_fdiv_q_2exp(x.r.v, x.a.v, 13); });
+    theirs<T>(g, "a>>13", n, "gmp", [](T& x) { mpz_fdiv_q_2exp(x.r.get_mpz_t(), x.a.get_mpz_t(), 13); });
     ours<O>(g, "pow(b,3)", n, [](const O& x) { return pow(x.b, 3); });
-    theirs<T>(g, "pow(b,3)", n, "gmp", [](T& x) { mpz_pow_ui(x.r.v, x.b.v, 3); });
+    theirs<T>(g, "pow(b,3)", n, "gmp", [](T& x) { mpz_pow_ui(x.r.get_mpz_t(), x.b.get_mpz_t(), 3); });
     ours<O>(g, "decimal_out", n, [](const O& x) { return text(x.a); });
-    theirs<T>(g, "decimal_out", n, "gmp", [](T& x) { mpz_get_str(x.buf.data(), 10, x.a.v); });
+    theirs<T>(g, "decimal_out", n, "gmp", [](T& x) { mpz_get_str(x.buf.data(), 10, x.a.get_mpz_t()); });
     ours<O>(g, "decimal_in", n, [n](const O& x) { return BigInt(n, x.a_text.c_str()); });
-    theirs<T>(g, "decimal_in", n, "gmp", [](T& x) { mpz_set_str(x.r.v, x.a_text.c_str(), 10); });
+    theirs<T>(g, "decimal_in", n, "gmp", [](T& x) { mpz_set_str(x.r.get_mpz_t(), x.a_text.c_str(), 10); });
 }
 
 void growth(int w)
@@ -299,17 +266,17 @@ void growth(int w)
     using T = TheirsFull;
     const auto rn = MPFR_RNDN;
     ours<O>(g, "a*b", w, [](const O& x) { return x.a * x.b; });
-    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r.v, x.a.v, x.b.v, rn); });
+    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.a, x.b, rn); });
     ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
-    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r.v, x.a.v, x.b.v, rn); });
+    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r, x.a, x.b, rn); });
     ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });
-    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r.v, x.a.v, rn); });
+    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r, x.a, rn); });
     ours<O>(g, "exp(c)", w, [](const O& x) { return exp(x.c); });
-    theirs<T>(g, "exp(c)", w, "mpfr", [=](T& x) { mpfr_exp(x.r.v, x.c.v, rn); });
+    theirs<T>(g, "exp(c)", w, "mpfr", [=](T& x) { mpfr_exp(x.r, x.c, rn); });
     ours<O>(g, "decimal_out", w, [](const O& x) { return text(x.a); });
     theirs<T>(g, "decimal_out", w, "mpfr", [=](T& x) {
         mpfr_exp_t e = 0;
-        mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a.v, rn);
+        mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a, rn);
     });
 }
 

@@ -5,7 +5,8 @@
 #   dependency        Debian package     needed by
 #   GoogleTest        libgtest-dev       tests/ (required)
 #   pkg-config        pkg-config         finding GMP and MPFR; the pkg-config consumer test
-#   GMP and gmpxx     libgmp-dev         tests/ and fuzz/ (required): the integer oracle
+#   GMP and gmpxx     libgmp-dev         tests/ and fuzz/ (required), bench/accuracy (where
+#                                        found): the integer oracle, the bridge of tests/support
 #   MPFR              libmpfr-dev        fuzz/ (required), tests/ and bench/accuracy (where found)
 #   Google Benchmark  libbenchmark-dev   bench/bigfp_bench (where found)
 #   gnuplot           gnuplot-nox        bench/: the accuracy plot (where found)
@@ -16,7 +17,8 @@
 #       AddressSanitizer and UndefinedBehaviorSanitizer, every finding fatal
 #   bigfp_oracles
 #       an interface target with GMP and, where found, MPFR (then also the
-#       definition BIGFP_HAVE_MPFR), for tests, fuzz targets and benchmarks
+#       definition BIGFP_HAVE_MPFR), for tests/support, which the tests, fuzz
+#       targets and benchmarks use
 #   GMP_FOUND, MPFR_FOUND, benchmark_FOUND, GNUPLOT_EXECUTABLE, PKG_CONFIG_EXECUTABLE
 
 set(BIGFP_SANITIZER_COMPILE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -12,9 +12,11 @@
 #   <dir>/lib/pkgconfig/bigfp.pc
 #
 # The headers go to their own directory, include/bigfp, so that their short
-# names cannot collide with other headers; the exported include directory and
-# the pkg-config Cflags point there, so code writes #include "FP.h" whether it
-# builds against the source tree or an installed copy.
+# names cannot collide with other headers. The exported include directories
+# and the pkg-config Cflags are include and include/bigfp, so code writes
+# #include <bigfp/FP.h> (or the short "FP.h") whether it builds against the
+# source tree or an installed copy. The private headers of lib/detail are not
+# installed.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)

@@ -8,7 +8,8 @@
 // std::domain_error, std::invalid_argument, std::overflow_error or
 // std::underflow_error. Where the header defines the bits of a result exactly
 // (+, -, *, comparisons, trunc, inv, conversion from double, assignment across
-// widths) it is checked against GMP, range errors included. For the functions
+// widths) it is checked against the exact model of tests/support, range
+// errors included. For the functions
 // whose true result lies well inside the exponent range (sqrt, log, sin, cos,
 // tan, exp and pow of moderate arguments) a range error is a fault too.
 //
@@ -16,6 +17,7 @@
 // Gauss-Legendre iteration, whose cost grows as w^4.
 
 #include "fuzz_common.h"
+#include "support/mpfr_bridge.h"
 
 #include <mpfr.h>
 
@@ -27,159 +29,24 @@
 namespace {
 
 using fz::fail;
-using fz::FPValue;
-using fz::Outcome;
-using fz::Z;
+using support::is_zero;
+using support::mbits;
+using support::Outcome;
+using support::outcome_name;
+using support::Ref;
+using support::ref_of;
+using support::show;
 
 constexpr int kWidths[] = {8, 9, 10, 11, 12, 13, 16, 17, 20, 24, 28, 32, 40, 44, 72};
 constexpr int kTrigMaxWidth = 44;
 
-int mbits(int w) { return 8 * (w - 4); }
-
-// ---- exact models --------------------------------------------------------------
-
-const char* outcome_name(Outcome o)
-{
-    return o == Outcome::Value ? "a value" : (o == Outcome::Overflow ? "std::overflow_error" : "std::underflow_error");
-}
-
+// A model result (support/model.h) and the range outcome its exponent implies.
 struct Expected {
     Outcome kind = Outcome::Value;
-    FPValue v;
+    Ref v;
 };
 
-// The normal fields of (-1)^sign * M * 2^E at width w.
-Expected exact(int w, int sign, mpz_srcptr M, long E)
-{
-    Expected e;
-    e.kind = fz::normal_fields(w, sign, M, E, e.v);
-    return e;
-}
-
-// floor(M / 2^k), k >= 0.
-Z shr(mpz_srcptr M, long k)
-{
-    Z r(0);
-    if (k < 4096) mpz_fdiv_q_2exp(r, M, static_cast<mp_bitcnt_t>(k));
-    return r;
-}
-
-// a + b: the smaller-exponent operand truncated to the larger exponent; for
-// like signs both magnitudes also lose one headroom bit.
-Expected model_add(int w, const FPValue& a, const FPValue& b)
-{
-    Expected e;
-    if (a.zero) {
-        e.v = b;
-        return e;
-    }
-    if (b.zero) {
-        e.v = a;
-        return e;
-    }
-    const long E = std::max(a.E, b.E);
-    if (a.sign == b.sign) {
-        Z s;
-        mpz_add(s, shr(a.m, E - a.E + 1), shr(b.m, E - b.E + 1));
-        return exact(w, a.sign, s, E + 1);
-    }
-    const FPValue& p = a.sign ? b : a;  // the positive operand
-    const FPValue& q = a.sign ? a : b;
-    Z d;
-    mpz_sub(d, shr(p.m, E - p.E), shr(q.m, E - q.E));
-    const int sign = fz::sgn(d) < 0;
-    mpz_abs(d, d);
-    return exact(w, sign, d, E);
-}
-
-FPValue negate(const FPValue& x)
-{
-    FPValue r = x;
-    if (!r.zero) r.sign ^= 1;
-    return r;
-}
-
-// Upper n bits of the 2n-bit product, truncated.
-Expected model_mul(int w, const FPValue& a, const FPValue& b)
-{
-    Expected e;
-    if (a.zero || b.zero) return e;
-    const int n = mbits(w);
-    Z p;
-    mpz_mul(p, a.m, b.m);
-    mpz_fdiv_q_2exp(p, p, static_cast<mp_bitcnt_t>(n));
-    return exact(w, a.sign ^ b.sign, p, a.E + b.E + n);
-}
-
-// floor(2^(2n-4) / M) * 2^(4 - 2n - E).
-Expected model_inv(int w, const FPValue& x)
-{
-    const int n = mbits(w);
-    Z q(0);
-    mpz_setbit(q, static_cast<mp_bitcnt_t>(2 * n - 4));
-    mpz_fdiv_q(q, q, x.m);
-    return exact(w, x.sign, q, 4 - 2L * n - x.E);
-}
-
-// x at the target width w2: exact when wider, the mantissa's low bytes dropped
-// when narrower.
-Expected model_assign(int w2, const FPValue& x, int w)
-{
-    Expected e;
-    if (x.zero) return e;
-    const int diff = mbits(w2) - mbits(w);
-    if (diff >= 0) return exact(w2, x.sign, x.m, x.E);
-    return exact(w2, x.sign, shr(x.m, -diff), x.E - diff);
-}
-
-// trunc: the integer part modulo 2^32 as a signed int.
-int model_trunc(const FPValue& x)
-{
-    if (x.zero) return 0;
-    Z i;
-    if (x.E >= 0) {
-        if (x.E >= 64) return 0;  // a multiple of 2^32
-        mpz_mul_2exp(i, x.m, static_cast<mp_bitcnt_t>(x.E));
-    } else {
-        i = shr(x.m, -x.E);
-    }
-    if (x.sign) mpz_neg(i, i);
-    fz::wrap(i, 4);
-    return static_cast<int>(mpz_get_si(i));
-}
-
-// BigFP(w, d): exact from width 11; at widths 8 to 10 floor(|d| 2^e) 2^-e with
-// e = 8w - 32 - trunc(log2|d| + 3), computed as the library does.
-Expected model_double(int w, double d)
-{
-    Expected e;
-    if (d == 0.0) return e;
-    int q = 0;
-    const double fr = std::frexp(std::fabs(d), &q);
-    Z m;
-    mpz_set_d(m, std::ldexp(fr, 53));  // |d| = m * 2^(q - 53)
-    long E = q - 53;
-    if (w <= 10) {
-        const int k = static_cast<int>(std::log(std::fabs(d)) / std::log(2.0) + 3.0);
-        const long sc = 8L * w - k - 32;
-        // floor(m * 2^(E + sc)) * 2^-sc
-        if (E + sc >= 0)
-            mpz_mul_2exp(m, m, static_cast<mp_bitcnt_t>(E + sc));
-        else
-            m = shr(m, -(E + sc));
-        E = -sc;
-    }
-    const long tz = fz::sgn(m) ? static_cast<long>(mpz_scan1(m, 0)) : 0;
-    m = shr(m, tz);
-    E += tz;
-    // An integer that does not fit below the mantissa's top bit is cut to n - 1 bits.
-    const long b = static_cast<long>(mpz_sizeinbase(m, 2)), n = mbits(w);
-    if (b > n - 1) {
-        m = shr(m, b - (n - 1));
-        E += b - (n - 1);
-    }
-    return exact(w, d < 0, m, E);
-}
+Expected expected(const Ref& r) { return Expected{support::range_of(r), r}; }
 
 // ---- running and checking -------------------------------------------------------
 
@@ -230,29 +97,28 @@ Got run(const char* what, int w, F&& f, BigFP* out)
     return g;
 }
 
-std::string args(const BigFP& a) { return fz::dump(a); }
-std::string args(const BigFP& a, const BigFP& b) { return fz::dump(a) + ", " + fz::dump(b); }
+std::string args(const BigFP& a) { return show(a); }
+std::string args(const BigFP& a, const BigFP& b) { return show(a) + ", " + show(b); }
 
 // The result (or range error) must match the exact model.
 void expect_exact(const char* what, const std::string& operands, const Got& g, const BigFP& r, const Expected& e)
 {
     if (e.kind == Outcome::Value) {
-        if (!g.value) fail("%s(%s): expected %s, got %s", what, operands.c_str(), fz::show(e.v).c_str(), describe(g).c_str());
-        const FPValue got = fz::fpvalue(r);
+        if (!g.value) fail("%s(%s): expected %s, got %s", what, operands.c_str(), show(e.v).c_str(), describe(g).c_str());
+        const Ref got = ref_of(r);
         if (!fz::same(got, e.v))
-            fail("%s(%s): got %s, expected %s", what, operands.c_str(), fz::show(got).c_str(), fz::show(e.v).c_str());
+            fail("%s(%s): got %s, expected %s", what, operands.c_str(), show(got).c_str(), show(e.v).c_str());
     } else if (g.value || g.domain || g.invalid || g.kind != e.kind) {
         fail("%s(%s): expected %s, got %s", what, operands.c_str(), outcome_name(e.kind), describe(g).c_str());
     }
 }
 
 // log2 |x| of a non-zero value.
-double log2abs(const FPValue& x)
+double log2abs(const Ref& x)
 {
-    const long b = static_cast<long>(mpz_sizeinbase(x.m, 2));
-    Z top;
-    mpz_fdiv_q_2exp(top, x.m, static_cast<mp_bitcnt_t>(b > 53 ? b - 53 : 0));
-    return std::log2(mpz_get_d(top)) + static_cast<double>(x.E + (b > 53 ? b - 53 : 0));
+    const long b = support::bit_length(x.M);
+    const long cut = b > 53 ? b - 53 : 0;
+    return std::log2(support::shr(x.M, cut).get_d()) + static_cast<double>(x.e - support::kBias + cut);
 }
 
 // A result of log2 magnitude L: a range error is a fault well inside the
@@ -297,8 +163,7 @@ void expect_same(const char* what, const Got& g1, const BigFP& r1, const Got& g2
     if (g1.value != g2.value || g1.domain != g2.domain || g1.invalid != g2.invalid ||
         (!g1.value && g1.kind != g2.kind))
         fail("%s: %s versus %s", what, describe(g1).c_str(), describe(g2).c_str());
-    if (g1.value && !fz::same(fz::fpvalue(r1), fz::fpvalue(r2)))
-        fail("%s: %s versus %s", what, fz::dump(r1).c_str(), fz::dump(r2).c_str());
+    if (g1.value && !fz::same(ref_of(r1), ref_of(r2))) fail("%s: %s versus %s", what, show(r1).c_str(), show(r2).c_str());
 }
 
 // ---- operands -------------------------------------------------------------------
@@ -381,11 +246,7 @@ BigFP decode_operand(fz::Bytes& in, int w)
     case 1: {
         const int v = decode_int(in);
         const BigFP x(w, v);
-        Z m(v);
-        const int sign = fz::sgn(m) < 0;
-        mpz_abs(m, m);
-        const Expected e = exact(w, sign, m, 0);
-        if (!fz::same(fz::fpvalue(x), e.v)) fail("BigFP(%d, int %d) is %s", w, v, fz::dump(x).c_str());
+        if (!fz::same(ref_of(x), support::ref_int(w, v))) fail("BigFP(%d, int %d) is %s", w, v, show(x).c_str());
         return x;
     }
     case 2:
@@ -395,32 +256,29 @@ BigFP decode_operand(fz::Bytes& in, int w)
         const Got g = run("BigFP(w, double)", w, [&] { return BigFP(w, d); }, &x);
         char buf[64];
         std::snprintf(buf, sizeof buf, "%d, %a", w, d);
-        expect_exact("BigFP", buf, g, x, model_double(w, d));
+        expect_exact("BigFP", buf, g, x, expected(support::ref_double(w, d)));
         return x;
     }
     default: {
         // An (n - 4)-bit integer with its top bit set, read from decimal text
         // with an exponent (the nearest value: exact), then scaled to the
         // exponent.
-        Z m(0);
+        mpz_class m = 0;
         const int bytes = (n - 4 + 7) / 8;
-        for (int i = 0; i < bytes; ++i) {
-            mpz_mul_2exp(m, m, 8);
-            mpz_add_ui(m, m, in.u8());
-        }
-        mpz_fdiv_r_2exp(m, m, static_cast<mp_bitcnt_t>(n - 5));
-        mpz_setbit(m, static_cast<mp_bitcnt_t>(n - 5));
+        for (int i = 0; i < bytes; ++i) m = (m << 8) + in.u8();
+        mpz_fdiv_r_2exp(m.get_mpz_t(), m.get_mpz_t(), static_cast<mp_bitcnt_t>(n - 5));
+        m += support::pow2(n - 5);
         const long X = decode_exponent(in, w);
         const bool neg = (kind & 0x80) != 0;
-        const std::string text = fz::str(m) + "e0";
+        const std::string text = m.get_str() + "e0";
         BigFP x(w, text.c_str());
-        const Expected e0 = exact(w, 0, m, 0);
-        if (!fz::same(fz::fpvalue(x), e0.v)) fail("BigFP(%d, \"%s\") is %s", w, text.c_str(), fz::dump(x).c_str());
+        const Ref e0 = support::ref_exact(w, 0, m, 0);
+        if (!fz::same(ref_of(x), e0)) fail("BigFP(%d, \"%s\") is %s", w, text.c_str(), show(x).c_str());
         // m = M * 2^(e - FP_BIAS) with e = FP_BIAS - 3; 2^k moves e to X.
         x = scale(x, X - (FP_BIAS - 3));
         if (neg) x = 0.0 - x;
-        const Expected e = exact(w, neg, m, X - (FP_BIAS - 3) - 0);
-        if (!fz::same(fz::fpvalue(x), e.v)) fail("scaled operand: %s, expected %s", fz::dump(x).c_str(), fz::show(e.v).c_str());
+        const Ref e = support::ref_exact(w, neg, m, X - (FP_BIAS - 3));
+        if (!fz::same(ref_of(x), e)) fail("scaled operand: %s, expected %s", show(x).c_str(), show(e).c_str());
         return x;
     }
     }
@@ -441,25 +299,25 @@ void op_arith(Machine& m, int a, int b, int dst)
     const int w = m.w;
     const BigFP A = m.r[a];  // a copy: results may go to its register
     const BigFP B = m.r[b];  // a copy: results may go to its register
-    const FPValue av = fz::fpvalue(A), bv = fz::fpvalue(B);
+    const Ref av = ref_of(A), bv = ref_of(B);
     const std::string ops = args(A, B);
     BigFP r(w, 0), r2(w, 0);
 
     Got g = run("a + b", w, [&] { return A + B; }, &r);
-    expect_exact("a + b", ops, g, r, model_add(w, av, bv));
+    expect_exact("a + b", ops, g, r, expected(support::ref_add(av, bv)));
     g = run("a - b", w, [&] { return A - B; }, &r);
-    expect_exact("a - b", ops, g, r, model_add(w, av, negate(bv)));
+    expect_exact("a - b", ops, g, r, expected(support::ref_sub(av, bv)));
     g = run("a * b", w, [&] { return A * B; }, &r);
-    expect_exact("a * b", ops, g, r, model_mul(w, av, bv));
+    expect_exact("a * b", ops, g, r, expected(support::ref_mul(av, bv)));
     if (g.value) m.r[dst] = r;
 
     g = run("a / b", w, [&] { return A / B; }, &r);
-    expect_domain("a / b", ops, g, bv.zero && !av.zero);
-    if (av.zero && !(g.value && fz::fpvalue(r).zero)) fail("0 / b (%s): got %s", ops.c_str(), describe(g).c_str());
-    if (!av.zero && !bv.zero) expect_range("a / b", ops, w, log2abs(av) - log2abs(bv), g);
+    expect_domain("a / b", ops, g, is_zero(bv) && !is_zero(av));
+    if (is_zero(av) && !(g.value && is_zero(r))) fail("0 / b (%s): got %s", ops.c_str(), describe(g).c_str());
+    if (!is_zero(av) && !is_zero(bv)) expect_range("a / b", ops, w, log2abs(av) - log2abs(bv), g);
 
     // Comparisons are exact.
-    const int c = fz::compare(av, bv);
+    const int c = support::ref_cmp(av, bv);
     const int got[6] = {A == B, A != B, A < B, A > B, A <= B, A >= B};
     const int want[6] = {c == 0, c != 0, c < 0, c > 0, c <= 0, c >= 0};
     for (int k = 0; k < 6; ++k)
@@ -477,7 +335,7 @@ void op_double(Machine& m, int a, int dst)
     if (!run("BigFP(w, d)", w, [&] { return BigFP(w, d); }, &D).value) return;
     BigFP r1(w, 0), r2(w, 0);
     char what[96];
-    const std::string xs = fz::dump(X);
+    const std::string xs = show(X);
     auto same = [&](const char* op, auto f1, auto f2) {
         std::snprintf(what, sizeof what, "%s with d = %a", op, d);
         const Got g1 = run(what, w, f1, &r1);
@@ -500,7 +358,7 @@ void op_double(Machine& m, int a, int dst)
     BigFP t(X);
     t = d;
     fz::check_normal(t, w, "operator=(double)");
-    if (!fz::same(fz::fpvalue(t), fz::fpvalue(D))) fail("x = %a gives %s", d, fz::dump(t).c_str());
+    if (!fz::same(ref_of(t), ref_of(D))) fail("x = %a gives %s", d, show(t).c_str());
     (void)dst;
 }
 
@@ -508,22 +366,22 @@ void op_unary(Machine& m, int a, int dst)
 {
     const int w = m.w;
     const BigFP X = m.r[a];  // a copy: results may go to its register
-    const FPValue xv = fz::fpvalue(X);
+    const Ref xv = ref_of(X);
     const std::string xs = args(X);
     BigFP r(w, 0);
 
     const int t = trunc(X);
-    if (t != model_trunc(xv)) fail("trunc(%s) = %d, expected %d", xs.c_str(), t, model_trunc(xv));
+    if (t != support::ref_trunc(xv)) fail("trunc(%s) = %d, expected %d", xs.c_str(), t, support::ref_trunc(xv));
 
     Got g = run("inv", w, [&] { return inv(X); }, &r);
-    if (xv.zero)
+    if (is_zero(xv))
         expect_domain("inv", xs, g, true);
     else
-        expect_exact("inv", xs, g, r, model_inv(w, xv));
+        expect_exact("inv", xs, g, r, expected(support::ref_inv(xv)));
 
     g = run("sqrt", w, [&] { return sqrt(X); }, &r);
-    expect_domain("sqrt", xs, g, !xv.zero && xv.sign);
-    if (!xv.zero && !xv.sign) {
+    expect_domain("sqrt", xs, g, !is_zero(xv) && xv.s);
+    if (!is_zero(xv) && !xv.s) {
         expect_no_range_error("sqrt", xs, g);
         // Accuracy, loosely: the division inside is good to about
         // min(n, 30 (w/4 - 1)) bits. Below width 12 the w/2 Newton steps
@@ -531,18 +389,12 @@ void op_unary(Machine& m, int a, int dst)
         // sqrt(2^53) is 1.5e-5 off), so only from width 12 up.
         if (g.value && w >= 12) {
             const long prec = std::min<long>(mbits(w) - 1, 30L * (w / 4 - 1));
-            const FPValue rv = fz::fpvalue(r);
-            mpfr_t ref, got, err;
-            mpfr_inits2(mbits(w) + 64, ref, got, err, static_cast<mpfr_ptr>(nullptr));
-            mpfr_set_z_2exp(ref, xv.m, xv.E, MPFR_RNDN);
+            support::Mpfr ref(mbits(w) + 64);
+            support::to_mpfr(ref, X);
             mpfr_sqrt(ref, ref, MPFR_RNDN);
-            mpfr_set_z_2exp(got, rv.m, rv.E, MPFR_RNDN);
-            mpfr_sub(err, got, ref, MPFR_RNDN);
-            mpfr_div(err, err, ref, MPFR_RNDN);
-            const double e = std::fabs(mpfr_get_d(err, MPFR_RNDN));
-            mpfr_clears(ref, got, err, static_cast<mpfr_ptr>(nullptr));
-            if (e > std::ldexp(1.0, static_cast<int>(-(prec - 10))))
-                fail("sqrt(%s) = %s: relative error %.3g", xs.c_str(), fz::dump(r).c_str(), e);
+            const double bits = support::correct_bits(r, ref, mbits(w) + 64);
+            if (bits < static_cast<double>(prec - 10))
+                fail("sqrt(%s) = %s: %.2f correct bits", xs.c_str(), show(r).c_str(), bits);
         }
     }
     if (g.value) m.r[dst] = r;
@@ -550,27 +402,26 @@ void op_unary(Machine& m, int a, int dst)
     // Copies and Normalize keep every field.
     BigFP c(X);
     c.Normalize();
-    if (!fz::same(fz::fpvalue(c), xv)) fail("copy and Normalize of %s give %s", xs.c_str(), fz::dump(c).c_str());
-    std::ostringstream os;
-    X.Dump(os);
-    const std::string want = xv.zero ? "0\n" : fz::show(xv) + "\n";
-    if (os.str() != want) fail("Dump of %s writes %s", xs.c_str(), fz::quote(os.str()).c_str());
+    if (!fz::same(ref_of(c), xv)) fail("copy and Normalize of %s give %s", xs.c_str(), show(c).c_str());
+    const std::string dumped = support::dump(X);
+    if (dumped != support::dump_line(xv)) fail("Dump of %s writes %s", xs.c_str(), support::quote(dumped).c_str());
 }
 
 void op_pow(Machine& m, int a, int dst)
 {
     const int w = m.w;
     const BigFP X = m.r[a];  // a copy: results may go to its register
-    const FPValue xv = fz::fpvalue(X);
+    const Ref xv = ref_of(X);
     const int k = m.i;
     const std::string xs = args(X) + ", " + std::to_string(k);
     BigFP r(w, 0);
     Got g = run("pow(x, int)", w, [&] { return pow(X, k); }, &r);
     if (k == 0) {
-        if (!g.value || !fz::same(fz::fpvalue(r), fz::fpvalue(BigFP(w, 1)))) fail("pow(%s) is not one: %s", xs.c_str(), describe(g).c_str());
-    } else if (xv.zero) {
+        if (!g.value || !fz::same(ref_of(r), support::ref_int(w, 1)))
+            fail("pow(%s) is not one: %s", xs.c_str(), describe(g).c_str());
+    } else if (is_zero(xv)) {
         expect_domain("pow(x, int)", xs, g, k < 0);
-        if (k > 0 && !(g.value && fz::fpvalue(r).zero)) fail("pow(%s) is not zero", xs.c_str());
+        if (k > 0 && !(g.value && is_zero(r))) fail("pow(%s) is not zero", xs.c_str());
     } else {
         expect_domain("pow(x, int)", xs, g, false);
         expect_range("pow(x, int)", xs, w, static_cast<double>(k) * log2abs(xv), g);
@@ -582,23 +433,18 @@ void op_pow(Machine& m, int a, int dst)
     std::snprintf(ys, sizeof ys, ", %a", y);
     const std::string xys = args(X) + ys;
     g = run("pow(x, double)", w, [&] { return pow(X, y); }, &r);
-    if (!xv.zero && xv.sign) {
+    if (!is_zero(xv) && xv.s) {
         expect_domain("pow(x, double)", xys, g, true);
-    } else if (xv.zero) {
+    } else if (is_zero(xv)) {
         expect_domain("pow(x, double)", xys, g, y < 0);
     } else {
         expect_domain("pow(x, double)", xys, g, false);
-        // log runs its series directly on x < 1 and loses accuracy as x
-        // approaches 0 (ln 1e-10 comes out near -4.7), so the magnitude of
-        // the result is only known from x >= 0.5 up.
         // The range of exp(y ln x) follows the library's own ln x, which near
         // 1 can even have the other sign at narrow widths (ln 2 cancels).
-        if (log2abs(xv) >= -1.0) {
-            std::ostringstream ln;
-            ln << log(X);
-            const double lnx = std::strtod(ln.str().c_str(), nullptr);
-            expect_range("pow(x, double)", xys, w, y * lnx / std::log(2.0), g);
-        }
+        // Below 1/2 log doubles x exactly into [1/2, 1), so ln x keeps its
+        // magnitude there too.
+        const double lnx = std::strtod(support::text(log(X)).c_str(), nullptr);
+        expect_range("pow(x, double)", xys, w, y * lnx / std::log(2.0), g);
     }
 }
 
@@ -607,32 +453,32 @@ void op_exp_log(Machine& m, int a, int b, int dst)
 {
     const int w = m.w;
     const BigFP X = m.r[a];  // a copy: results may go to its register
-    const FPValue xv = fz::fpvalue(X);
+    const Ref xv = ref_of(X);
     const std::string xs = args(X);
     BigFP r(w, 0);
 
     Got g = run("exp", w, [&] { return exp(X); }, &r);
     expect_domain("exp", xs, g, false);
-    if (xv.zero) {
+    if (is_zero(xv)) {
         if (!g.value) fail("exp(0): %s", describe(g).c_str());
     } else {
         const double L2 = log2abs(xv);
-        const double L = L2 > 40 ? (xv.sign ? -1e30 : 1e30) : (xv.sign ? -1 : 1) * std::exp2(L2) / std::log(2.0);
+        const double L = L2 > 40 ? (xv.s ? -1e30 : 1e30) : (xv.s ? -1 : 1) * std::exp2(L2) / std::log(2.0);
         expect_range("exp", xs, w, L, g);
     }
     if (g.value) m.r[dst] = r;
 
     g = run("log", w, [&] { return log(X); }, &r);
-    expect_domain("log", xs, g, xv.zero || xv.sign);
-    if (!xv.zero && !xv.sign) expect_no_range_error("log", xs, g);
+    expect_domain("log", xs, g, is_zero(xv) || xv.s);
+    if (!is_zero(xv) && !xv.s) expect_no_range_error("log", xs, g);
 
     // log with a caller's ln 2: any l of the width.
     const BigFP l = m.r[b];
     // With a negative l the additions run one by one, about log2 x of them.
     if (!(l.GetSign() && fz::skipped("log-negative-l"))) {
         g = run("log(x, l)", w, [&] { return log(X, l); }, &r);
-        if (g.invalid) fail("log(%s, %s): %s", xs.c_str(), fz::dump(l).c_str(), describe(g).c_str());
-        if ((xv.zero || xv.sign) && !g.domain)
+        if (g.invalid) fail("log(%s, %s): %s", xs.c_str(), show(l).c_str(), describe(g).c_str());
+        if ((is_zero(xv) || xv.s) && !g.domain)
             fail("log(%s, l): expected std::domain_error, got %s", xs.c_str(), describe(g).c_str());
     }
 
@@ -645,12 +491,12 @@ void op_trig(Machine& m, int a, int dst)
     const int w = m.w;
     if (w > kTrigMaxWidth) return;
     const BigFP X = m.r[a];  // a copy: results may go to its register
-    const FPValue xv = fz::fpvalue(X);
+    const Ref xv = ref_of(X);
     const std::string xs = args(X);
     BigFP r(w, 0);
     // A period count beyond an int (|x| >= about 2^31 periods) is a domain error.
-    const bool huge = !xv.zero && log2abs(xv) > 31 + 2.65;
-    const bool small = xv.zero || log2abs(xv) < 31 + 1.6;
+    const bool huge = !is_zero(xv) && log2abs(xv) > 31 + 2.65;
+    const bool small = is_zero(xv) || log2abs(xv) < 31 + 1.6;
     struct Fn {
         const char* name;
         BigFP (*f)(const BigFP&);
@@ -667,8 +513,8 @@ void op_trig(Machine& m, int a, int dst)
         expect_no_range_error(fn.name, xs, g);
         if (g.value && std::strcmp(fn.name, "tan") != 0) {
             // |cos|, |sin| <= 1 (with a little slack for truncation).
-            const FPValue rv = fz::fpvalue(r);
-            if (!rv.zero && log2abs(rv) > 1e-6) fail("%s(%s) = %s exceeds 1", fn.name, xs.c_str(), fz::dump(r).c_str());
+            const Ref rv = ref_of(r);
+            if (!is_zero(rv) && log2abs(rv) > 1e-6) fail("%s(%s) = %s exceeds 1", fn.name, xs.c_str(), show(r).c_str());
         }
         if (g.value && std::strcmp(fn.name, "sin") == 0) m.r[dst] = r;
     }
@@ -686,10 +532,10 @@ void op_text(Machine& m, int a)
         os << X;
     } catch (const std::exception& e) {
         if (fz::skipped("output-range")) return;
-        fail("writing %s threw %s", fz::dump(X).c_str(), e.what());
+        fail("writing %s threw %s", show(X).c_str(), e.what());
     }
     const std::string t1 = os.str();
-    if (t1.size() > static_cast<std::size_t>(2 * (w - 4) + 16)) fail("text of %s is too long: %s", fz::dump(X).c_str(), t1.c_str());
+    if (t1.size() > static_cast<std::size_t>(2 * (w - 4) + 16)) fail("text of %s is too long: %s", show(X).c_str(), t1.c_str());
     BigFP y(w, 0);
     const Got g = run("text read back", w, [&] { return BigFP(w, t1.c_str()); }, &y);
     if (!g.value) {
@@ -697,22 +543,22 @@ void op_text(Machine& m, int a)
         // outside it.
         const bool edge = X.GetExponent() < 512 || X.GetExponent() > INT_MAX - 512;
         if (edge && !g.domain && !g.invalid && fz::skipped("edge-readback")) return;
-        fail("text %s of %s does not read back: %s", t1.c_str(), fz::dump(X).c_str(), describe(g).c_str());
+        fail("text %s of %s does not read back: %s", t1.c_str(), show(X).c_str(), describe(g).c_str());
     }
     std::ostringstream os2;
     os2 << y;
     long e10 = 0;
     {
-        fz::Z D;
+        mpz_class D;
         long u = 0;
-        if (!fz::split_output(t1, D, u, e10)) fail("output %s of %s is malformed", t1.c_str(), fz::dump(X).c_str());
+        if (!fz::split_output(t1, D, u, e10)) fail("output %s of %s is malformed", t1.c_str(), show(X).c_str());
     }
     const bool near = fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, os2.str(), w);
-    if (os2.str() != t1 && !near && !fz::skipped("output-accuracy")) fail("%s writes %s, which reads back as %s and writes %s", fz::dump(X).c_str(), t1.c_str(), fz::dump(y).c_str(), os2.str().c_str());
+    if (os2.str() != t1 && !near && !fz::skipped("output-accuracy")) fail("%s writes %s, which reads back as %s and writes %s", show(X).c_str(), t1.c_str(), show(y).c_str(), os2.str().c_str());
     std::istringstream is(t1);
     BigFP z(w, 3);
     is >> z;
-    if (is.fail() || !fz::same(fz::fpvalue(z), fz::fpvalue(y))) fail("stream input of %s gives %s", t1.c_str(), fz::dump(z).c_str());
+    if (is.fail() || !fz::same(ref_of(z), ref_of(y))) fail("stream input of %s gives %s", t1.c_str(), show(z).c_str());
 }
 
 // Assignment across widths and the mixed-width refusals.
@@ -720,27 +566,27 @@ void op_widths(Machine& m, int a, std::uint8_t sel)
 {
     const int w = m.w;
     const BigFP X = m.r[a];  // a copy: results may go to its register
-    const FPValue xv = fz::fpvalue(X);
+    const Ref xv = ref_of(X);
     const int w2 = kWidths[sel % (sizeof kWidths / sizeof kWidths[0])];
     BigFP t(w2, 7);
-    const FPValue before = fz::fpvalue(t);
+    const Ref before = ref_of(t);
     const Got g = run("assignment across widths", w2, [&] { t = X; return t; }, nullptr);
     fz::check_normal(t, w2, "assignment target");
-    const Expected e = model_assign(w2, xv, w);
+    const Expected e = expected(support::ref_assign(xv, w2));
     char what[64];
     std::snprintf(what, sizeof what, "assignment to width %d", w2);
-    expect_exact(what, fz::dump(X), g, t, e);
-    if (!g.value && !fz::same(fz::fpvalue(t), before) && !fz::skipped("assign-strong"))
-        fail("%s of %s threw %s and changed the target from %s to %s", what, fz::dump(X).c_str(), describe(g).c_str(),
-             fz::show(before).c_str(), fz::dump(t).c_str());
+    expect_exact(what, show(X), g, t, e);
+    if (!g.value && !fz::same(ref_of(t), before) && !fz::skipped("assign-strong"))
+        fail("%s of %s threw %s and changed the target from %s to %s", what, show(X).c_str(), describe(g).c_str(),
+             show(before).c_str(), show(t).c_str());
     if (w2 == w) return;
     const BigFP Y(w2, 1);
     const Got gs[] = {run("mixed +", w, [&] { return X + Y; }, nullptr), run("mixed -", w, [&] { return X - Y; }, nullptr),
                       run("mixed *", w, [&] { return X * Y; }, nullptr), run("mixed /", w, [&] { return X / Y; }, nullptr),
                       run("mixed log", w, [&] { return log(X, Y); }, nullptr)};
     for (const Got& gm : gs)
-        if (!gm.invalid && !(gm.domain && &gm == &gs[4] && (xv.zero || xv.sign)))
-            fail("mixed widths %d and %d (%s): %s", w, w2, fz::dump(X).c_str(), describe(gm).c_str());
+        if (!gm.invalid && !(gm.domain && &gm == &gs[4] && (is_zero(xv) || xv.s)))
+            fail("mixed widths %d and %d (%s): %s", w, w2, show(X).c_str(), describe(gm).c_str());
     try {
         (void)(X == Y);
         fail("mixed-width comparison did not throw");
@@ -752,8 +598,7 @@ void op_widths(Machine& m, int a, std::uint8_t sel)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
+    support::widest_mpfr_range();
     return 0;
 }
 

@@ -19,6 +19,7 @@
 //     constructor throws.
 
 #include "fuzz_common.h"
+#include "support/mpfr_bridge.h"
 
 #include <mpfr.h>
 
@@ -29,23 +30,14 @@
 namespace {
 
 using fz::fail;
-using fz::FPValue;
-using fz::Outcome;
-using fz::quote;
-using fz::Z;
+using support::Outcome;
+using support::outcome_name;
+using support::quote;
+using support::Ref;
+using support::show;
+using F = support::Mpfr;  // an MPFR value of a precision fixed when it is made
 
 constexpr int kWidths[] = {8, 9, 16, 32, 72};
-
-// RAII mpfr_t.
-struct F {
-    mpfr_t v;
-    explicit F(mpfr_prec_t p) { mpfr_init2(v, p); }
-    ~F() { mpfr_clear(v); }
-    F(const F&) = delete;
-    F& operator=(const F&) = delete;
-    operator mpfr_ptr() { return v; }
-    operator mpfr_srcptr() const { return v; }
-};
 
 struct Grammar {
     bool ok = false;
@@ -80,39 +72,29 @@ Grammar parse(const std::string& s)
     return g;
 }
 
-// The library's fields of an MPFR value at width w, with the range outcome.
-Outcome from_mpfr(int w, mpfr_srcptr x, FPValue& out)
+// The library's fields of an MPFR value of n - 1 bits at width w, with the
+// range outcome. The integer significand MPFR gives may carry more bits, all
+// zeros; ref_exact drops them.
+Outcome from_mpfr(int w, mpfr_srcptr x, Ref& out)
 {
+    out = support::ref_zero(w);
     if (mpfr_inf_p(x)) return Outcome::Overflow;
-    Z z;
-    const mpfr_exp_t e = mpfr_get_z_2exp(z, x);
-    const int sign = fz::sgn(z) < 0;
-    mpz_abs(z, z);
-    if (fz::sgn(z) == 0) {
-        out = FPValue{};
-        return Outcome::Value;
-    }
-    // mpfr_get_z_2exp may give more bits than the precision when the value
-    // has trailing zeros; strip them so normal_fields sees at most n - 1 bits.
-    const mp_bitcnt_t tz = mpz_scan1(z, 0);
-    mpz_fdiv_q_2exp(z, z, tz);
-    return fz::normal_fields(w, sign, z, static_cast<long>(e) + static_cast<long>(tz), out);
-}
-
-const char* outcome_name(Outcome o)
-{
-    return o == Outcome::Value ? "a value" : (o == Outcome::Overflow ? "std::overflow_error" : "std::underflow_error");
+    mpz_class z;
+    const mpfr_exp_t e = mpfr_get_z_2exp(z.get_mpz_t(), x);
+    if (z == 0) return Outcome::Value;
+    out = support::ref_exact(w, z < 0, abs(z), static_cast<long long>(e));
+    return support::range_of(out);
 }
 
 // What the library gave: a value or an exception kind.
 struct Result {
     Outcome kind = Outcome::Value;
-    FPValue v;
+    Ref v;
 };
 
-std::string show(const Result& r) { return r.kind == Outcome::Value ? fz::show(r.v) : outcome_name(r.kind); }
+std::string show(const Result& r) { return r.kind == Outcome::Value ? show(r.v) : outcome_name(r.kind); }
 
-bool matches(const Result& r, Outcome o, const FPValue& v)
+bool matches(const Result& r, Outcome o, const Ref& v)
 {
     return r.kind == o && (o != Outcome::Value || fz::same(r.v, v));
 }
@@ -149,7 +131,7 @@ void check_nearest(int w, const std::string& text, const Result& got)
                  outcome_name(want), show(got).c_str());
         return;
     }
-    FPValue vn, vl, vh;
+    Ref vn, vl, vh;
     const Outcome on = from_mpfr(w, nr, vn);
     if (matches(got, on, vn)) return;
     // Not the nearest: allowed only as the other neighbour of a near-tie.
@@ -169,7 +151,7 @@ void check_nearest(int w, const std::string& text, const Result& got)
     }
     if (!near_tie)
         fail("width %d: %s read as %s; nearest is %s", w, quote(text).c_str(), show(got).c_str(),
-             on == Outcome::Value ? fz::show(vn).c_str() : outcome_name(on));
+             on == Outcome::Value ? show(vn).c_str() : outcome_name(on));
 }
 
 // Text without an exponent: accumulated with the width's arithmetic and one
@@ -183,12 +165,11 @@ void check_accumulated(int w, const std::string& text, std::size_t digits, const
     F ref(n + 64), v(n + 64), err(64), bound(64);
     char* end = nullptr;
     mpfr_strtofr(ref, text.c_str(), &end, 10, MPFR_RNDN);
-    if (got.v.zero) {
+    if (support::is_zero(got.v)) {
         if (!mpfr_zero_p(ref)) fail("width %d: %s read as 0", w, quote(text).c_str());
         return;
     }
-    mpfr_set_z_2exp(v, got.v.m, got.v.E, MPFR_RNDN);
-    if (got.v.sign) mpfr_neg(v, v, MPFR_RNDN);
+    support::to_mpfr(v, got.v);
     mpfr_sub(err, v, ref, MPFR_RNDN);
     mpfr_div(err, err, ref, MPFR_RNDN);
     mpfr_abs(err, err, MPFR_RNDN);
@@ -196,7 +177,7 @@ void check_accumulated(int w, const std::string& text, std::size_t digits, const
     mpfr_div_2si(bound, bound, std::min<long>(n, 30L * (w / 4 - 1)) - 10, MPFR_RNDN);
     if (mpfr_cmp(err, bound) > 0)
         fail("width %d: %s (no exponent) read as %s, relative error %.3g", w, quote(text).c_str(),
-             fz::show(got.v).c_str(), mpfr_get_d(err, MPFR_RNDN));
+             show(got.v).c_str(), mpfr_get_d(err, MPFR_RNDN));
 }
 
 // The output of x; empty when it threw and the output-range check is off.
@@ -207,7 +188,7 @@ std::string written(const BigFP& x)
         os << x;
     } catch (const std::exception& e) {
         if (fz::skipped("output-range")) return std::string();
-        fail("writing %s threw %s", fz::dump(x).c_str(), e.what());
+        fail("writing %s threw %s", show(x).c_str(), e.what());
     }
     return os.str();
 }
@@ -219,7 +200,7 @@ void check_output(const BigFP& x, const std::string& s)
     const int w = x.GetWidth();
     std::size_t i = 0;
     if (i < s.size() && s[i] == '-') ++i;
-    if (s.compare(i, 2, "0.") != 0) fail("width %d: output %s of %s lacks \"0.\"", w, quote(s).c_str(), fz::dump(x).c_str());
+    if (s.compare(i, 2, "0.") != 0) fail("width %d: output %s of %s lacks \"0.\"", w, quote(s).c_str(), show(x).c_str());
     i += 2;
     const std::size_t d0 = i;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
@@ -245,9 +226,7 @@ void check_output(const BigFP& x, const std::string& s)
     F ref(n + 64), v(n + 64), err(n + 64), unit(64);
     char* end = nullptr;
     mpfr_strtofr(ref, s.c_str(), &end, 10, MPFR_RNDN);
-    const FPValue xv = fz::fpvalue(x);
-    mpfr_set_z_2exp(v, xv.m, xv.E, MPFR_RNDN);
-    if (xv.sign) mpfr_neg(v, v, MPFR_RNDN);
+    support::to_mpfr(v, x);
     mpfr_sub(err, v, ref, MPFR_RNDN);
     mpfr_abs(err, err, MPFR_RNDN);
     // One unit of the last printed digit, plus FP.h's relative bound of the
@@ -270,18 +249,18 @@ void check_output(const BigFP& x, const std::string& s)
         tenth_band = mpfr_cmp_ui(rel, 0) >= 0 && mpfr_cmp_d(rel, 6e-17) < 0;
     }
     if (mpfr_cmp(err, unit) > 0 && !tenth_band && !fz::skipped("output-accuracy"))
-        fail("width %d: %s written as %s, off by more than the output's bound", w, fz::dump(x).c_str(),
+        fail("width %d: %s written as %s, off by more than the output's bound", w, show(x).c_str(),
              quote(s).c_str());
 }
 
 Result construct(int w, const std::string& text, const Grammar& g, BigFP* keep)
 {
-    Result r;
+    Result r{Outcome::Value, support::ref_zero(w)};
     try {
         const BigFP x(w, text.c_str());
         if (!g.ok) fail("width %d: accepted %s", w, quote(text).c_str());
         fz::check_normal(x, w, "text constructor");
-        r.v = fz::fpvalue(x);
+        r.v = support::ref_of(x);
         if (keep) *keep = x;
     } catch (const std::invalid_argument&) {
         if (g.ok) fail("width %d: refused %s", w, quote(text).c_str());
@@ -314,17 +293,17 @@ void check_round_trip(const BigFP& x)
         const bool edge = x.GetExponent() < 512 || x.GetExponent() > INT_MAX - 512;
         const bool range = dynamic_cast<const std::overflow_error*>(&e) || dynamic_cast<const std::underflow_error*>(&e);
         if (edge && range && fz::skipped("edge-readback")) return;
-        fail("width %d: output %s of %s does not read back: %s", w, quote(t1).c_str(), fz::dump(x).c_str(), e.what());
+        fail("width %d: output %s of %s does not read back: %s", w, quote(t1).c_str(), show(x).c_str(), e.what());
     }
     long e10 = 0;
     {
-        Z D;
+        mpz_class D;
         long u = 0;
         fz::split_output(t1, D, u, e10);
     }
     if (t1 != t2 && !(fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, t2, w)) &&
         !fz::skipped("output-accuracy"))
-        fail("width %d: %s writes %s, which reads back and writes %s", w, fz::dump(x).c_str(), t1.c_str(), t2.c_str());
+        fail("width %d: %s writes %s, which reads back and writes %s", w, show(x).c_str(), t1.c_str(), t2.c_str());
 }
 
 void check_text(int w, const std::string& text)
@@ -346,7 +325,7 @@ void check_stream(int w, const std::string& input)
     BigFP x(w, -0.375);
     const std::vector<std::string> expected = fz::words(input, 8);
     for (std::size_t k = 0; k <= expected.size() && k < 8; ++k) {
-        const FPValue before = fz::fpvalue(x);
+        const Ref before = support::ref_of(x);
         try {
             is >> x;
         } catch (const std::exception& e) {
@@ -355,22 +334,22 @@ void check_stream(int w, const std::string& input)
         fz::check_normal(x, w, "stream input");
         if (k == expected.size()) {
             if (!is.fail()) fail("stream input succeeded past the last word at width %d", w);
-            if (!fz::same(fz::fpvalue(x), before)) fail("stream input at the end changed the target");
+            if (!fz::same(support::ref_of(x), before)) fail("stream input at the end changed the target");
             return;
         }
         const std::string& word = expected[k];
         if (word.find('\0') != std::string::npos && fz::skipped("stream-nul")) return;
         const Grammar g = parse(word);  // a word with a NUL inside is no number
-        const Result r = g.ok ? construct(w, word, g, nullptr) : Result{};
+        const Result r = g.ok ? construct(w, word, g, nullptr) : Result{Outcome::Value, support::ref_zero(w)};
         if (g.ok && r.kind == Outcome::Value) {
             if (is.fail()) fail("stream input refused %s at width %d", quote(word).c_str(), w);
-            if (!fz::same(fz::fpvalue(x), r.v))
-                fail("stream input of %s gave %s, the constructor %s", quote(word).c_str(), fz::dump(x).c_str(),
-                     fz::show(r.v).c_str());
+            if (!fz::same(support::ref_of(x), r.v))
+                fail("stream input of %s gave %s, the constructor %s", quote(word).c_str(), show(x).c_str(),
+                     show(r.v).c_str());
         } else {
-            if (!is.fail()) fail("stream input accepted %s at width %d: %s", quote(word).c_str(), w, fz::dump(x).c_str());
-            if (!fz::same(fz::fpvalue(x), before))
-                fail("stream input of the refused %s changed the target to %s", quote(word).c_str(), fz::dump(x).c_str());
+            if (!is.fail()) fail("stream input accepted %s at width %d: %s", quote(word).c_str(), w, show(x).c_str());
+            if (!fz::same(support::ref_of(x), before))
+                fail("stream input of the refused %s changed the target to %s", quote(word).c_str(), show(x).c_str());
             return;
         }
     }
@@ -380,8 +359,7 @@ void check_stream(int w, const std::string& input)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    mpfr_set_emin(mpfr_get_emin_min());
-    mpfr_set_emax(mpfr_get_emax_max());
+    support::widest_mpfr_range();
     return 0;
 }
 

@@ -23,7 +23,8 @@
 namespace {
 
 using fz::fail;
-using fz::Z;
+using support::value_of;
+using support::wrap;
 
 int decode_width(std::uint8_t b)
 {
@@ -32,46 +33,42 @@ int decode_width(std::uint8_t b)
 }
 
 // A value for width n: zero, the extremes, +-1, small, or raw bytes.
-Z decode_value(fz::Bytes& in, int n)
+mpz_class decode_value(fz::Bytes& in, int n)
 {
     const std::uint8_t mode = in.u8();
-    Z v(0);
-    const mp_bitcnt_t bits = 8 * static_cast<mp_bitcnt_t>(n);
+    mpz_class v = 0;
+    const long bits = 8L * n;
     switch (mode % 10) {
     case 0:
         break;
     case 1:  // MIN
-        mpz_setbit(v, bits - 1);
-        mpz_neg(v, v);
+        v = -support::pow2(bits - 1);
         break;
     case 2:  // MAX
-        mpz_setbit(v, bits - 1);
-        mpz_sub_ui(v, v, 1);
+        v = support::pow2(bits - 1) - 1;
         break;
     case 3:
-        mpz_set_si(v, (mode & 0x10) ? -1 : 1);
+        v = (mode & 0x10) ? -1 : 1;
         break;
     case 4:  // small, either sign
-        mpz_set_si(v, static_cast<std::int8_t>(in.u8()));
+        v = static_cast<std::int8_t>(in.u8());
         break;
     case 5: {  // a power of two, +-, +-1
-        const unsigned k = in.u16() % bits;
-        mpz_setbit(v, k);
-        if (mode & 0x10) mpz_neg(v, v);
-        if (mode & 0x20) mpz_add_ui(v, v, 1);
-        if (mode & 0x40) mpz_sub_ui(v, v, 1);
+        v = support::pow2(in.u16() % bits);
+        if (mode & 0x10) v = -v;
+        if (mode & 0x20) v += 1;
+        if (mode & 0x40) v -= 1;
         break;
     }
     default: {  // raw bytes, the rest of the width filled with 0x00 or 0xFF
         const int len = 1 + in.u8() % n;
         std::string bytes(static_cast<std::size_t>(n), (mode & 0x10) ? '\xFF' : '\0');
         for (int i = 0; i < len; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(in.u8());
-        mpz_import(v, static_cast<std::size_t>(n), -1, 1, 0, 0, bytes.data());
+        mpz_import(v.get_mpz_t(), static_cast<std::size_t>(n), -1, 1, 0, 0, bytes.data());
         break;
     }
     }
-    fz::wrap(v, n);
-    return v;
+    return wrap(v, n);
 }
 
 int decode_int(fz::Bytes& in)
@@ -110,14 +107,17 @@ int decode_exponent(fz::Bytes& in)
     }
 }
 
-std::string name(const char* op, mpz_srcptr a, int na, mpz_srcptr b, int nb)
+std::string name(const char* op, const mpz_class& a, int na, const mpz_class& b, int nb)
 {
-    return std::string(op) + " with a = " + fz::str(a) + " (w " + std::to_string(na) + "), b = " + fz::str(b) +
+    return std::string(op) + " with a = " + a.get_str() + " (w " + std::to_string(na) + "), b = " + b.get_str() +
            " (w " + std::to_string(nb) + ")";
 }
 
 // Checks got against want modulo 256^w.
-void expect(const BigInt& got, int w, mpz_srcptr want, const std::string& what) { fz::expect_int(got, w, want, what.c_str()); }
+void expect(const BigInt& got, int w, const mpz_class& want, const std::string& what)
+{
+    fz::expect_int(got, w, want, what.c_str());
+}
 
 // An operation that may divide by zero: runs f, checks std::domain_error
 // exactly when `zero_div` holds, else gives the result to `check`.
@@ -135,32 +135,28 @@ void division(bool zero_div, const std::string& what, F&& f, C&& check)
     }
 }
 
-// q = trunc(a / b) and r = a - b q (zero when both are zero).
-void tdiv(mpz_ptr q, mpz_ptr r, mpz_srcptr a, mpz_srcptr b)
+// q = trunc(a / b) and r = a - b q (zero when b is).
+void tdiv(mpz_class& q, mpz_class& r, const mpz_class& a, const mpz_class& b)
 {
-    if (fz::sgn(b) == 0) {
-        mpz_set_ui(q, 0);
-        mpz_set_ui(r, 0);
+    if (b == 0) {
+        q = 0;
+        r = 0;
         return;
     }
-    mpz_tdiv_qr(q, r, a, b);
+    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
 }
 
 void check_binary(const BigInt& A, const BigInt& B)
 {
     const int na = A.GetSize(), nb = B.GetSize();
-    const Z a = fz::value(A), b = fz::value(B);
-    Z t;
-    mpz_add(t, a, b);
-    expect(A + B, na, t, name("a + b", a, na, b, nb));
-    mpz_sub(t, a, b);
-    expect(A - B, na, t, name("a - b", a, na, b, nb));
-    mpz_mul(t, a, b);
-    expect(A * B, (na + nb) / 2, t, name("a * b", a, na, b, nb));
+    const mpz_class a = value_of(A), b = value_of(B);
+    expect(A + B, na, a + b, name("a + b", a, na, b, nb));
+    expect(A - B, na, a - b, name("a - b", a, na, b, nb));
+    expect(A * B, (na + nb) / 2, a * b, name("a * b", a, na, b, nb));
 
-    Z q, r;
+    mpz_class q, r;
     tdiv(q, r, a, b);
-    const bool zero_div = fz::sgn(b) == 0 && fz::sgn(a) != 0;
+    const bool zero_div = b == 0 && a != 0;
     division(zero_div, name("a / b", a, na, b, nb), [&] { return A / B; },
              [&](const BigInt& x) { expect(x, na, q, name("a / b", a, na, b, nb)); });
     division(zero_div, name("a % b", a, na, b, nb), [&] { return A % B; },
@@ -170,19 +166,19 @@ void check_binary(const BigInt& A, const BigInt& B)
     // std::domain_error (0 / 0 included).
     {
         const std::string what = name("div_help", a, na, b, nb);
-        const bool negative = fz::sgn(a) < 0 || fz::sgn(b) < 0;
+        const bool negative = a < 0 || b < 0;
         try {
             const BigInt x = div_help(A, B);
-            if (negative || fz::sgn(b) == 0) fail("%s: no exception", what.c_str());
+            if (negative || b == 0) fail("%s: no exception", what.c_str());
             expect(x, na, q, what);
         } catch (const std::invalid_argument&) {
             if (!negative) fail("%s: unexpected std::invalid_argument", what.c_str());
         } catch (const std::domain_error&) {
-            if (fz::sgn(b) != 0) fail("%s: unexpected std::domain_error", what.c_str());
+            if (b != 0) fail("%s: unexpected std::domain_error", what.c_str());
         }
     }
 
-    const int c = mpz_cmp(a, b);
+    const int c = cmp(a, b);
     const int got[6] = {A == B, A != B, A < B, A > B, A <= B, A >= B};
     const int want[6] = {c == 0, c != 0, c < 0, c > 0, c <= 0, c >= 0};
     for (int i = 0; i < 6; ++i)
@@ -200,38 +196,32 @@ void check_binary(const BigInt& A, const BigInt& B)
 void check_int_forms(const BigInt& A, int v)
 {
     const int n = A.GetSize();
-    const Z a = fz::value(A);
-    Z z(v);  // v sign-extended: its true value
-    const std::string tag = " with a = " + fz::str(a) + " (w " + std::to_string(n) + "), v = " + std::to_string(v);
-    Z t;
-    mpz_add(t, z, a);
-    expect(v + A, n, t, "v + a" + tag);
-    expect(A + v, n, t, "a + v" + tag);
-    mpz_sub(t, z, a);
-    expect(v - A, n, t, "v - a" + tag);
-    mpz_sub(t, a, z);
-    expect(A - v, n, t, "a - v" + tag);
-    mpz_mul(t, z, a);
-    expect(v * A, n, t, "v * a" + tag);
-    expect(A * v, n, t, "a * v" + tag);
+    const mpz_class a = value_of(A);
+    const mpz_class z = v;  // its true value
+    const std::string tag = " with a = " + a.get_str() + " (w " + std::to_string(n) + "), v = " + std::to_string(v);
+    expect(v + A, n, z + a, "v + a" + tag);
+    expect(A + v, n, z + a, "a + v" + tag);
+    expect(v - A, n, z - a, "v - a" + tag);
+    expect(A - v, n, a - z, "a - v" + tag);
+    expect(v * A, n, z * a, "v * a" + tag);
+    expect(A * v, n, z * a, "a * v" + tag);
 
     // v is read at the BigInt's width first, so v / a divides v mod 256^n.
-    Z vw(v);
-    fz::wrap(vw, n);
-    Z q, r;
+    const mpz_class vw = wrap(z, n);
+    mpz_class q, r;
     tdiv(q, r, vw, a);
-    division(fz::sgn(a) == 0 && v != 0, "v / a" + tag, [&] { return v / A; },
+    division(a == 0 && v != 0, "v / a" + tag, [&] { return v / A; },
              [&](const BigInt& x) { expect(x, n, q, "v / a" + tag); });
-    division(fz::sgn(a) == 0 && v != 0, "v % a" + tag, [&] { return v % A; },
+    division(a == 0 && v != 0, "v % a" + tag, [&] { return v % A; },
              [&](const BigInt& x) { expect(x, n, r, "v % a" + tag); });
     tdiv(q, r, a, vw);
-    division(fz::sgn(vw) == 0 && fz::sgn(a) != 0, "a / v" + tag, [&] { return A / v; },
+    division(vw == 0 && a != 0, "a / v" + tag, [&] { return A / v; },
              [&](const BigInt& x) { expect(x, n, q, "a / v" + tag); });
-    division(fz::sgn(vw) == 0 && fz::sgn(a) != 0, "a % v" + tag, [&] { return A % v; },
+    division(vw == 0 && a != 0, "a % v" + tag, [&] { return A % v; },
              [&](const BigInt& x) { expect(x, n, r, "a % v" + tag); });
 
     // Comparisons with an int use the true values of both.
-    const int c = mpz_cmp(z, a);
+    const int c = cmp(z, a);
     const int got_l[6] = {v == A, v != A, v < A, v > A, v <= A, v >= A};
     const int got_r[6] = {A == v, A != v, A > v, A < v, A >= v, A <= v};
     const int want[6] = {c == 0, c != 0, c < 0, c > 0, c <= 0, c >= 0};
@@ -248,21 +238,18 @@ void check_int_forms(const BigInt& A, int v)
 void check_shifts(const BigInt& A, int s)
 {
     const int n = A.GetSize();
-    const Z a = fz::value(A);
+    const mpz_class a = value_of(A);
     const long bits = 8L * n;
-    const std::string tag = " with a = " + fz::str(a) + " (w " + std::to_string(n) + "), s = " + std::to_string(s);
+    const std::string tag = " with a = " + a.get_str() + " (w " + std::to_string(n) + "), s = " + std::to_string(s);
     // floor(a / 2^k) and a * 2^k mod 256^n, k >= 0.
     auto right = [&](long k) {
-        Z r;
-        if (k >= bits)
-            mpz_set_si(r, fz::sgn(a) < 0 ? -1 : 0);
-        else
-            mpz_fdiv_q_2exp(r, a, static_cast<mp_bitcnt_t>(k));
+        mpz_class r = a < 0 ? -1 : 0;
+        if (k < bits) mpz_fdiv_q_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
         return r;
     };
     auto left = [&](long k) {
-        Z r(0);
-        if (k < bits) mpz_mul_2exp(r, a, static_cast<mp_bitcnt_t>(k));
+        mpz_class r = 0;
+        if (k < bits) mpz_mul_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
         return r;
     };
     const long k = s < 0 ? -static_cast<long>(s) : s;
@@ -273,22 +260,19 @@ void check_shifts(const BigInt& A, int s)
 void check_pow(const BigInt& A, int e)
 {
     const int n = A.GetSize();
-    const Z a = fz::value(A);
-    const std::string tag = " with a = " + fz::str(a) + " (w " + std::to_string(n) + "), e = " + std::to_string(e);
-    Z want;
+    const mpz_class a = value_of(A);
+    const std::string tag = " with a = " + a.get_str() + " (w " + std::to_string(n) + "), e = " + std::to_string(e);
+    mpz_class want = 0;
     bool domain = false;
     if (e >= 0) {
-        Z mod;
-        mpz_setbit(mod, 8 * static_cast<mp_bitcnt_t>(n));
-        mpz_powm_ui(want, a, static_cast<unsigned long>(e), mod);
-    } else if (fz::sgn(a) == 0) {
+        const mpz_class mod = support::pow2(8L * n);
+        mpz_powm_ui(want.get_mpz_t(), a.get_mpz_t(), static_cast<unsigned long>(e), mod.get_mpz_t());
+    } else if (a == 0) {
         domain = true;
-    } else if (mpz_cmp_ui(a.v, 1) == 0) {
-        mpz_set_ui(want, 1);
-    } else if (mpz_cmp_si(a.v, -1) == 0) {
-        mpz_set_si(want, (e % 2) ? -1 : 1);
-    } else {
-        mpz_set_ui(want, 0);
+    } else if (a == 1) {
+        want = 1;
+    } else if (a == -1) {
+        want = (e % 2) ? -1 : 1;
     }
     try {
         const BigInt r = pow(A, e);
@@ -302,13 +286,13 @@ void check_pow(const BigInt& A, int e)
 void check_text(const BigInt& A)
 {
     const int n = A.GetSize();
-    const Z a = fz::value(A);
+    const mpz_class a = value_of(A);
     std::ostringstream os;
     os << A;
-    if (os.str() != fz::str(a)) fail("text of %s (w %d) is %s", fz::str(a).c_str(), n, os.str().c_str());
+    if (os.str() != a.get_str()) fail("text of %s (w %d) is %s", a.get_str().c_str(), n, os.str().c_str());
     const BigInt back(n, os.str().c_str());
     expect(back, n, a, "text read back");
-    std::istringstream is(os.str() + (fz::sgn(a) < 0 ? " " : " +") + os.str());
+    std::istringstream is(os.str() + (a < 0 ? " " : " +") + os.str());
     BigInt x(n, 7), y(n, 7);
     is >> x >> y;
     if (is.fail()) fail("stream input of %s failed", os.str().c_str());
@@ -319,8 +303,8 @@ void check_text(const BigInt& A)
 void check_widths(const BigInt& A)
 {
     const int n = A.GetSize();
-    const Z a = fz::value(A);
-    const std::string tag = " of " + fz::str(a) + " (w " + std::to_string(n) + ")";
+    const mpz_class a = value_of(A);
+    const std::string tag = " of " + a.get_str() + " (w " + std::to_string(n) + ")";
     expect(DoubleSize(A), 2 * n, a, "DoubleSize" + tag);
     try {
         const BigInt h = HalfSize(A);
@@ -330,15 +314,10 @@ void check_widths(const BigInt& A)
     } catch (const std::invalid_argument&) {
         if (n >= 8) fail("HalfSize refused width %d", n);
     }
-    Z low(0);
-    mpz_set(low, a);
-    fz::wrap(low, 4);
-    if (intExtract(A) != mpz_get_si(low)) fail("intExtract%s gives %d", tag.c_str(), intExtract(A));
+    if (intExtract(A) != wrap(a, 4).get_si()) fail("intExtract%s gives %d", tag.c_str(), intExtract(A));
 
     // Leading zero bits of a non-negative value, 0 for a negative one.
-    const int lz = fz::sgn(a) < 0 ? 0
-                   : fz::sgn(a) == 0 ? 8 * n
-                                     : 8 * n - static_cast<int>(mpz_sizeinbase(a, 2));
+    const int lz = a < 0 ? 0 : 8 * n - static_cast<int>(support::bit_length(a));
     if (A.LeadingEqualBits() != lz) fail("LeadingEqualBits%s gives %d, expected %d", tag.c_str(), A.LeadingEqualBits(), lz);
     if (A.HighByte() != A.GetDigit(n - 1)) fail("HighByte%s", tag.c_str());
     try {
@@ -358,8 +337,7 @@ void check_double(int n, double d)
         }
         return;
     }
-    Z want;
-    mpz_set_d(want, d);  // truncates toward zero
+    const mpz_class want(d);  // truncates toward zero
     expect(BigInt(n, d), n, want, "BigInt(n, double " + std::to_string(d) + ")");
 }
 
@@ -383,15 +361,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fz::Bytes in(data, size);
     const int na = decode_width(in.u8());
     const int nb = (in.u8() & 1) ? na : decode_width(in.u8());
-    const Z av = decode_value(in, na);
-    const Z bv = decode_value(in, nb);
+    const mpz_class av = decode_value(in, na);
+    const mpz_class bv = decode_value(in, nb);
     const int v = decode_int(in);
     const int s = decode_shift(in, na);
     const int e = decode_exponent(in);
     const double d = decode_double(in);
 
-    const BigInt A = fz::make_int(na, av);
-    const BigInt B = fz::make_int(nb, bv);
+    const BigInt A = support::make_int(na, av);
+    const BigInt B = support::make_int(nb, bv);
     fz::expect_int(A, na, av, "operand a from text");
     fz::expect_int(B, nb, bv, "operand b from text");
 

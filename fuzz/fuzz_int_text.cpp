@@ -15,8 +15,8 @@
 namespace {
 
 using fz::fail;
-using fz::quote;
-using fz::Z;
+using support::quote;
+using support::value_of;
 
 // Inline widths, the inline limit and either side of it, and heap widths.
 constexpr int kWidths[] = {4, 5, 7, 8, 16, 33, 63, 64, 65, 72, 256};
@@ -32,14 +32,13 @@ bool is_integer(const std::string& s)
 }
 
 // The value of text accepted by is_integer.
-Z text_value(const std::string& s)
+mpz_class text_value(const std::string& s)
 {
-    Z v;
+    mpz_class v;
     const bool neg = s[0] == '-';
     const char* digits = s.c_str() + ((s[0] == '-' || s[0] == '+') ? 1 : 0);
-    if (mpz_set_str(v, digits, 10) != 0) fail("reference: mpz_set_str refused %s", quote(s).c_str());
-    if (neg) mpz_neg(v, v);
-    return v;
+    if (v.set_str(digits, 10) != 0) fail("reference: mpz_set_str refused %s", quote(s).c_str());
+    return neg ? mpz_class(-v) : v;
 }
 
 // Writes x, checks the text against the canonical decimal of its value, and
@@ -49,11 +48,11 @@ void round_trip(const BigInt& x, const char* what)
     const int n = x.GetSize();
     std::ostringstream os;
     os << x;
-    const Z v = fz::value(x);
-    if (os.str() != fz::str(v)) fail("%s: width %d writes %s for %s", what, n, quote(os.str()).c_str(), fz::str(v).c_str());
+    const mpz_class v = value_of(x);
+    if (os.str() != v.get_str()) fail("%s: width %d writes %s for %s", what, n, quote(os.str()).c_str(), v.get_str().c_str());
     try {
         const BigInt y(n, os.str().c_str());
-        if (!(y == x)) fail("%s: width %d: %s reads back as %s", what, n, os.str().c_str(), fz::str(fz::value(y)).c_str());
+        if (!(y == x)) fail("%s: width %d: %s reads back as %s", what, n, os.str().c_str(), value_of(y).get_str().c_str());
     } catch (const std::exception& e) {
         fail("%s: width %d: own output %s refused: %s", what, n, quote(os.str()).c_str(), e.what());
     }
@@ -81,7 +80,7 @@ void check_stream(int n, const std::string& input)
     BigInt x(n, -424242);
     const std::vector<std::string> expected = fz::words(input, 32);
     for (std::size_t k = 0; k <= expected.size() && k < 32; ++k) {
-        const Z before = fz::value(x);
+        const mpz_class before = value_of(x);
         try {
             is >> x;
         } catch (const std::exception& e) {
@@ -90,7 +89,7 @@ void check_stream(int n, const std::string& input)
         if (x.GetSize() != n) fail("stream input changed the width to %d", x.GetSize());
         if (k == expected.size()) {  // no word left
             if (!is.fail()) fail("stream input succeeded past the last word at width %d", n);
-            if (mpz_cmp(fz::value(x), before) != 0) fail("stream input at the end changed the target");
+            if (value_of(x) != before) fail("stream input at the end changed the target");
             return;
         }
         const std::string& word = expected[k];
@@ -100,10 +99,12 @@ void check_stream(int n, const std::string& input)
             fz::expect_int(x, n, text_value(word), "stream input");
             round_trip(x, "stream input");
         } else {
-            if (!is.fail()) fail("stream input accepted the word %s at width %d (value %s)", quote(word).c_str(), n, fz::str(fz::value(x)).c_str());
-            if (mpz_cmp(fz::value(x), before) != 0)
+            if (!is.fail())
+                fail("stream input accepted the word %s at width %d (value %s)", quote(word).c_str(), n,
+                     value_of(x).get_str().c_str());
+            if (value_of(x) != before)
                 fail("stream input of the refused word %s changed the target from %s to %s", quote(word).c_str(),
-                     fz::str(before).c_str(), fz::str(fz::value(x)).c_str());
+                     before.get_str().c_str(), value_of(x).get_str().c_str());
             return;
         }
     }

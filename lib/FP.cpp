@@ -3,8 +3,9 @@
 //   same_width, flip, set_scaled                 shared pieces
 //   add_magnitudes, sub_magnitudes, add, sub     sums and differences
 //   mul, refine_quotient, div                    products and quotients
-//   compare, assign                              order, and conversion between widths
-//   Construction ... Comparison                  the operations, in the order of FP.h
+//   compare, assign, integer_part                order, conversion between widths
+//                                                and to integers
+//   Construction ... Hash                        the operations, in the order of FP.h
 //
 // Every operation works at its operands' width and truncates; the bits of each
 // result are fixed by the algorithm written above it. Exponents are computed
@@ -13,6 +14,7 @@
 #include "FP.h"
 
 #include "detail/FPRep.h"
+#include "detail/NearestDouble.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,6 +25,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace bigfp::detail;
 
@@ -243,6 +246,33 @@ void assign(BigFP& x, const BigFP& s)
     sign_of(x) = sign;
 }
 
+// The integer part of x at width n, truncated toward zero; std::overflow_error
+// naming `what` (by default a BigInt of width n) when it does not fit.
+BigInt integer_part(const BigFP& x, int n, const char* what = nullptr)
+{
+    BigInt r(n, 0);
+    if (is_zero(x)) return r;
+    const BigInt& m = x.GetMantissa();
+    const i64 E = i64{x.GetExponent()} - FP_BIAS;
+    const i64 lead = E + mantissa_bits(x) - 2;  // 2^lead <= |x| < 2^(lead+1)
+    if (lead < 0) return r;
+    const auto refuse = [&] {
+        throw std::overflow_error(std::string("BigFP: value is beyond the range of ") +
+                                  (what ? what : "a BigInt of width " + std::to_string(n)));
+    };
+    if (lead > 8 * i64{n} - 1) refuse();
+    // |trunc(x)| < 2^(lead+1) <= 2^(8n), which fits one byte more than n
+    // (and than m, whose bits it holds or drops).
+    BigInt a(std::max(n, m.GetSize()) + 1, 0);
+    a = m;
+    a = E >= 0 ? a << static_cast<int>(E) : a >> static_cast<int>(-E);
+    // At 2^(8n-1) only the most negative value fits.
+    if (lead == 8 * i64{n} - 1 && (!x.GetSign() || a != (BigInt(a.GetSize(), 1) << (8 * n - 1)))) refuse();
+    if (x.GetSign()) a = 0 - a;
+    r = a;
+    return r;
+}
+
 }  // namespace
 
 // ---- Construction and assignment ------------------------------------------------
@@ -307,17 +337,60 @@ BigFP::BigFP(const BigFP& src) : width(src.width), sign(src.sign), mantissa(src.
     BIGFP_VERIFY_THIS();
 }
 
-void BigFP::operator=(const BigFP& src)
+// A heap mantissa changes hands and leaves src's a zero of width 4, so src
+// becomes the zero of width 8; an inline one is copied and src keeps its value.
+BigFP::BigFP(BigFP&& src) noexcept
+    : width(src.width), sign(src.sign), mantissa(std::move(src.mantissa)), exponent(src.exponent)
 {
-    assign(*this, src);
+    if (src.mantissa.GetSize() != src.width - 4) {
+        src.width = 8;
+        src.sign = 0;
+        src.exponent = 0;
+    }
     BIGFP_VERIFY_THIS();
 }
 
-void BigFP::operator=(double d)
+BigFP& BigFP::operator=(const BigFP& src)
+{
+    assign(*this, src);
+    BIGFP_VERIFY_THIS();
+    return *this;
+}
+
+BigFP& BigFP::operator=(BigFP&& src)
+{
+    if (width == src.width)
+        swap(src);
+    else
+        assign(*this, src);
+    BIGFP_VERIFY_THIS();
+    return *this;
+}
+
+BigFP& BigFP::operator=(double d)
 {
     assign(*this, BigFP(width, d));
     BIGFP_VERIFY_THIS();
+    return *this;
 }
+
+void BigFP::swap(BigFP& other) noexcept
+{
+    std::swap(width, other.width);
+    std::swap(sign, other.sign);
+    mantissa.swap(other.mantissa);
+    std::swap(exponent, other.exponent);
+}
+
+// x op= y is x = x op y: the same bits, and x untouched when op throws.
+BigFP& BigFP::operator+=(const BigFP& b) { return *this = *this + b; }
+BigFP& BigFP::operator-=(const BigFP& b) { return *this = *this - b; }
+BigFP& BigFP::operator*=(const BigFP& b) { return *this = *this * b; }
+BigFP& BigFP::operator/=(const BigFP& b) { return *this = *this / b; }
+BigFP& BigFP::operator+=(double d) { return *this = *this + d; }
+BigFP& BigFP::operator-=(double d) { return *this = *this - d; }
+BigFP& BigFP::operator*=(double d) { return *this = *this * d; }
+BigFP& BigFP::operator/=(double d) { return *this = *this / d; }
 
 void BigFP::Normalize()
 {
@@ -339,6 +412,27 @@ void BigFP::Dump(std::ostream& os) const
     os << line.str() << std::endl;
 }
 
+// ---- Conversions to built-in types and to BigInt ------------------------------------
+
+BigInt::BigInt(int n, const BigFP& x) : BigInt(integer_part(x, n)) {}
+
+BigFP::operator long long() const { return static_cast<long long>(integer_part(*this, 8, "long long")); }
+
+// The top 64 of the n - 1 significant bits, those below folded into a sticky
+// bit, rounded once (nearest_double needs at least 55 bits when it is set).
+BigFP::operator double() const
+{
+    if (exponent == 0) return 0.0;
+    const int s = std::max(0, mantissa_bits(*this) - 1 - 64);
+    const BigInt top = mantissa >> s;
+    u64 v = 0;
+    for (int i = std::min(8, top.GetSize()) - 1; i >= 0; --i) v = (v << 8) | top.GetDigit(i);
+    if (s > 0 && (top << s) != mantissa) v |= 1;
+    const double d = nearest_double(v, i64{exponent} - FP_BIAS + s);
+    if (std::isinf(d)) throw std::overflow_error("BigFP: value is beyond the range of double");
+    return sign ? -d : d;
+}
+
 // ---- Arithmetic ----------------------------------------------------------------
 
 BigFP operator+(const BigFP& a, const BigFP& b) { BIGFP_RETURN(add(a, b)); }
@@ -356,6 +450,23 @@ BigFP operator+(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) 
 BigFP operator-(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), -d) + x); }
 BigFP operator*(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
 BigFP operator/(const BigFP& x, double d) { BIGFP_RETURN(x / BigFP(x.GetWidth(), d)); }
+
+// Only the sign changes; zero stays +0.
+BigFP operator-(const BigFP& x)
+{
+    BigFP r(x);
+    flip(r);
+    BIGFP_RETURN(r);
+}
+
+BigFP operator+(const BigFP& x) { BIGFP_RETURN(x); }
+
+BigFP abs(const BigFP& x)
+{
+    BigFP r(x);
+    sign_of(r) = 0;
+    BIGFP_RETURN(r);
+}
 
 // ---- Comparison ----------------------------------------------------------------
 
@@ -379,3 +490,15 @@ int operator<(const BigFP& x, double d) { return x < BigFP(x.GetWidth(), d); }
 int operator>(const BigFP& x, double d) { return x > BigFP(x.GetWidth(), d); }
 int operator<=(const BigFP& x, double d) { return x <= BigFP(x.GetWidth(), d); }
 int operator>=(const BigFP& x, double d) { return x >= BigFP(x.GetWidth(), d); }
+
+// ---- Hash ---------------------------------------------------------------------------
+
+// The width, sign and exponent mixed into the mantissa's hash: the normal form
+// is unique, so equal values of one width have equal fields.
+std::size_t std::hash<BigFP>::operator()(const BigFP& x) const noexcept
+{
+    u64 h = std::hash<BigInt>{}(x.GetMantissa());
+    for (const u64 field : {u64(x.GetWidth()), u64(x.GetSign()), u64(x.GetExponent())})
+        h ^= field + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return static_cast<std::size_t>(h);
+}

@@ -4,14 +4,21 @@
 //   Representation, normal form, semantics, Limits  here   detail/FPRep.h
 //   FP_BIAS, FP_MAX_WIDTH; the tables fp_pow10, signval,  FPText.cpp, FPFunc.cpp
 //     SPI120
-//   class BigFP: construction, assignment, Dump,           FP.cpp (the text
-//     accessors; BigFP16, BigFP32                          constructor: FPText.cpp)
-//   Arithmetic: + - * /                                    FP.cpp
+//   class BigFP: construction (int, every other integer   FP.cpp (the text
+//     type, double, text, BigInt), copy and move,          constructor: FPText.cpp)
+//     assignment, swap, compound assignment, Normalize,
+//     Dump, conversions to double and long long,
+//     accessors
+//   Fixed widths: BigFP16, BigFP32                         here
+//   Arithmetic: + - * /, unary - +, abs                    FP.cpp
 //   Comparison: == != < > <= >=                            FP.cpp
-//   Decimal text: << >>                                    FPText.cpp
+//   Decimal text: << >>, to_string, max_digits10,          FPText.cpp
+//     setdigits
 //   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp
 //   exp_help, exp, log_help, log, pow(x, y)                FPFunc.cpp
 //   pi_help, cos_help, sin_help, cos, sin, tan             FPFunc.cpp
+//   swap, std::hash, std::numeric_limits of the fixed      here, FP.cpp
+//     widths
 //
 // Representation. A BigFP of width w bytes holds a sign, a mantissa M of
 // w - 4 bytes (n = 8(w - 4) bits, never negative) and a biased exponent:
@@ -38,22 +45,41 @@
 //                                                     std::domain_error
 //   comparisons      int 1 / 0                        exact
 //   d op x, x op d   width of x                       d converted by BigFP(x's width, d) first
+//   -x, +x, abs(x)   width of x                       exact
+//   x op= y          width of x                       x = x op y
+//   BigFP(w, v)      width w                          v of any integer type or a BigInt:
+//                                                     exact while it fits n - 1 bits, else
+//                                                     truncated toward zero
+//   BigInt(k, x)     width k                          truncated toward zero; beyond the
+//                                                     width std::overflow_error
+//   double(x)        -                                nearest, ties to even, subnormals
+//                                                     included; beyond the largest double
+//                                                     std::overflow_error
+//   long long(x)     -                                truncated toward zero; beyond its
+//                                                     range std::overflow_error
 //   exponent range   -                                a result beyond it throws
 //                                                     std::overflow_error or std::underflow_error
 //   text out         0.ddd...En                       at most 2(w-4) - 1 digits, the last one
 //                                                     rounded, trailing zeros removed
+//   to_string(x, d)  0.ddd...En                       exactly d digits, the exact value
+//                                                     rounded to nearest, ties to even
 //   text in          [+-]?(d+[.d*]|.d+)([eE][+-]?d+)? other text: std::invalid_argument
 //
-// Text written and read back writes the same text again. Elementary
-// functions run fixed term counts that depend on the width only; above each
-// one in FPFunc.cpp stand its algorithm, its term count and its accuracy.
+// Text written and read back writes the same text again; the round-trip form
+// to_string(x, max_digits10(w)) reads back as x itself. Elementary
+// functions give the results of fixed term counts that depend on the width
+// only (steps that cannot change a result are left out, their effect applied
+// exactly); above each one in FPFunc.cpp stand its algorithm, its term count
+// and its accuracy.
 //
 // Widths below 8 throw std::invalid_argument, widths above FP_MAX_WIDTH
 // std::length_error. Apart from the exceptions named here, only std::bad_alloc
 // can escape, and it leaves every operand unchanged.
 //
 // Limits. Nothing rounds to nearest but the decimal input with an exponent,
-// so results fall short of the exact value by these bounds (n = 8(w - 4);
+// the conversion to double and to_string(x, d) (which round the exact value
+// once; d runs from 1 to 10^6, at a cost that grows as d^2), so results fall
+// short of the exact value by these bounds (n = 8(w - 4);
 // docs/accuracy.md holds the accuracy measured against MPFR, region by region):
 //   a - b        no guard bit: with b in the binade below a, b's last bit is
 //                dropped first, so a difference that cancels k leading bits
@@ -101,7 +127,12 @@
 
 #include "Int.h"
 
+#include <concepts>
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
+#include <limits>
+#include <string>
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
@@ -121,9 +152,18 @@ extern const char SPI120[];
 
 class BigFP {
 public:
-    // ---- Construction and assignment --------------------------------------
+    // ---- Construction -------------------------------------------------------
     // The exact value x at width w.
     BigFP(int w, int x);
+    // v of any other integer type (bool and the character types as the numbers
+    // they hold), as BigFP(w, BigInt(9, v)): exact whenever its significant
+    // bits fit the n - 1 of the mantissa (every 64-bit value from width 13
+    // up), otherwise truncated toward zero.
+    template <std::integral T>
+        requires(!std::same_as<T, int>)
+    BigFP(int w, T v) : BigFP(w, BigInt(9, v))
+    {
+    }
     // d at width w: exact from width 11 up; at widths 8 to 10 the mantissa keeps
     // the bits of floor(|d| * 2^e) with e = 8w - 32 - trunc(log2|d| + 3).
     // Throws std::domain_error for NaN and infinities.
@@ -146,19 +186,52 @@ public:
     BigFP(int w, const BigInt& m);
     // A copy of src, with src's width.
     BigFP(const BigFP& src);
+    // src's value and width. Up to width 68 the mantissa is copied; a wider src
+    // hands over its heap array and is left a zero of width 8.
+    BigFP(BigFP&& src) noexcept;
     ~BigFP() = default;
 
+    // ---- Assignment -----------------------------------------------------------
     // The target keeps its width. From another width the value is converted:
-    // the mantissa is truncated toward zero when the target is narrower.
-    void operator=(const BigFP& src);
+    // the mantissa is truncated toward zero when the target is narrower, and
+    // a value beyond the range throws std::overflow_error /
+    // std::underflow_error, leaving the target as it was. Each returns the
+    // target.
+    BigFP& operator=(const BigFP& src);
+    // As the copy assignment; when the widths are equal the values are
+    // exchanged instead of copied, which cannot throw.
+    BigFP& operator=(BigFP&& src);
     // d converted at the target's width, as by BigFP(width, d).
-    void operator=(double d);
+    BigFP& operator=(double d);
+    // Exchanges the two values with their widths; nothing is converted or
+    // allocated.
+    void swap(BigFP& other) noexcept;
+
+    // x op= y is x = x op y: the same result, with the same exceptions (x is
+    // left unchanged when one is thrown).
+    BigFP& operator+=(const BigFP& b);
+    BigFP& operator-=(const BigFP& b);
+    BigFP& operator*=(const BigFP& b);
+    BigFP& operator/=(const BigFP& b);
+    BigFP& operator+=(double d);
+    BigFP& operator-=(double d);
+    BigFP& operator*=(double d);
+    BigFP& operator/=(double d);
 
     // Restores the normal form in place (every value already is normal).
     void Normalize();
     // The exact value as one line: "M*2^E" with E = exponent - FP_BIAS, a
     // leading "-" when negative, "0" for zero.
     void Dump(std::ostream& os) const;
+
+    // ---- Conversions to built-in types ----------------------------------------
+    // The nearest double, ties to even (whatever the rounding mode); below
+    // the normal range the nearest subnormal or zero. Throws
+    // std::overflow_error when the nearest is beyond the largest finite double.
+    explicit operator double() const;
+    // Truncated toward zero; throws std::overflow_error when that lies
+    // outside -2^63 .. 2^63-1. (trunc(x) keeps its wrapping int result.)
+    explicit operator long long() const;
 
     // ---- Accessors ----------------------------------------------------------
     // The fields of the representation above: the width w in bytes, the sign
@@ -180,22 +253,55 @@ private:
     friend struct BigFPRep;
 };
 
+// ---- Fixed widths ----------------------------------------------------------
 // BigFP16 and BigFP32: BigFP values of width 16 (95 significant bits, 23
-// decimal digits written) and 32 (223 bits, 55 digits), made from a double
-// exactly. They add no fields: every BigFP operation applies, results are
-// plain BigFP values of the same width, and assignment keeps the width.
-class BigFP16 : public BigFP {
+// decimal digits written) and 32 (223 bits, 55 digits). They add no fields:
+// every BigFP operation applies, results are plain BigFP values of the same
+// width, and assignment keeps the width. They are made like a double: zero by
+// default, implicitly from a double (exactly), from any integer type and from
+// a BigFP of any width (converted as assignment converts it), so results of
+// arithmetic initialise and return them; explicitly from text and from a
+// BigInt. swap takes two values of the same fixed type only, so that neither
+// can take another width.
+template <class Derived, int W>
+class FixedWidthFP : public BigFP {
 public:
-    explicit BigFP16(double d) : BigFP(16, d) {}
-    using BigFP::operator=;
-    void operator=(const BigFP& src) { BigFP::operator=(src); }
+    FixedWidthFP() : BigFP(W, 0) {}
+    FixedWidthFP(double d) : BigFP(W, d) {}
+    template <std::integral T>
+    FixedWidthFP(T v) : BigFP(W, v)
+    {
+    }
+    explicit FixedWidthFP(const char* text) : BigFP(W, text) {}
+    explicit FixedWidthFP(const BigInt& m) : BigFP(W, m) {}
+    FixedWidthFP(const BigFP& src) : BigFP(W, 0) { BigFP::operator=(src); }
+
+    Derived& operator=(const BigFP& src)
+    {
+        BigFP::operator=(src);
+        return static_cast<Derived&>(*this);
+    }
+    Derived& operator=(double d)
+    {
+        BigFP::operator=(d);
+        return static_cast<Derived&>(*this);
+    }
+
+    friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
+    friend void swap(Derived&, BigFP&) = delete;
+    friend void swap(BigFP&, Derived&) = delete;
 };
 
-class BigFP32 : public BigFP {
+class BigFP16 : public FixedWidthFP<BigFP16, 16> {
 public:
-    explicit BigFP32(double d) : BigFP(32, d) {}
-    using BigFP::operator=;
-    void operator=(const BigFP& src) { BigFP::operator=(src); }
+    using FixedWidthFP::FixedWidthFP;
+    using FixedWidthFP::operator=;
+};
+
+class BigFP32 : public FixedWidthFP<BigFP32, 32> {
+public:
+    using FixedWidthFP::FixedWidthFP;
+    using FixedWidthFP::operator=;
 };
 
 // ---- Arithmetic --------------------------------------------------------------
@@ -232,6 +338,11 @@ BigFP operator-(const BigFP& x, double d);
 BigFP operator*(const BigFP& x, double d);
 BigFP operator/(const BigFP& x, double d);
 
+// -x and abs(x) are exact (only the sign changes; zero stays +0); +x is a copy.
+BigFP operator-(const BigFP& x);
+BigFP operator+(const BigFP& x);
+BigFP abs(const BigFP& x);
+
 // ---- Comparison (exact; 1 for true, 0 for false) -------------------------------
 // The exact values are compared. Operands of different widths throw
 // std::invalid_argument. A double is first converted at x's width (exact
@@ -267,11 +378,44 @@ int operator>=(const BigFP& x, double d);
 // 32), fewer than the mantissa's bits when w >= 9: the text is not an exact
 // copy of the value. Below 1/32 the first digit can be 0 ("0.05E-2" for
 // 0.0005), one significant digit fewer.
+// Stream control (see setdigits below) replaces this form by to_string(x, d).
 std::ostream& operator<<(std::ostream& os, const BigFP& x);
 // Reads one whitespace-delimited word of any length at x's width. Text that is
 // not a number, or whose value is beyond the exponent range, sets failbit and
 // leaves x unchanged.
 std::istream& operator>>(std::istream& is, BigFP& x);
+// The stream form above as a string, whatever a stream's settings.
+std::string to_string(const BigFP& x);
+// The exact value of x rounded to d significant digits, to nearest with ties
+// to even, written "0.d1d2...ddEn" with d1 != 0 and all d digits (trailing
+// zeros kept; zero is "0." and d zeros and "E0"); a negative value is "-" and
+// the text of its magnitude. The cost grows with d. d < 1 throws
+// std::invalid_argument, d > 10^6 std::length_error.
+std::string to_string(const BigFP& x, int d);
+// The digits that make to_string(x, d) a round-trip form at width w:
+// ceil(1 + (8(w - 4) - 1) log10(2)) (30 at width 16, 69 at width 32), so that
+// BigFP(w, to_string(x, max_digits10(w))) == x for every x of width w. Such a
+// text has more digits than the stream form can have, so the reader takes it
+// for the nearest value, never for a stream form at a binade edge.
+constexpr int max_digits10(int w)
+{
+    return static_cast<int>(bigfp::detail::floor_log10_pow2(8 * (static_cast<long long>(w) - 4) - 1)) + 2;
+}
+// Stream control, like std::setprecision: os << setdigits(d) makes every
+// later BigFP on os written as to_string(x, d), until setdigits(0) brings back
+// the stream form. Without it, std::scientific (as the floatfield) makes
+// os.precision() the digit count, at least 1, and std::fixed writes the exact
+// value rounded to os.precision() decimals, to nearest with ties to even, as
+// printf's %.*f does ("-12.3457" for -12.345678 at precision 4; more than 10^6
+// digits in all throw std::length_error); std::hexfloat and the default leave
+// the stream form, which no other flag changes. The count
+// is kept with the stream (std::ios_base::iword). setdigits of a negative
+// count throws std::invalid_argument.
+struct SetDigits {
+    int digits;
+};
+SetDigits setdigits(int d);
+std::ostream& operator<<(std::ostream& os, SetDigits s);
 
 // ---- Truncation, reciprocal, square root, integer power --------------------------
 // Every function here returns a value of its argument's width.
@@ -286,7 +430,8 @@ int trunc(const BigFP& x);
 // std::overflow_error / std::underflow_error.
 BigFP inv(const BigFP& x);
 // Square root: w/2 Newton steps y = (y + x/y) / 2 (8 at width 16, 16 at width
-// 32) from a seed of x's mantissa with half its exponent; no convergence test.
+// 32) from a seed of x's mantissa with half its exponent; no convergence test
+// (once an iterate repeats, the result is the one the remaining steps reach).
 // sqrt(0) is 0. sqrt of a negative value throws std::domain_error.
 BigFP sqrt(const BigFP& x);
 // x^n by recursive squaring: x^n = x * x^(n-1) for odd n, (x^(n/2))^2 for even
@@ -323,8 +468,8 @@ BigFP log_help(const BigFP& x);
 // x <= 0 throws std::domain_error; l of another width throws
 // std::invalid_argument.
 BigFP log(const BigFP& x, const BigFP& l);
-// ln x, with ln 2 computed as 2 log_help(sqrt 2) on every call; the rules of
-// log(x, l) apply.
+// ln x, with l = ln 2 as 2 log_help(sqrt 2) gives it at x's width (at widths
+// 8 to 64 from a table the build computes so); the rules of log(x, l) apply.
 BigFP log(const BigFP& x);
 // x^y = exp(y * ln x).
 // x < 0, and y NaN or infinite, throw std::domain_error; for x = 0 the
@@ -337,7 +482,8 @@ BigFP pow(const BigFP& x, double y);
 //
 // Pi at width w: SPI120 read at widths 8 to 44, the Gauss-Legendre iteration
 // (w steps) at other widths. SPI120 has no exponent, so it is read digit by
-// digit with the width's arithmetic (see BigFP(int, const char*)).
+// digit with the width's arithmetic (see BigFP(int, const char*)). Widths 8
+// to 64 take the value from a table the build computes with these steps.
 // Widths below 8 throw std::invalid_argument.
 BigFP pi_help(int w);
 // Taylor sums 1 - x^2/2! + x^4/4! - ... and x - x^3/3! + ... with floor(3w/2)
@@ -430,3 +576,71 @@ BigFP atan(const BigFP& x);
 BigFP atan2(const BigFP& y, const BigFP& x);
 BigFP asin(const BigFP& x);
 BigFP acos(const BigFP& x);
+
+// ---- swap, hash and limits -----------------------------------------------------------
+// Exchanges values and widths (see BigFP::swap).
+inline void swap(BigFP& a, BigFP& b) noexcept { a.swap(b); }
+
+// Values of one width that compare equal hash equally (the normal form is unique).
+template <>
+struct std::hash<BigFP> {
+    std::size_t operator()(const BigFP& x) const noexcept;
+};
+template <>
+struct std::hash<BigFP16> : std::hash<BigFP> {};
+template <>
+struct std::hash<BigFP32> : std::hash<BigFP> {};
+
+namespace bigfp::detail {
+// The limits of a fixed width W, n = 8(W - 4): n - 1 significant bits, the
+// normal range 2^(n - 1 - FP_BIAS) .. (1 - 2^(1-n)) 2^(n - 1 + 2^30), no
+// subnormals, infinities or NaNs. round_style is round_toward_zero: sums and
+// products truncate; a difference of like signs truncates its smaller operand
+// first and a quotient errs on either side of the exact one (see Limits).
+template <class T, int W>
+struct FixedWidthFPLimits {
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = false;
+    static constexpr bool is_exact = false;
+    static constexpr bool has_infinity = false;
+    static constexpr bool has_quiet_NaN = false;
+    static constexpr bool has_signaling_NaN = false;
+    static constexpr std::float_denorm_style has_denorm = std::denorm_absent;
+    static constexpr bool has_denorm_loss = false;
+    static constexpr std::float_round_style round_style = std::round_toward_zero;
+    static constexpr bool is_iec559 = false;
+    static constexpr bool is_bounded = true;
+    static constexpr bool is_modulo = false;
+    static constexpr int digits = 8 * (W - 4) - 1;
+    static constexpr int digits10 = static_cast<int>(floor_log10_pow2(digits - 1));
+    static constexpr int max_digits10 = ::max_digits10(W);
+    static constexpr int radix = 2;
+    // min() = 2^(min_exponent - 1), max() < 2^max_exponent.
+    static constexpr int min_exponent = 8 * (W - 4) - FP_BIAS;
+    static constexpr int max_exponent = 8 * (W - 4) - 1 + (std::numeric_limits<int>::max() - FP_BIAS);
+    // The least power of ten >= min() and the greatest <= max().
+    static constexpr int min_exponent10 = static_cast<int>(-floor_log10_pow2(1LL - min_exponent));
+    static constexpr int max_exponent10 = static_cast<int>(floor_log10_pow2(max_exponent));
+    // x / 0 throws std::domain_error.
+    static constexpr bool traps = true;
+    static constexpr bool tinyness_before = false;
+
+    static T min() { return ldexp(BigFP(W, 1), min_exponent - 1); }
+    static T max() { return ldexp(BigFP(W, (BigInt(W - 4, 1) << digits) - 1), max_exponent - digits); }
+    static T lowest() { return -max(); }
+    // The step from 1 to the next value, 2^(1 - digits).
+    static T epsilon() { return ldexp(BigFP(W, 1), 1 - digits); }
+    // Truncation errs by up to one unit in the last place.
+    static T round_error() { return T(1); }
+    static T infinity() { return T(); }
+    static T quiet_NaN() { return T(); }
+    static T signaling_NaN() { return T(); }
+    static T denorm_min() { return min(); }
+};
+}  // namespace bigfp::detail
+
+template <>
+struct std::numeric_limits<BigFP16> : bigfp::detail::FixedWidthFPLimits<BigFP16, 16> {};
+template <>
+struct std::numeric_limits<BigFP32> : bigfp::detail::FixedWidthFPLimits<BigFP32, 32> {};

@@ -8,20 +8,27 @@
 // Every function has one shape: a block giving its algorithm, its fixed count
 // of terms or steps and its accuracy, then the body, which returns through
 // BIGFP_RETURN. A helper stands above the first function that uses it. Each
-// count depends on the width alone: no loop tests convergence, so the cost of
-// a function is the same for every argument. The accuracy measured against
-// MPFR, region by region, is in docs/accuracy.md.
+// count depends on the width alone, and so do the results: where a loop ends
+// early (a series whose remaining terms lie below the sum's last bit, a root
+// whose iterates repeat) it applies the exact effect of the steps it leaves
+// out, and the comment above it says why. The accuracy measured against MPFR,
+// region by region, is in docs/accuracy.md.
 
 #include "FP.h"
 
+#include "detail/FPConst.h"
 #include "detail/FPRep.h"
+#include "detail/IntDigits.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace bigfp::detail;
 
@@ -91,12 +98,29 @@ BigFP sqrt_seed(const BigFP& x)
     return y;
 }
 
+// sqrt remembers its last kSqrtMemory iterates, so it sees every cycle of
+// up to that many steps.
+constexpr int kSqrtMemory = 8;
+
+template <std::size_t... I>
+std::array<BigFP, sizeof...(I)> copies(const BigFP& y, std::index_sequence<I...>)
+{
+    return {{(static_cast<void>(I), y)...}};
+}
+
 }  // namespace
 
 // ---- sqrt(x) ----------------------------------------------------------------------
 // Algorithm: Newton's iteration y <- (y + x/y) / 2 from sqrt_seed, whose
 //            mantissa is x's and whose exponent is half x's.
-// Steps:     w/2, with no convergence test.
+// Steps:     w/2. A step is a function of y alone (x fixed), so once an
+//            iterate repeats an earlier one, y_i = y_(i-L), the iterates
+//            repeat with period L from y_(i-L) on, and the last one, y_(w/2),
+//            is y_(i-L + (w/2 - i) mod L): a fixed point (L = 1) is the
+//            result, a cycle of two leaves it to the parity of the steps
+//            left. The loop compares each iterate with the last kSqrtMemory
+//            ones and, at the first repetition, returns the iterate that the
+//            remaining steps would end on; a longer cycle runs every step.
 // Accuracy:  that of the last division: a few bits short of the width, on
 //            either side of the root.
 BigFP sqrt(const BigFP& x)
@@ -104,11 +128,16 @@ BigFP sqrt(const BigFP& x)
     const int w = x.GetWidth();
     if (x.GetExponent() == 0) BIGFP_RETURN(BigFP(w, 0));
     if (x.GetSign()) throw std::domain_error("sqrt: negative argument");
+    const int steps = w / 2;
     BigFP y = sqrt_seed(x);
-    for (int i = 0; i < w / 2; ++i) {
+    std::array<BigFP, kSqrtMemory> seen = copies(y, std::make_index_sequence<kSqrtMemory>());  // y_j at j % K
+    for (int i = 1; i <= steps; ++i) {
         const BigFP q = x / y;
         const BigFP s = y + q;
-        y = s / 2.0;
+        y = s / 2.0;  // y_i
+        for (int L = 1; L <= std::min(i, kSqrtMemory); ++L)
+            if (y == seen[(i - L) % kSqrtMemory]) BIGFP_RETURN(seen[(i - L + (steps - i) % L) % kSqrtMemory]);
+        seen[i % kSqrtMemory] = y;
     }
     BIGFP_RETURN(y);
 }
@@ -146,15 +175,68 @@ BigFP ldexp(const BigFP& x, int e)
 
 namespace {
 
-// sum + t for a term t below the exponent range: with the sum's sign the
-// headroom shift of the magnitude sum costs the sum its lowest bit and t is
-// shifted out; against it the magnitude difference shifts t out. These are
-// the bits that + gives for such a term.
+// ---- Terms below the sum's last bit ------------------------------------------------
+// T(v) is the position of v's top bit, 2^T <= |v| < 2^(T+1) (v non-zero); n
+// the mantissa's bits. For a non-zero sum s and a term t of one width,
+// d = T(s) - T(t) is the difference of their exponents, and s + t with d > 0 is
+//   same signs:     (S >> 1) + (U >> (d + 1)), S and U the mantissas. As
+//                   U < 2^(n-1), for d >= n - 2 the second part is 0, and the
+//                   normalisation shifts S >> 1 back: s with its lowest bit
+//                   cleared, at its exponent;
+//   opposite signs: S - (U >> d), which is S for d >= n - 1: s unchanged.
+// So a term with T(t) <= T(s) - (n - 1) acts through its sign alone: it clears
+// the sum's lowest bit if it has the sum's sign, else leaves the sum as it is,
+// and the sum keeps its exponent, so every later such term acts alike. That
+// is add_vanishing, also the effect of a term below the exponent range.
+//
+// The series bound their later terms by exponents alone. Products and
+// quotients truncate toward zero, so for non-zero a and b
+//   T(a * b) lies in [T(a) + T(b), T(a) + T(b) + 1]: the exact product lies
+//            in [2^(T(a)+T(b)), 2^(T(a)+T(b)+2)), and truncation to its grid,
+//            on which the power 2^(T(a)+T(b)) lies, neither passes the top nor
+//            falls below that power;
+//   T(a / b) <= T(a) - T(b) + 1: the exact quotient is below
+//            2^(T(a)-T(b)+1), and the division's result, correct to about 29
+//            bits after its first step already, is far within twice that.
+// A series whose power p and factorial (or divisor) f give T(p) - T(f) + 1 as
+// a bound for its term, with bounds that fall from term to term, may stop at
+// the first term whose bound is T(s) - (n - 1) or less: that term and every
+// later one act through their signs alone, whatever p and f would be. The
+// steps it leaves out throw nothing either (each series says why), so it adds
+// the remaining terms through add_vanishing by their signs.
+
+i64 top_bit(const BigFP& v) { return i64{v.GetExponent()} - FP_BIAS + mantissa_bits(v) - 2; }
+
+// T of an integer k >= 1, which BigFP(w, double(k)) holds exactly at every width.
+i64 top_bit(int k) { return std::bit_width(static_cast<unsigned>(k)) - 1; }
+
+// Whether every term whose top bit is at most `bound` acts on sum through its sign alone.
+bool below_last_bit(const BigFP& sum, i64 bound)
+{
+    return !is_zero(sum) && bound <= top_bit(sum) - (mantissa_bits(sum) - 1);
+}
+
+// sum + t for a term t that acts through its sign alone (below the sum's
+// last bit or below the exponent range): with the sum's sign the sum loses
+// its lowest bit, against it nothing changes. A zero sum leaves a term below
+// the range nothing to be added to.
 void add_vanishing(BigFP& sum, int term_sign)
 {
     if (is_zero(sum)) throw std::underflow_error("BigFP: result is below the exponent range");
-    BigInt& m = mantissa_of(sum);
-    if (term_sign == sum.GetSign()) m = (m >> 1) << 1;
+    if (term_sign == sum.GetSign()) clear_low_bits(mantissa_of(sum), 1);
+}
+
+// signval[k] * p as the product gives it: +-1.0 has the mantissa 2^(n-2), so
+// the product's top n bits are P >> 2, which the normalisation shifts back
+// by two: P with its two lowest bits cleared, at p's exponent, the sign
+// flipped for k = 1; zero stays zero.
+BigFP times_signval(int k, const BigFP& p)
+{
+    BigFP r(p);
+    if (is_zero(r)) return r;
+    clear_low_bits(mantissa_of(r), 2);
+    sign_of(r) ^= k;
+    return r;
 }
 
 }  // namespace
@@ -163,22 +245,39 @@ void add_vanishing(BigFP& sum, int term_sign)
 // Algorithm: the Taylor sum 1 + x + x^2/2! + ... + x^(2w)/(2w)!, the power and
 //            the factorial kept apart, one full division per term. Terms below
 //            the exponent range enter as add_vanishing gives them.
-// Terms:     2w after the first (32 at width 16, 64 at width 32).
+// Terms:     2w after the first (32 at width 16, 64 at width 32), of which
+//            those below the sum's last bit enter by their signs (see Terms
+//            below the sum's last bit): term j = p_j / f_j has the bound
+//            T(p_j) - T(f_j) + 1, and from p_j = p_(j-1) x, f_j = f_(j-1) j
+//            the bound moves by at most T(x) + 1 - T(j) a term, which is at
+//            most 0 for every j > i once T(x) + 1 <= T(i + 1). The steps left
+//            out throw nothing but the underflow the plain loop also turns
+//            into add_vanishing: then T(x) <= 23, and over at most 2w terms
+//            no power, factorial or term passes 2^(5e8), inside the range
+//            at every width. x = 0 makes every term 0, which + leaves out.
 // Accuracy:  for 0 < x <= 1 the first omitted term is below 1/(2w+1)!, far
 //            beyond the width's precision; what remains is the truncation of
 //            each term and sum.
 BigFP exp_help(const BigFP& x)
 {
     const int w = x.GetWidth();
+    const int last = 2 * w;
+    const auto term_sign = [&](int j) { return x.GetSign() && (j % 2); };
     BigFP sum(w, 1), p(w, 1), f(w, 1);
-    for (int i = 1; i <= 2 * w; ++i) {
+    for (int i = 1; i <= last; ++i) {
         try {
             p = p * x;
             f = f * static_cast<double>(i);
+            if (is_zero(p)) break;
+            if ((i == last || top_bit(x) + 1 <= top_bit(i + 1)) &&
+                below_last_bit(sum, top_bit(p) - top_bit(f) + 1)) {
+                for (int j = i; j <= last; ++j) add_vanishing(sum, term_sign(j));
+                break;
+            }
             sum = sum + p / f;
         } catch (const std::underflow_error&) {
             // x^i / i! and every later term lie below the range.
-            for (int j = i; j <= 2 * w; ++j) add_vanishing(sum, x.GetSign() && (j % 2));
+            for (int j = i; j <= last; ++j) add_vanishing(sum, term_sign(j));
             break;
         }
     }
@@ -246,20 +345,45 @@ BigFP exp(const BigFP& x)
     BIGFP_RETURN(r);
 }
 
+namespace {
+
+// The smallest T of a non-zero value of x's width (unit exponent 1).
+i64 lowest_top_bit(const BigFP& x) { return 1 - i64{FP_BIAS} + mantissa_bits(x) - 2; }
+
+}  // namespace
+
 // ---- log_help(x) ------------------------------------------------------------------
 // Algorithm: the Mercator sum b - b^2/2 + b^3/3 - ... - b^(4w)/(4w), b = x - 1,
 //            one power and one division per term.
-// Terms:     4w (64 at width 16, 128 at width 32).
+// Terms:     4w (64 at width 16, 128 at width 32), of which those below the
+//            sum's last bit enter by their signs (see Terms below the sum's
+//            last bit): term j = (+-1.0 p_j) / j, where +-1.0 p_j clears two
+//            low bits and keeps T(p_j), has the bound T(p_j) - T(j) + 1,
+//            which never rises for |b| < 1 (T(b) <= -1: T(p_j) does not rise,
+//            T(j) does not fall). Unlike the other series this loop lets a
+//            term below the exponent range throw, so it stops only where no
+//            step left out can: T(p_j) >= T(p_i) + (j - i) T(b), the
+//            quotient by j lies at most T(j) + 2 below T(p_j), and the last
+//            term, the lowest of these bounds, must stay within the range.
+//            b = 0 makes every term 0.
 // Accuracy:  the first omitted term is about |b|^(4w+1) / (4w): good near 1,
 //            slower and slower as x approaches 0.
 BigFP log_help(const BigFP& x)
 {
     const int w = x.GetWidth();
+    const int last = 4 * w;
     const BigFP b = x - 1.0;
     BigFP sum(w, 0), p(w, 1);
-    for (int i = 1; i <= 4 * w; ++i) {
+    for (int i = 1; i <= last; ++i) {
         p = p * b;
-        const BigFP s = signval[(i - 1) % 2] * p;
+        if (is_zero(p)) break;
+        if (top_bit(b) <= -1 && below_last_bit(sum, top_bit(p) - top_bit(i) + 1) &&
+            top_bit(p) + (last - i) * top_bit(b) - top_bit(last) - 2 >= lowest_top_bit(x)) {
+            // Term j has the sign of signval[(j - 1) % 2] b^j.
+            for (int j = i; j <= last; ++j) add_vanishing(sum, ((j - 1) % 2) ^ (b.GetSign() && (j % 2)));
+            break;
+        }
+        const BigFP s = times_signval((i - 1) % 2, p);
         const BigFP t = s / static_cast<double>(i);
         sum = sum + t;
     }
@@ -268,17 +392,50 @@ BigFP log_help(const BigFP& x)
 
 namespace {
 
+// The low 64 bits of a non-negative v.
+u64 low64(const BigInt& v)
+{
+    u64 r = 0;
+    for (int i = std::min(v.GetSize(), 8) - 1; i >= 0; --i) r = (r << 8) | v.GetDigit(i);
+    return r;
+}
+
+// min(m, floor(a / c)) for a >= 0 and 0 < c < 2^(n-1) of one width and
+// 1 <= m <= INT_MAX, without a BigInt division. With la, lc the bit lengths,
+// the quotient lies in [2^(la-lc-1), 2^(la-lc+1)), so la - lc >= 32 gives m.
+// Otherwise a' = a >> s and c' = c >> s keep a's top 63 bits (s = la - 63,
+// or 0 and the values themselves); for s > 0, c' >= 2^31 and the quotient
+// lies in [a' / (c' + 1), a' / c' + 1], an interval of at most five values,
+// which the exact test a - c (q + 1) >= 0 walks up from its bottom. That test
+// only runs for q up to the quotient, where c (q + 1) <= a + c < 2^n, so the
+// difference, in (-c, a], has its sign at the width.
+i64 quotient_up_to(const BigInt& a, const BigInt& c, i64 m)
+{
+    const int la = bit_length(a), lc = bit_length(c);
+    if (la < lc) return 0;
+    if (la - lc >= 32) return m;
+    const int s = std::max(0, la - 63);
+    const u64 a1 = low64(s ? a >> s : a), c1 = low64(s ? c >> s : c);
+    if (s == 0) return std::min<i64>(m, static_cast<i64>(a1 / c1));
+    i64 q = static_cast<i64>(a1 / (c1 + 1));
+    const i64 top = static_cast<i64>(a1 / c1) + 1;
+    while (q < top && q < m && !((a - c * static_cast<int>(q + 1)) < 0)) ++q;
+    return std::min(q, m);
+}
+
 // m times r <- l + r. Once r is non-zero with an exponent at least l's,
 // the steps come in runs at one exponent, each taken in one step:
 //   same signs (the magnitude sum): with an even mantissa R, each step adds
 //   c = 2 (L >> (d + 1)) for as long as R + c stays below 2^(n-1);
 //   opposite signs (the magnitude difference): each step subtracts
 //   c = L >> d for as long as R - c stays at least 2^(n-2).
-// The step that leaves a run is done as it is.
+// The step that leaves a run is done as it is. c, the room left in the run
+// and R +- c t all lie in [0, 2^(n-1)), so they are exact at the mantissa's
+// width.
 BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
 {
     const int n = mantissa_bits(r);
-    const int w2 = 2 * r.GetMantissa().GetSize();
+    const int size = r.GetMantissa().GetSize();
     while (m > 0) {
         if (is_zero(l)) break;
         const bool same = l.GetSign() == r.GetSign();
@@ -288,13 +445,13 @@ BigFP add_repeated(const BigFP& l, BigFP r, i64 m)
             continue;
         }
         const i64 d = i64{r.GetExponent()} - l.GetExponent();
-        const BigInt c = same ? DoubleSize(l.GetMantissa() >> clamp_count(d + 1)) * 2
-                              : DoubleSize(l.GetMantissa() >> clamp_count(d));
+        const BigInt c = same ? (l.GetMantissa() >> clamp_count(d + 1)) * 2 : l.GetMantissa() >> clamp_count(d);
         if (c == 0) break;  // every further step leaves r as it is
-        const BigInt R = DoubleSize(r.GetMantissa());
-        const BigInt room = same ? ((BigInt(w2, 1) << (n - 1)) - R - 1) / c  // steps below 2^(n-1)
-                                 : (R - (BigInt(w2, 1) << (n - 2))) / c;    // steps at least 2^(n-2)
-        const i64 t = room > INT_MAX ? m : std::min<i64>(m, intExtract(room));
+        const BigInt& R = r.GetMantissa();
+        // 2^(n-1) - 1 is the largest value of the width (2^(n-1) wraps to its lowest).
+        const BigInt room = same ? ((BigInt(size, 1) << (n - 1)) - 1) - R  // below 2^(n-1)
+                                 : R - (BigInt(size, 1) << (n - 2));        // at least 2^(n-2)
+        const i64 t = quotient_up_to(room, c, m);
         if (t > 0) {
             mantissa_of(r) = same ? R + c * static_cast<int>(t) : R - c * static_cast<int>(t);
             m -= t;
@@ -348,19 +505,41 @@ BigFP log(const BigFP& x, const BigFP& l)
     BIGFP_RETURN(add_repeated(l, log_help(y), k));
 }
 
+namespace {
+
+// A table entry as a value of width w (detail/FPConst.h).
+BigFP table_value(int w, const TableValue& v)
+{
+    BigFP r(w, 0);
+    set_digits(mantissa_of(r), v.digits);
+    exponent_of(r) = v.exponent;
+    return r;
+}
+
+}  // namespace
+
+BigFP bigfp::detail::ln2_steps(int w)
+{
+    const BigFP two(w, 2);
+    const BigFP r = sqrt(two);
+    const BigFP h = log_help(r);
+    return 2.0 * h;
+}
+
 // ---- log(x) -----------------------------------------------------------------------
-// Algorithm: log(x, l) with l = 2 log_help(sqrt 2), formed on every call.
-// Terms:     one sqrt and one log_help more than log(x, l).
+// Algorithm: log(x, l) with l = 2 log_help(sqrt 2) (ln2_steps), which depends
+//            on the width alone: read from the table of detail/FPConst.h at
+//            widths 8 to 64, formed on every call beyond, where log(x, l) needs
+//            it (from 1/2 to 17/16 it sums the series on x and reads no l).
+// Terms:     those of log(x, l); beyond the table one sqrt and one log_help more.
 // Accuracy:  that of log(x, l), with l as accurate as the series at sqrt 2.
 BigFP log(const BigFP& x)
 {
     check_log_argument(x);
     const int w = x.GetWidth();
-    const BigFP two(w, 2);
-    const BigFP r = sqrt(two);
-    const BigFP h = log_help(r);
-    const BigFP l = 2.0 * h;
-    BIGFP_RETURN(log(x, l));
+    if (const WidthConstants* c = width_constants(w)) BIGFP_RETURN(log(x, table_value(w, c->ln2)));
+    if (x >= 0.5 && x < kSeriesTop) BIGFP_RETURN(log_help(x));
+    BIGFP_RETURN(log(x, ln2_steps(w)));
 }
 
 // ---- pow(x, y) --------------------------------------------------------------------
@@ -388,46 +567,89 @@ namespace {
 // SPI120's 118 decimals cover widths up to 44 bytes.
 constexpr int kWidestPiText = 44;
 
-}  // namespace
-
-// ---- pi_help(w) -------------------------------------------------------------------
-// Algorithm: SPI120 read at widths 8 to 44. Wider: Gauss-Legendre from a = 1,
-//            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
-//            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t.
-// Steps:     w iterations, far more than enough, as each doubles the correct
-//            digits.
-// Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
-//            arithmetic, so it ends a few bits short of the width; wider, that
-//            of sqrt and the division.
-BigFP pi_help(int w)
+// pi at width w: SPI120 read, or the Gauss-Legendre iteration (see pi_help).
+BigFP pi_alone(int w)
 {
-    checked_width(w);
-    if (w <= kWidestPiText) BIGFP_RETURN(BigFP(w, SPI120));
+    if (w <= kWidestPiText) return BigFP(w, SPI120);
     BigFP a(w, 0), t(w, 0);
     a = 1.0;
     const BigFP two(w, 2);
     BigFP b = 1.0 / sqrt(two);
     t = 0.25;
     for (int i = 0; i < w; ++i) {
-        const BigFP y(a);
+        const BigFP y(a), c(b);
         a = (a + b) / 2.0;
         b = sqrt(b * y);
         const BigFP d = a - y;
         t = t - (ldexp(BigFP(w, 1), i) * d) * d;
+        // A step that leaves a and b as they were has d = 0 and leaves t too,
+        // so every later step repeats it: the rest of the loop changes nothing.
+        if (a == y && b == c) break;
     }
-    BIGFP_RETURN(((a + b) * (a + b)) / (4.0 * t));
+    return ((a + b) * (a + b)) / (4.0 * t);
 }
+
+}  // namespace
+
+PiConstants bigfp::detail::pi_steps(int w)
+{
+    const BigFP P = pi_alone(w);
+    return PiConstants{P, 2.0 * P, P / 2.0};
+}
+
+// ---- pi_help(w) -------------------------------------------------------------------
+// Algorithm: SPI120 read at widths 8 to 44. Wider: Gauss-Legendre from a = 1,
+//            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
+//            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t. The value depends
+//            on the width alone: widths 8 to 64 read it from the table of
+//            detail/FPConst.h, which holds what these steps give.
+// Steps:     w iterations, far more than enough, as each doubles the correct
+//            digits; the loop ends at the first that leaves a, b and t as they
+//            were, since every later one repeats it; none at the widths of the
+//            table.
+// Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
+//            arithmetic, so it ends a few bits short of the width; wider, that
+//            of sqrt and the division.
+BigFP pi_help(int w)
+{
+    checked_width(w);
+    if (const WidthConstants* c = width_constants(w)) BIGFP_RETURN(table_value(w, c->pi));
+    BIGFP_RETURN(pi_alone(w));
+}
+
+namespace {
+
+// pi, 2.0 * pi and pi / 2.0 at width w: from the table, or computed.
+PiConstants pi_constants(int w)
+{
+    if (const WidthConstants* c = width_constants(w))
+        return PiConstants{table_value(w, c->pi), table_value(w, c->two_pi), table_value(w, c->half_pi)};
+    return pi_steps(w);
+}
+
+}  // namespace
 
 namespace {
 
 // The alternating Taylor sums with N = floor(3w/2) terms after the first:
 //   cos: sum and power start at 1, term i divides by (2i)! built as (2i-1)(2i);
 //   sin: sum and power start at x, term i divides by (2i+1)! built as (2i)(2i+1).
-// Term i is signval[i mod 2] * p / f, p <- (p x) x, one full division each.
+// Term i is signval[i mod 2] * p / f, p <- (p x) x, one full division each;
+// term j has the sign of p (x's for sin, + for cos) times signval[j mod 2].
+// Terms below the sum's last bit enter by their signs (see Terms below the
+// sum's last bit): with a = 2i - 1 (cos) or 2i (sin), term i has the bound
+// T(p_i) - T(f_i) + 1, where +-1.0 p_i keeps T(p_i), and it moves by at most
+// 2 T(x) + 2 - T(a) - T(a + 1) a term, which falls as i grows, so once it is
+// at most 0 for term i + 1 it is for every later term. The steps left out
+// throw nothing but the underflow that the loop turns into add_vanishing as
+// well: then T(x) <= 23, and over at most 3w/2 terms no power, factorial or
+// term passes 2^(7e8), inside the range at every width. x = 0 makes every
+// term 0, which + leaves out.
 BigFP trig_series(const BigFP& x, bool sine)
 {
     const int w = x.GetWidth();
     const int N = 3 * w / 2;
+    const int psign = sine ? x.GetSign() : 0;
     BigFP sum = sine ? x : BigFP(w, 1);
     BigFP p(sum), f(w, 1);
     for (int i = 1; i <= N; ++i) {
@@ -435,11 +657,15 @@ BigFP trig_series(const BigFP& x, bool sine)
             p = (p * x) * x;
             const int a = sine ? 2 * i : 2 * i - 1;
             f = (f * static_cast<double>(a)) * static_cast<double>(a + 1);
-            sum = sum + (signval[i % 2] * p) / f;
+            if (is_zero(p)) break;
+            if ((i == N || 2 * top_bit(x) + 2 <= top_bit(a + 2) + top_bit(a + 3)) &&
+                below_last_bit(sum, top_bit(p) - top_bit(f) + 1)) {
+                for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));
+                break;
+            }
+            sum = sum + times_signval(i % 2, p) / f;
         } catch (const std::underflow_error&) {
-            // The power and every later term lie below the range; term j has
-            // the sign of p (x's for sin, + for cos) times signval[j mod 2].
-            const int psign = sine ? x.GetSign() : 0;
+            // The power and every later term lie below the range.
             for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));
             break;
         }
@@ -486,12 +712,13 @@ void check_reduced(const BigFP& r, const BigFP& period, const char* fn)
 enum class Trig { Cos, Sin };
 
 // r = x - k 2pi, k = trunc(x / 2pi); then by quadrant: r < pi/2, r < pi, else.
+// pi, 2pi = 2.0 * pi and pi/2 = pi / 2.0 depend on the width alone (pi_constants).
 BigFP cos_or_sin(const BigFP& x, Trig which)
 {
-    const int w = x.GetWidth();
-    const BigFP P = pi_help(w);
-    const BigFP T = 2.0 * P;
-    const BigFP H = P / 2.0;
+    const PiConstants pc = pi_constants(x.GetWidth());
+    const BigFP& P = pc.pi;
+    const BigFP& T = pc.two_pi;
+    const BigFP& H = pc.half_pi;
     const int k = period_count(x, T, which == Trig::Cos ? "cos" : "sin");
     const BigFP r = x - static_cast<double>(k) * T;
     check_reduced(r, T, which == Trig::Cos ? "cos" : "sin");
@@ -527,23 +754,27 @@ constexpr double kTanSquareFloor = 0.00390625;
 //            c = cos_help(r), v = 1/c^2 - 1 = tan^2 r, and |tan x| = sqrt(v)
 //            with the sign of c. Where v is below 2^-8, r lies within about
 //            1/16 of 0 or pi and v cancels, so tan is taken as
-//            sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up.
-// Terms:     those of cos_help and sqrt, or of sin_help and cos_help, after
-//            one pi_help and one division.
+//            sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up;
+//            for t = r that cos_help(t) is c. pi and pi / 2.0 depend on the
+//            width alone (pi_constants).
+// Terms:     those of cos_help and sqrt, or of sin_help and (from pi/2 up)
+//            cos_help, after one pi_help and one division.
 // Accuracy:  as cos far from 0; near a pole, and near k pi for k != 0, the
 //            relative error grows as one over the distance from the absolute
 //            error of the reduction; small results keep the width's accuracy.
 BigFP tan(const BigFP& x)
 {
     if (x.GetSign()) BIGFP_RETURN(0.0 - tan(0.0 - x));
-    const BigFP P = pi_help(x.GetWidth());
+    const PiConstants pc = pi_constants(x.GetWidth());
+    const BigFP& P = pc.pi;
     const int k = period_count(x, P, "tan");
     const BigFP r = x - static_cast<double>(k) * P;
     check_reduced(r, P, "tan");
     const BigFP c = cos_help(r);
     const BigFP v = 1.0 / (c * c) - 1.0;
     if (v < kTanSquareFloor) {
-        const BigFP t = r < P / 2.0 ? r : r - P;
+        if (r < pc.half_pi) BIGFP_RETURN(sin_help(r) / c);
+        const BigFP t = r - P;
         BIGFP_RETURN(sin_help(t) / cos_help(t));
     }
     const BigFP m = sqrt(v);

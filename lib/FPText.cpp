@@ -6,11 +6,14 @@
 //                       round_to_mantissa, read_nearest
 //   Text that reads     snap_range_end, snap_binade_edge, above_tenth_band:
 //   back                the rules that make written text read back
-//   Entry points        BigFP(int, const char*), operator>>
+//   Digit counts        nearest_scaled (exact_scaled, approx_scaled),
+//                       digits_text, stream_text: to_string(x, d), setdigits
+//   Entry points        BigFP(int, const char*), operator>>, operator<<,
+//                       to_string, setdigits
 //
-// Output and text without an exponent use the width's own truncating
-// arithmetic; text with an exponent is converted with integers wide enough
-// to round to nearest.
+// The stream form and text without an exponent use the width's own truncating
+// arithmetic; text with an exponent, and text with a chosen digit count, are
+// converted with integers wide enough to round to nearest.
 
 #include "FP.h"
 
@@ -20,10 +23,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <ios>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace bigfp::detail;
@@ -157,8 +163,6 @@ std::string text_of(const BigFP& x)
 bool writes_text(const BigFP& x, const char* text) { return text_of(x) == text; }
 
 }  // namespace
-
-std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << text_of(x); }
 
 // ==== Decimal input =================================================================
 namespace {
@@ -474,6 +478,9 @@ BigFP snap_binade_edge(const BigFP& r, const Decimal& dec, const char* text)
 {
     if (!in_output_form(dec) || is_zero(r)) return r;
     const i64 digits = dec.frac;
+    // Longer than any text the output writes (such as the round-trip form of
+    // to_string): no value writes it back, so it reads as the nearest value.
+    if (digits > 2 * i64{r.GetMantissa().GetSize()} - 1) return r;
     if (digits > kTenthBandLength && dec.digits.compare(1, kTenthBandLength, kTenthBandDigits) == 0)
         return above_tenth_band(r, text);
 
@@ -538,6 +545,190 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
 
 }  // namespace
 
+// ==== Digit counts and the round-trip form ===========================================
+// to_string(x, d) writes round(|x| 10^(d - k)) for the k with 10^(k-1) <= |x|
+// < 10^k, rounded once, to nearest with ties to even. The scaled value
+// |x| 10^s = M 5^s 2^(E + s) is found exactly by integer division when its
+// numerator and denominator are small enough; otherwise 5^|s| is taken to g
+// bits, which brackets the scaled value, and g doubles until the bracket
+// holds one nearest integer. Only a bracket around an exact half can stay
+// open, and such a value is a short exact decimal, whose integers are small:
+// the exact division then decides it.
+namespace {
+
+// The largest digit count. Its working integers have about 3.4 bits a digit
+// and their products take time as their square: a second or so for 2 10^5
+// digits at width 32, some 25 s for 10^6.
+constexpr int kMaxDigits = 1000000;
+
+// round(num / den), ties to even, for num >= 0, den > 0.
+BigInt nearest_quotient(const BigInt& num, const BigInt& den)
+{
+    const BigInt q = num / den;
+    const BigInt twice_rem = (num - q * den) << 1;
+    const bool up = twice_rem > den || (twice_rem == den && (q.GetDigit(0) & 1));
+    return up ? q + 1 : q;
+}
+
+// M 5^s 2^t to nearest, exactly; bits bounds the bits of the integers involved.
+BigInt exact_scaled(const BigInt& M, i64 t, i64 s, i64 bits)
+{
+    const int WB = static_cast<int>(bits / 8) + 16;
+    BigInt num(WB, 0), den(WB, 1);
+    num = M;
+    const BigInt p5 = pow(BigInt(WB, 5), static_cast<int>(s < 0 ? -s : s));
+    if (s >= 0)
+        num = num * p5;
+    else
+        den = p5;
+    if (t >= 0)
+        num = num << static_cast<int>(t);
+    else
+        den = den << static_cast<int>(-t);
+    return nearest_quotient(num, den);
+}
+
+// The nearest integer to q 2^e (e < 0), halves rounded up, and whether q 2^e
+// is exactly half-way.
+std::pair<BigInt, bool> nearest_of(const BigInt& q, i64 e)
+{
+    const int sh = static_cast<int>(-e);
+    const BigInt t = q + (BigInt(q.GetSize(), 1) << (sh - 1));
+    BigInt j = t >> sh;
+    const bool half = (j << sh) == t;
+    return {j, half};
+}
+
+// M 5^s 2^t to nearest from 5^|s| truncated to g bits, P 2^pe. Square and
+// multiply takes at most 128 truncations of less than 2^(1-g) each, so
+// 5^|s| (1 - 2^(8-g)) <= P 2^pe <= 5^|s|, and the scaled value lies in
+// [lo, hi] 2^e. Empty when that bracket holds more than one nearest integer.
+std::optional<BigInt> approx_scaled(const BigInt& M, i64 t, i64 s, int g)
+{
+    const int n = bit_length(M);
+    const int WB = (2 * g + n + 128) / 8;
+    Scaled p{BigInt(WB, 1), 0, false};
+    Scaled base{BigInt(WB, 5), 0, false};
+    for (u64 k = static_cast<u64>(s < 0 ? -s : s); k; k >>= 1) {
+        if (k & 1) p = mul_scaled(p, base, g);
+        if (k > 1) base = mul_scaled(base, base, g);
+    }
+    BigInt m(WB, 0), lo(WB, 0), hi(WB, 0);
+    m = M;
+    i64 e;
+    if (s >= 0) {
+        // M P 2^(t + pe) <= value <= that / (1 - 2^(8-g)).
+        lo = m * p.m;
+        hi = p.inexact ? lo + (lo >> (g - 9)) + 1 : lo;
+        e = t + p.e2;
+    } else {
+        // Z = M 2^(t - pe) / P >= value >= Z (1 - 2^(8-g)), Z from one
+        // division with at least g quotient bits.
+        const int sh = std::max(0, g + bit_length(p.m) - n);
+        const BigInt num = m << sh;
+        lo = num / p.m;
+        hi = (!p.inexact && lo * p.m == num) ? lo : lo + 1;
+        if (p.inexact) lo = lo - (lo >> (g - 9)) - 1;
+        e = t - p.e2 - sh;
+    }
+    if (e > -1) {  // an integer already; keep a binary point below it
+        lo = lo << static_cast<int>(e + 1);
+        hi = hi << static_cast<int>(e + 1);
+        e = -1;
+    }
+    const auto [jl, half_l] = nearest_of(lo, e);
+    if (lo == hi) return half_l && (jl.GetDigit(0) & 1) ? jl - 1 : jl;
+    const auto [jh, half_h] = nearest_of(hi, e);
+    if (jl == jh && !half_l) return jl;
+    return std::nullopt;
+}
+
+// round(|x| 10^s) for |x| = M 2^E, the result below 2^rbits.
+BigInt nearest_scaled(const BigInt& M, i64 E, i64 s, int rbits)
+{
+    const i64 t = E + s;
+    const i64 exact_bits = bit_length(M) + (s < 0 ? -s : s) * 7 / 3 + (t < 0 ? -t : t) + 64;
+    for (int g = rbits + 64;; g *= 2) {
+        if (exact_bits <= 4 * i64{g}) return exact_scaled(M, t, s, exact_bits);
+        if (auto j = approx_scaled(M, t, s, g)) return *j;
+    }
+}
+
+std::string digits_text(const BigFP& x, int d)
+{
+    if (d < 1) throw std::invalid_argument("to_string: the digit count must be at least 1, got " + std::to_string(d));
+    if (d > kMaxDigits)
+        throw std::length_error("to_string: the digit count " + std::to_string(d) + " exceeds the maximum of " +
+                                std::to_string(kMaxDigits));
+    std::string out = x.GetSign() ? "-0." : "0.";
+    if (is_zero(x)) return out + std::string(static_cast<std::size_t>(d), '0') + "E0";
+    const i64 E = i64{x.GetExponent()} - FP_BIAS;
+    // 2^lead <= |x| < 2^(lead+1), so k is the decimal exponent or one below it.
+    const i64 lead = E + mantissa_bits(x) - 2;
+    i64 k = floor_log10_pow2(lead) + 1;
+    const int rbits = static_cast<int>(kLog2Of10Above * (static_cast<double>(d) + 1.0)) + 8;
+    const BigInt ten_d = pow(BigInt(rbits / 8 + 4, 10), d);
+    BigInt r = nearest_scaled(x.GetMantissa(), E, d - k, rbits);
+    if (r > ten_d) {  // |x| >= 10^k: one digit more than d
+        ++k;
+        r = nearest_scaled(x.GetMantissa(), E, d - k, rbits);
+    }
+    if (r == ten_d) {  // rounded up to the next power of ten
+        r = r / 10;
+        ++k;
+    }
+    out += to_string(r);
+    out += 'E';
+    out += std::to_string(k);
+    return out;
+}
+
+// The exact |x| rounded to p decimals, to nearest with ties to even, written
+// as the integer part, and for p > 0 a point and p digits; a negative value is
+// "-" and that text, as printf's %.*f writes it. The digits written, integer
+// part included, are at most kMaxDigits, else std::length_error.
+std::string fixed_text(const BigFP& x, int p)
+{
+    std::string out = x.GetSign() ? "-" : "";
+    // 2^lead <= |x| < 2^(lead+1): |x| 10^p lies below 2^(lead + 1 + p log2 10).
+    const i64 lead = is_zero(x) ? -1 : i64{x.GetExponent()} - FP_BIAS + mantissa_bits(x) - 2;
+    const double top = static_cast<double>(lead + 1) + kLog2Of10Above * p;
+    if (static_cast<double>(lead + 1) / kLog2Of10Below + p > kMaxDigits)
+        throw std::length_error("BigFP: fixed-point text of more than " + std::to_string(kMaxDigits) + " digits");
+    std::string digits = "0";
+    if (!is_zero(x) && top > -1.0) {  // below 2^-1 the value rounds to 0
+        const int rbits = static_cast<int>(std::max(top, 0.0)) + 8;
+        digits = to_string(nearest_scaled(x.GetMantissa(), i64{x.GetExponent()} - FP_BIAS, p, rbits));
+    }
+    if (digits.size() <= static_cast<std::size_t>(p))
+        digits.insert(0, static_cast<std::size_t>(p) + 1 - digits.size(), '0');
+    out += digits.substr(0, digits.size() - static_cast<std::size_t>(p));
+    if (p > 0) out += '.' + digits.substr(digits.size() - static_cast<std::size_t>(p));
+    return out;
+}
+
+// The stream's digit count, set by setdigits (0: none).
+int digits_index()
+{
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+
+// setdigits first, then std::scientific with the precision as the digit
+// count, std::fixed with it as the decimals, else the stream form.
+std::string stream_text(std::ostream& os, const BigFP& x)
+{
+    long d = os.iword(digits_index());
+    const auto field = os.flags() & std::ios::floatfield;
+    if (d == 0 && field == std::ios::fixed)
+        return fixed_text(x, static_cast<int>(std::clamp<std::streamsize>(os.precision(), 0, kMaxDigits)));
+    if (d == 0 && field == std::ios::scientific)
+        d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
+    return d > 0 ? digits_text(x, static_cast<int>(std::min<long>(d, INT_MAX))) : text_of(x);
+}
+
+}  // namespace
+
 // ==== Entry points ==================================================================
 
 BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
@@ -568,4 +759,20 @@ std::istream& operator>>(std::istream& is, BigFP& x)
         is.setstate(std::ios::failbit);
     }
     return is;
+}
+std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << stream_text(os, x); }
+
+std::string to_string(const BigFP& x) { return text_of(x); }
+std::string to_string(const BigFP& x, int d) { return digits_text(x, d); }
+
+SetDigits setdigits(int d)
+{
+    if (d < 0) throw std::invalid_argument("setdigits: the digit count must not be negative, got " + std::to_string(d));
+    return SetDigits{d};
+}
+
+std::ostream& operator<<(std::ostream& os, SetDigits s)
+{
+    os.iword(digits_index()) = s.digits;
+    return os;
 }

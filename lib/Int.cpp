@@ -1,6 +1,7 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
 //   view, magnitude                     a BigInt's digits (detail/IntRep.h) as kernel operands
+//   set_digits, clear_low_bits          digits written from outside (detail/IntDigits.h)
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
@@ -10,8 +11,10 @@
 
 #include "Int.h"
 
+#include "detail/IntDigits.h"
 #include "detail/IntRep.h"
 #include "detail/Kernels.h"
+#include "detail/NearestDouble.h"
 
 #include <algorithm>
 #include <array>
@@ -24,6 +27,13 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+void bigfp::detail::set_digits(BigInt& x, const std::uint8_t* d)
+{
+    std::memcpy(BigIntRep::d(x), d, static_cast<std::size_t>(x.GetSize()));
+}
+
+void bigfp::detail::clear_low_bits(BigInt& x, int k) { BigIntRep::d(x)[0] &= static_cast<std::uint8_t>(0xFF << k); }
 
 namespace {
 
@@ -160,13 +170,18 @@ BigInt::~BigInt()
     if (digits != local) delete[] digits;
 }
 
-void BigInt::operator=(const BigInt& src)
+BigInt& BigInt::operator=(const BigInt& src)
 {
-    if (&src == this) return;
+    if (&src == this) return *this;
     copy_extended(digits, view(src), nbytes);
+    return *this;
 }
 
-void BigInt::operator=(int v) { set_int(digits, nbytes, v); }
+BigInt& BigInt::operator=(int v)
+{
+    set_int(digits, nbytes, v);
+    return *this;
+}
 
 // ---- Accessors ---------------------------------------------------------------
 
@@ -441,4 +456,124 @@ std::istream& operator>>(std::istream& is, BigInt& x)
     }
     x = tmp;
     return is;
+}
+
+// ---- Other integer types, moves, compound assignment ------------------------------
+
+BigInt::BigInt(int n, Bits64 v) : BigInt(n, 0)
+{
+    const int k = std::min(n, 8);
+    for (int i = 0; i < k; ++i) digits[i] = static_cast<u8>(v.bits >> (8 * i));
+    std::memset(digits + k, v.negative ? 0xFF : 0x00, static_cast<std::size_t>(n - k));
+}
+
+BigInt::BigInt(BigInt&& src) noexcept : nbytes(src.nbytes), digits(local)
+{
+    if (src.digits == src.local) {
+        std::memcpy(local, src.local, static_cast<std::size_t>(nbytes));
+        return;
+    }
+    digits = src.digits;
+    src.nbytes = 4;
+    src.digits = src.local;
+    std::memset(src.local, 0, 4);
+}
+
+BigInt& BigInt::operator=(BigInt&& src) noexcept
+{
+    if (nbytes == src.nbytes)
+        swap(src);
+    else
+        copy_extended(digits, view(src), nbytes);
+    return *this;
+}
+
+// Heap arrays change hands; inline digits are exchanged in place, so each
+// pointer is re-aimed at its own object's inline array.
+void BigInt::swap(BigInt& other) noexcept
+{
+    if (this == &other) return;
+    u8* const mine = digits == local ? nullptr : digits;
+    u8* const theirs = other.digits == other.local ? nullptr : other.digits;
+    std::swap(local, other.local);
+    std::swap(nbytes, other.nbytes);
+    digits = theirs ? theirs : local;
+    other.digits = mine ? mine : other.local;
+}
+
+BigInt& BigInt::operator+=(const BigInt& b) { return *this = *this + b; }
+BigInt& BigInt::operator-=(const BigInt& b) { return *this = *this - b; }
+BigInt& BigInt::operator*=(const BigInt& b) { return *this = *this * b; }
+BigInt& BigInt::operator/=(const BigInt& b) { return *this = *this / b; }
+BigInt& BigInt::operator%=(const BigInt& b) { return *this = *this % b; }
+BigInt& BigInt::operator+=(int v) { return *this = *this + v; }
+BigInt& BigInt::operator-=(int v) { return *this = *this - v; }
+BigInt& BigInt::operator*=(int v) { return *this = *this * v; }
+BigInt& BigInt::operator/=(int v) { return *this = *this / v; }
+BigInt& BigInt::operator%=(int v) { return *this = *this % v; }
+BigInt& BigInt::operator<<=(int s) { return *this = *this << s; }
+BigInt& BigInt::operator>>=(int s) { return *this = *this >> s; }
+
+// ---- Conversions to built-in types ---------------------------------------------------
+
+BigInt::operator long long() const
+{
+    // The value fits 8 bytes when every digit above them, and the sign bit of
+    // digit 7, repeat the sign.
+    const View v = view(*this);
+    bool fits = ((v[7] & 0x80) != 0) == is_neg(*this);
+    for (int i = 8; i < nbytes && fits; ++i) fits = digits[i] == v.fill;
+    if (!fits)
+        throw std::overflow_error("BigInt: value is beyond the range of long long");
+    u64 bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | v[i];
+    return static_cast<long long>(bits);  // two's complement
+}
+
+// The top 64 bits of the magnitude, the bits below them folded into a sticky
+// bit, then rounded once.
+BigInt::operator double() const
+{
+    const Limbs m = magnitude(*this);
+    const int L = static_cast<int>(m.size());
+    if (L == 0) return 0.0;
+    const long bits = 32L * (L - 1) + std::bit_width(m[L - 1]);
+    const long s = std::max(0L, bits - 64);
+    const int q = static_cast<int>(s / 32), r = static_cast<int>(s % 32);
+    auto limb = [&](int i) { return i < L ? u64{m[i]} : u64{0}; };
+    u64 v = (limb(q) | (limb(q + 1) << 32)) >> r;
+    if (r) v |= limb(q + 2) << (64 - r);
+    bool sticky = (m[q] & ((u32{1} << r) - 1)) != 0;
+    for (int i = 0; i < q && !sticky; ++i) sticky = m[i] != 0;
+    const double d = nearest_double(v | (sticky ? 1 : 0), s);
+    if (std::isinf(d)) throw std::overflow_error("BigInt: value is beyond the range of double");
+    return is_neg(*this) ? -d : d;
+}
+
+// ---- Sign, text and hash -------------------------------------------------------------
+
+BigInt operator-(const BigInt& a) { return 0 - a; }
+BigInt operator+(const BigInt& a) { return a; }
+BigInt abs(const BigInt& a) { return is_neg(a) ? 0 - a : a; }
+
+std::string to_string(const BigInt& a)
+{
+    const std::string sign = is_neg(a) ? "-" : "";
+    return sign + magnitude_decimal(magnitude(a));
+}
+
+// FNV-1a over the digits of the shortest width that holds the value: a top
+// digit that only repeats the sign of the one below it is left out.
+std::size_t std::hash<BigInt>::operator()(const BigInt& a) const noexcept
+{
+    const u8* p = dg(a);
+    const u8 fill = fill_of(a);
+    int n = a.GetSize();
+    while (n > 1 && p[n - 1] == fill && ((p[n - 2] ^ fill) & 0x80) == 0) --n;
+    u64 h = 14695981039346656037ull;
+    for (int i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(h);
 }

@@ -2,14 +2,19 @@
 //
 // Contents                                                 implemented in
 //   Representation, semantics, Limits, BIGINT_MAX_WIDTH    here
-//   class BigInt: construction, assignment,                Int.cpp
-//     accessors, Dump; BigInt16, BigInt32
+//   class BigInt: construction (int, every other integer   Int.cpp (from a
+//     type, double, text, BigFP), copy and move,           BigFP: FP.cpp)
+//     assignment, swap, compound assignment, conversions
+//     to long long and double, accessors, Dump
+//   Fixed widths: BigInt16, BigInt32                       here
 //   Width changes: DoubleSize, HalfSize, intExtract        Int.cpp
 //   Shifts: >> <<                                          Int.cpp
-//   Arithmetic: + - * / %, div_help                        Int.cpp
+//   Arithmetic: + - * / %, unary - +, abs, div_help        Int.cpp
 //   Comparison: == != < > <= >=                            Int.cpp
 //   Power: pow                                             Int.cpp
-//   Decimal text: << >>                                    Int.cpp
+//   Decimal text: << >>, to_string                         Int.cpp
+//   swap, std::hash, std::numeric_limits of the fixed      here, Int.cpp
+//     widths
 // Int.cpp sizes each result and calls the digit kernels of detail/Kernels.h.
 //
 // A BigInt of width n holds n base-256 digits, least significant first:
@@ -33,6 +38,14 @@
 //   x / 0, x % 0         -                   std::domain_error for x != 0; 0/0 = 0, 0%0 = 0
 //   comparisons          int 1 / 0           true signed values
 //   int v with a BigInt  the BigInt's width  v sign-extended to that width
+//   -a, abs(a)           na                  0 - a modulo 256^na: MIN is its own negation
+//   a op= b              na                  a = a op b
+//   BigInt(n, v)         n                   v of any integer type, modulo 256^n
+//   BigInt(n, x)         n                   BigFP x truncated toward zero; beyond the
+//                                            width std::overflow_error
+//   long long(a)         -                   exact; beyond its range std::overflow_error
+//   double(a)            -                   nearest, ties to even; beyond the largest
+//                                            double std::overflow_error
 //   a >> s, a << s       na                  arithmetic shift; s < 0 shifts the other way;
 //                                            |s| >= 8na gives 0 (or -1 for a >> s, a < 0)
 //   pow(a, e)            na                  a^e modulo 256^na; e < 0: trunc(1/a^|e|);
@@ -44,16 +57,42 @@
 // (sign-extended, never past their digits).
 //
 // Storage: widths up to 64 bytes live inside the object; wider values own a
-// heap array. Values never share storage. The only exception other than those
+// heap array, which a move hands over (leaving a zero of width 4 behind).
+// Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
-// Limits. Every result is exact modulo 256^w; nothing else is lost. Widths
-// run from 4 bytes (8 for HalfSize) to BIGINT_MAX_WIDTH, and DoubleSize needs
-// twice the width within it (std::length_error).
+// Limits. Every result is exact modulo 256^w; nothing else is lost (double(a)
+// rounds once, to nearest). Widths run from 4 bytes (8 for HalfSize) to
+// BIGINT_MAX_WIDTH, and DoubleSize needs twice the width within it
+// (std::length_error).
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <limits>
+#include <string>
+#include <type_traits>
+
+class BigFP;
+
+namespace bigfp::detail {
+// floor(p * log10(2)), exact for |p| < 2^32: from log10(2) * 2^64 rounded
+// down (0x4D104D427DE7FBCC) the product falls short by less than 2^-31, and
+// no such p * log10(2) lies that close above an integer (the closest, at
+// p = 1578339557, lies 5.1e-10 above). For the digit counts and decimal
+// exponents of numeric_limits and of the decimal output.
+constexpr long long floor_log10_pow2(long long p)
+{
+    constexpr unsigned long long c = 0x4D104D427DE7FBCCull;
+    const unsigned long long a = static_cast<unsigned long long>(p < 0 ? -p : p);
+    const unsigned long long t = a * (c >> 32) + ((a * (c & 0xFFFFFFFFull)) >> 32);
+    const long long f = static_cast<long long>(t >> 32);  // floor(|p| * log10(2))
+    return p < 0 ? -f - 1 : f;  // p * log10(2) is no integer for p != 0
+}
+}  // namespace bigfp::detail
 
 // The widest BigInt, in bytes (64 MiB): every bit count 8n, limb index and
 // loop bound of the operations, and their working widths, fit an int below it.
@@ -77,10 +116,54 @@ public:
     BigInt(const BigInt& src);
     ~BigInt();
 
+    // v of any other integer type (bool and the character types included,
+    // read as the numbers they hold), sign- or zero-extended to n digits, so
+    // exact whenever it fits n bytes and modulo 256^n otherwise.
+    template <std::integral T>
+        requires(!std::same_as<T, int>)
+    BigInt(int n, T v) : BigInt(n, Bits64{static_cast<std::uint64_t>(v), negative(v)})
+    {
+    }
+    // The integer part of the BigFP x, truncated toward zero, at width n.
+    // Throws std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1.
+    BigInt(int n, const BigFP& x);
+    // src's value and width. Widths up to 64 bytes are copied; a wider src
+    // hands over its heap array and is left a zero of width 4.
+    BigInt(BigInt&& src) noexcept;
+
     // Assignment keeps the target's width: a wider source contributes its low
-    // digits (its value modulo 256^n), a narrower one is sign-extended.
-    void operator=(const BigInt& src);
-    void operator=(int v);
+    // digits (its value modulo 256^n), a narrower one is sign-extended. Each
+    // returns the target.
+    BigInt& operator=(const BigInt& src);
+    BigInt& operator=(int v);
+    // As the copy assignment; when the widths are equal the digits are
+    // exchanged with src instead of copied.
+    BigInt& operator=(BigInt&& src) noexcept;
+    // Exchanges the two values with their widths; nothing is copied beyond
+    // the inline digits, nothing is allocated.
+    void swap(BigInt& other) noexcept;
+
+    // ---- Compound assignment --------------------------------------------------
+    // x op= y is x = x op y: the same result, kept at x's width.
+    BigInt& operator+=(const BigInt& b);
+    BigInt& operator-=(const BigInt& b);
+    BigInt& operator*=(const BigInt& b);
+    BigInt& operator/=(const BigInt& b);
+    BigInt& operator%=(const BigInt& b);
+    BigInt& operator+=(int v);
+    BigInt& operator-=(int v);
+    BigInt& operator*=(int v);
+    BigInt& operator/=(int v);
+    BigInt& operator%=(int v);
+    BigInt& operator<<=(int s);
+    BigInt& operator>>=(int s);
+
+    // ---- Conversions to built-in types ----------------------------------------
+    // The value; throws std::overflow_error outside -2^63 .. 2^63-1.
+    explicit operator long long() const;
+    // The nearest double, ties to even (any rounding mode); throws
+    // std::overflow_error when that is beyond the largest finite double.
+    explicit operator double() const;
 
     // ---- Accessors --------------------------------------------------------
     int GetSize() const { return nbytes; }
@@ -105,6 +188,21 @@ public:
 private:
     static constexpr int kInlineBytes = 64;
 
+    // The low 64 bits of a value, extended above them with ones when negative.
+    struct Bits64 {
+        std::uint64_t bits;
+        bool negative;
+    };
+    BigInt(int n, Bits64 v);
+    template <std::integral T>
+    static constexpr bool negative(T v)
+    {
+        if constexpr (std::is_signed_v<T>)
+            return v < 0;
+        else
+            return false;
+    }
+
     std::int32_t nbytes;
     std::uint8_t* digits;
     std::uint8_t local[kInlineBytes];
@@ -112,21 +210,54 @@ private:
     friend struct BigIntRep;
 };
 
-// Fixed widths used for the floating-point mantissas' neighbours.
-class BigInt16 : public BigInt {
+// ---- Fixed widths ----------------------------------------------------------
+// BigInt16 and BigInt32 are BigInt values whose width is fixed at 16 and 32
+// bytes; they add no fields, and every BigInt operation applies to them. They
+// are made like built-in integers: zero by default, implicitly from any
+// integer type, from a double (truncated, as BigInt(n, d)) and from a BigInt
+// of any width (as assignment converts it), so results of arithmetic
+// initialise and return them; explicitly from text and from a BigFP.
+// Assignment keeps the width. swap takes two values of the same fixed type
+// only, so that neither can take another width.
+template <class Derived, int W>
+class FixedWidthInt : public BigInt {
 public:
-    explicit BigInt16(int v) : BigInt(16, v) {}
-    explicit BigInt16(double d) : BigInt(16, d) {}
-    void operator=(const BigInt& src) { BigInt::operator=(src); }
-    void operator=(int v) { BigInt::operator=(v); }
+    FixedWidthInt() : BigInt(W, 0) {}
+    template <std::integral T>
+    FixedWidthInt(T v) : BigInt(W, v)
+    {
+    }
+    FixedWidthInt(double d) : BigInt(W, d) {}
+    explicit FixedWidthInt(const char* text) : BigInt(W, text) {}
+    FixedWidthInt(const BigInt& src) : BigInt(W, 0) { BigInt::operator=(src); }
+    explicit FixedWidthInt(const BigFP& x) : BigInt(W, x) {}
+
+    Derived& operator=(const BigInt& src)
+    {
+        BigInt::operator=(src);
+        return static_cast<Derived&>(*this);
+    }
+    Derived& operator=(int v)
+    {
+        BigInt::operator=(v);
+        return static_cast<Derived&>(*this);
+    }
+
+    friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
+    friend void swap(Derived&, BigInt&) = delete;
+    friend void swap(BigInt&, Derived&) = delete;
 };
 
-class BigInt32 : public BigInt {
+class BigInt16 : public FixedWidthInt<BigInt16, 16> {
 public:
-    explicit BigInt32(int v) : BigInt(32, v) {}
-    explicit BigInt32(double d) : BigInt(32, d) {}
-    void operator=(const BigInt& src) { BigInt::operator=(src); }
-    void operator=(int v) { BigInt::operator=(v); }
+    using FixedWidthInt::FixedWidthInt;
+    using FixedWidthInt::operator=;
+};
+
+class BigInt32 : public FixedWidthInt<BigInt32, 32> {
+public:
+    using FixedWidthInt::FixedWidthInt;
+    using FixedWidthInt::operator=;
 };
 
 // ---- Width changes ---------------------------------------------------------
@@ -177,6 +308,13 @@ BigInt operator*(const BigInt& a, int v);
 BigInt operator/(const BigInt& a, int v);
 BigInt operator%(const BigInt& a, int v);
 
+// -a is 0 - a and +a a copy, at a's width; abs(a) is a for a >= 0, else -a.
+// Modulo 256^n, like all arithmetic: the most negative value is its own
+// negation and absolute value.
+BigInt operator-(const BigInt& a);
+BigInt operator+(const BigInt& a);
+BigInt abs(const BigInt& a);
+
 // ---- Comparison (1 for true, 0 for false) ------------------------------------
 // The true signed values are compared, whatever the widths; an int is
 // sign-extended first. Throws nothing.
@@ -214,3 +352,67 @@ std::ostream& operator<<(std::ostream& os, const BigInt& a);
 // integer (see the text constructor) sets failbit and leaves x unchanged;
 // x keeps its width.
 std::istream& operator>>(std::istream& is, BigInt& x);
+// The text that << writes, as a string.
+std::string to_string(const BigInt& a);
+
+// ---- swap, hash and limits ---------------------------------------------------
+// Exchanges values and widths (see BigInt::swap).
+inline void swap(BigInt& a, BigInt& b) noexcept { a.swap(b); }
+
+// Equal values hash equally whatever their widths (as == compares them).
+template <>
+struct std::hash<BigInt> {
+    std::size_t operator()(const BigInt& a) const noexcept;
+};
+template <>
+struct std::hash<BigInt16> : std::hash<BigInt> {};
+template <>
+struct std::hash<BigInt32> : std::hash<BigInt> {};
+
+namespace bigfp::detail {
+// The limits of a fixed-width integer: two's complement, 8W - 1 value bits,
+// arithmetic modulo 256^W, quotients truncated toward zero.
+template <class T, int W>
+struct FixedWidthIntLimits {
+    static constexpr bool is_specialized = true;
+    static constexpr bool is_signed = true;
+    static constexpr bool is_integer = true;
+    static constexpr bool is_exact = true;
+    static constexpr bool has_infinity = false;
+    static constexpr bool has_quiet_NaN = false;
+    static constexpr bool has_signaling_NaN = false;
+    static constexpr std::float_denorm_style has_denorm = std::denorm_absent;
+    static constexpr bool has_denorm_loss = false;
+    static constexpr std::float_round_style round_style = std::round_toward_zero;
+    static constexpr bool is_iec559 = false;
+    static constexpr bool is_bounded = true;
+    static constexpr bool is_modulo = true;
+    static constexpr int digits = 8 * W - 1;
+    static constexpr int digits10 = static_cast<int>(floor_log10_pow2(digits));
+    static constexpr int max_digits10 = 0;
+    static constexpr int radix = 2;
+    static constexpr int min_exponent = 0;
+    static constexpr int min_exponent10 = 0;
+    static constexpr int max_exponent = 0;
+    static constexpr int max_exponent10 = 0;
+    // x / 0 throws std::domain_error.
+    static constexpr bool traps = true;
+    static constexpr bool tinyness_before = false;
+
+    // -2^(8W-1) and 2^(8W-1) - 1.
+    static T min() { return T(1) << (8 * W - 1); }
+    static T max() { return (T(1) << (8 * W - 1)) - 1; }
+    static T lowest() { return min(); }
+    static T epsilon() { return T(0); }
+    static T round_error() { return T(0); }
+    static T infinity() { return T(0); }
+    static T quiet_NaN() { return T(0); }
+    static T signaling_NaN() { return T(0); }
+    static T denorm_min() { return T(0); }
+};
+}  // namespace bigfp::detail
+
+template <>
+struct std::numeric_limits<BigInt16> : bigfp::detail::FixedWidthIntLimits<BigInt16, 16> {};
+template <>
+struct std::numeric_limits<BigInt32> : bigfp::detail::FixedWidthIntLimits<BigInt32, 32> {};

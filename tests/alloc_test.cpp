@@ -10,10 +10,12 @@
 // that their digits live on the heap.
 //
 // Operations with many allocations are swept exhaustively up to a limit, then
-// at a strided sample with a fixed-seed random offset. BIGFP_TEST_SCALE (a
-// factor in (0, 1], default 1) shrinks both the exhaustive limit and the
-// sample, for slow runs such as valgrind; under AddressSanitizer it defaults
-// to 0.25.
+// at a strided sample with a fixed-seed random offset. BIGFP_TEST_SCALE
+// (support/scale.h) scales both the exhaustive limit and the sample, down for
+// slow runs such as valgrind.
+
+#include "support/scale.h"
+#include "support/text.h"
 
 #include "FP.h"
 
@@ -150,54 +152,20 @@ long disarm()
     return s.count;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kDefaultScale = 0.25;  // AddressSanitizer makes each run about 10 times slower
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kDefaultScale = 0.25;
-#else
-constexpr double kDefaultScale = 1.0;
-#endif
-#else
-constexpr double kDefaultScale = 1.0;
-#endif
-
-double test_scale()
-{
-    const char* e = std::getenv("BIGFP_TEST_SCALE");
-    if (!e) return kDefaultScale;
-    const double v = std::atof(e);
-    return v > 0.0 && v <= 1.0 ? v : kDefaultScale;
-}
-
 constexpr unsigned kSeed = 20240611;
 
-// Dump text; the stream rethrows a failure inside it instead of setting badbit.
-std::string dump(const BigInt& x)
+// What an operation must leave unchanged, as text: a BigInt's Dump line; a
+// BigFP's sign, biased exponent and mantissa digits (made without BigFP::Dump,
+// which has its own sweep); a string as it is. The streams rethrow a failure
+// inside them instead of setting badbit.
+std::string snapshot(const BigInt& x) { return support::dump(x); }
+
+std::string snapshot(const BigFP& x)
 {
-    std::ostringstream os;
-    os.exceptions(std::ios::badbit);
-    x.Dump(os);
-    return os.str();
+    return std::to_string(x.GetSign()) + " " + std::to_string(x.GetExponent()) + " " + support::dump(x.GetMantissa());
 }
 
-// The fields of x: sign, biased exponent and the mantissa's digits. Made
-// without BigFP::Dump, which has its own sweep.
-std::string dump(const BigFP& x)
-{
-    return std::to_string(x.GetSign()) + " " + std::to_string(x.GetExponent()) + " " + dump(x.GetMantissa());
-}
-
-// BigFP::Dump into a stream that rethrows.
-std::string dump_text(const BigFP& x)
-{
-    std::ostringstream os;
-    os.exceptions(std::ios::badbit);
-    x.Dump(os);
-    return os.str();
-}
-
-std::string dump(const std::string& s) { return s; }
+std::string snapshot(const std::string& s) { return s; }
 
 // The failure points of an operation with `total` allocations: all of 1 ..
 // limit, then `samples` more spread over the rest (a stride with a random
@@ -234,9 +202,8 @@ SweepResult sweep(const std::string& name, const std::function<std::string()>& o
                   const std::function<std::string()>& operands, const std::function<void()>& reset = nullptr,
                   long limit = 400, long samples = 200)
 {
-    const double scale = test_scale();
-    limit = std::max<long>(8, static_cast<long>(static_cast<double>(limit) * scale));
-    samples = std::max<long>(4, static_cast<long>(static_cast<double>(samples) * scale));
+    limit = support::scaled(static_cast<int>(limit), 8);
+    samples = support::scaled(static_cast<int>(samples), 4);
     std::mt19937 rng(kSeed);
     SCOPED_TRACE(name + " (seed " + std::to_string(kSeed) + ")");
 
@@ -315,25 +282,37 @@ BigInt wide_int(int n, int seed)
 template <class... T>
 std::function<std::string()> dumps(const T&... xs)
 {
-    return [&xs...] { return (std::string() + ... + dump(xs)); };
+    return [&xs...] { return (std::string() + ... + snapshot(xs)); };
 }
 
 // ---- the allocator itself ----------------------------------------------------------
+
+// p, stored where the compiler must assume it is read: a new-expression whose
+// pointer does not escape may be elided with its delete, and would then not
+// reach the counting operator new.
+void* volatile kept_sink = nullptr;
+
+template <class T>
+T* kept(T* p)
+{
+    kept_sink = p;
+    return p;
+}
 
 TEST(AllocHarness, EveryFormCountsAndFails)
 {
     const long live = state().live;
     arm(0);
-    int* a = new int(1);
-    int* b = new int[3];
-    int* c = new (std::nothrow) int(2);
-    int* d = new (std::nothrow) int[2];
+    int* a = kept(new int(1));
+    int* b = kept(new int[3]);
+    int* c = kept(new (std::nothrow) int(2));
+    int* d = kept(new (std::nothrow) int[2]);
     struct alignas(64) Big {
         char x[64];
     };
-    Big* e = new Big;
-    Big* f = new Big[2];
-    Big* g = new (std::nothrow) Big;
+    Big* e = kept(new Big);
+    Big* f = kept(new Big[2]);
+    Big* g = kept(new (std::nothrow) Big);
     EXPECT_EQ(disarm(), 7);
     EXPECT_EQ(state().live, live + 7);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 64, 0u);
@@ -347,14 +326,14 @@ TEST(AllocHarness, EveryFormCountsAndFails)
     EXPECT_EQ(state().live, live);
 
     arm(2);
-    int* p = new int(1);
-    EXPECT_THROW((void)new int(2), std::bad_alloc);
-    int* q = new int(3);  // only the second one fails
+    int* p = kept(new int(1));
+    EXPECT_THROW((void)kept(new int(2)), std::bad_alloc);
+    int* q = kept(new int(3));  // only the second one fails
     disarm();
     delete p;
     delete q;
     arm(1);
-    EXPECT_EQ(new (std::nothrow) int(4), nullptr);
+    EXPECT_EQ(kept(new (std::nothrow) int(4)), nullptr);
     disarm();
     EXPECT_EQ(state().live, live);
 }
@@ -368,16 +347,16 @@ TEST_P(AllocInt, Arithmetic)
     const int n = GetParam();
     const BigInt a = wide_int(n, 1), b = wide_int(n, 2), c = wide_int(n / 2 + 3, 4);
     const std::string w = " at width " + std::to_string(n);
-    sweep("BigInt a + b" + w, [&] { return dump(a + b); }, dumps(a, b));
-    sweep("BigInt a - b" + w, [&] { return dump(a - b); }, dumps(a, b));
-    sweep("BigInt a * b" + w, [&] { return dump(a * b); }, dumps(a, b));
-    sweep("BigInt a * c (mixed widths)" + w, [&] { return dump(a * c); }, dumps(a, c));
-    sweep("BigInt a / c" + w, [&] { return dump(a / c); }, dumps(a, c));
-    sweep("BigInt a % c" + w, [&] { return dump(a % c); }, dumps(a, c));
-    sweep("BigInt a / 7" + w, [&] { return dump(a / 7); }, dumps(a));
-    sweep("BigInt pow(a, 5)" + w, [&] { return dump(pow(a, 5)); }, dumps(a));
-    sweep("BigInt a >> 13, a << 13" + w, [&] { return dump(a >> 13) + dump(a << 13); }, dumps(a));
-    sweep("BigInt DoubleSize, HalfSize" + w, [&] { return dump(DoubleSize(a)) + dump(HalfSize(a)); }, dumps(a));
+    sweep("BigInt a + b" + w, [&] { return snapshot(a + b); }, dumps(a, b));
+    sweep("BigInt a - b" + w, [&] { return snapshot(a - b); }, dumps(a, b));
+    sweep("BigInt a * b" + w, [&] { return snapshot(a * b); }, dumps(a, b));
+    sweep("BigInt a * c (mixed widths)" + w, [&] { return snapshot(a * c); }, dumps(a, c));
+    sweep("BigInt a / c" + w, [&] { return snapshot(a / c); }, dumps(a, c));
+    sweep("BigInt a % c" + w, [&] { return snapshot(a % c); }, dumps(a, c));
+    sweep("BigInt a / 7" + w, [&] { return snapshot(a / 7); }, dumps(a));
+    sweep("BigInt pow(a, 5)" + w, [&] { return snapshot(pow(a, 5)); }, dumps(a));
+    sweep("BigInt a >> 13, a << 13" + w, [&] { return snapshot(a >> 13) + snapshot(a << 13); }, dumps(a));
+    sweep("BigInt DoubleSize, HalfSize" + w, [&] { return snapshot(DoubleSize(a)) + snapshot(HalfSize(a)); }, dumps(a));
 }
 
 TEST_P(AllocInt, Text)
@@ -388,15 +367,8 @@ TEST_P(AllocInt, Text)
     os0 << a;
     const std::string text = os0.str();
     const std::string w = " at width " + std::to_string(n);
-    sweep("BigInt text out" + w,
-          [&] {
-              std::ostringstream os;
-              os.exceptions(std::ios::badbit);  // a failure inside the stream reaches us
-              os << a;
-              return os.str();
-          },
-          dumps(a));
-    sweep("BigInt text constructor" + w, [&] { return dump(BigInt(n, text.c_str())); }, dumps(text));
+    sweep("BigInt text out" + w, [&] { return support::text(a); }, dumps(a));
+    sweep("BigInt text constructor" + w, [&] { return snapshot(BigInt(n, text.c_str())); }, dumps(text));
     BigInt target(n, 12345);
     sweep("BigInt stream input" + w,
           [&] {
@@ -417,6 +389,32 @@ TEST_P(AllocInt, Text)
           dumps(a, narrow), [&] { narrow = 99; });
 }
 
+// The programmer's interface: compound assignment leaves its target as it was,
+// the conversions and to_string release what they made.
+TEST_P(AllocInt, Interface)
+{
+    const int n = GetParam();
+    const BigInt a = wide_int(n, 5), c = wide_int(n, 6);
+    const std::string w = " at width " + std::to_string(n);
+    BigInt target(a);
+    sweep("BigInt target *= c" + w,
+          [&] {
+              target *= c;
+              return std::string();  // the target itself is compared
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigInt target -= 3" + w,
+          [&] {
+              target -= 3;
+              return std::string();
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigInt to_string, -a, abs" + w, [&] { return to_string(a) + snapshot(-a) + snapshot(abs(a)); }, dumps(a));
+    sweep("BigInt to double" + w, [&] { return std::to_string(static_cast<double>(a >> (8 * n - 80))); }, dumps(a));
+    const BigFP x(n + 8, a);
+    sweep("BigInt from a BigFP" + w, [&] { return snapshot(BigInt(n + 1, x)); }, dumps(x));
+}
+
 INSTANTIATE_TEST_SUITE_P(HeapWidths, AllocInt, ::testing::Values(72, 256));
 
 // ---- BigFP -------------------------------------------------------------------------
@@ -428,16 +426,16 @@ TEST(AllocFP, Arithmetic)
     const int w = kFPWidth;
     const BigFP a(w, "3.14159265358979323846264338327950288419716939937510e7");
     const BigFP b(w, "-2.71828182845904523536028747135266249775724709369995e-3");
-    sweep("BigFP a + b", [&] { return dump(a + b); }, dumps(a, b));
-    sweep("BigFP a - b", [&] { return dump(a - b); }, dumps(a, b));
-    sweep("BigFP a * b", [&] { return dump(a * b); }, dumps(a, b));
-    sweep("BigFP a / b", [&] { return dump(a / b); }, dumps(a, b));
-    sweep("BigFP a + 2.5, 2.5 * a", [&] { return dump(a + 2.5) + dump(2.5 * a); }, dumps(a));
+    sweep("BigFP a + b", [&] { return snapshot(a + b); }, dumps(a, b));
+    sweep("BigFP a - b", [&] { return snapshot(a - b); }, dumps(a, b));
+    sweep("BigFP a * b", [&] { return snapshot(a * b); }, dumps(a, b));
+    sweep("BigFP a / b", [&] { return snapshot(a / b); }, dumps(a, b));
+    sweep("BigFP a + 2.5, 2.5 * a", [&] { return snapshot(a + 2.5) + snapshot(2.5 * a); }, dumps(a));
     sweep("BigFP a < b, a == 1.0", [&] { return std::to_string(a < b) + std::to_string(a == 1.0); }, dumps(a, b));
-    sweep("BigFP inv", [&] { return dump(inv(a)); }, dumps(a));
-    sweep("BigFP sqrt", [&] { return dump(sqrt(a)); }, dumps(a));
-    sweep("BigFP pow(a, 7)", [&] { return dump(pow(a, 7)); }, dumps(a));
-    sweep("BigFP pow(b, -3)", [&] { return dump(pow(b, -3)); }, dumps(b));
+    sweep("BigFP inv", [&] { return snapshot(inv(a)); }, dumps(a));
+    sweep("BigFP sqrt", [&] { return snapshot(sqrt(a)); }, dumps(a));
+    sweep("BigFP pow(a, 7)", [&] { return snapshot(pow(a, 7)); }, dumps(a));
+    sweep("BigFP pow(b, -3)", [&] { return snapshot(pow(b, -3)); }, dumps(b));
     sweep("BigFP trunc", [&] { return std::to_string(trunc(a)); }, dumps(a));
 }
 
@@ -446,14 +444,14 @@ TEST(AllocFP, Functions)
     const int w = kFPWidth;
     const BigFP x(w, "0.7853981633974483096156608458198757210492923498437764552437361480");
     const BigFP big(w, "1.5e300");
-    sweep("BigFP exp", [&] { return dump(exp(x)); }, dumps(x));
-    sweep("BigFP exp of a negative", [&] { return dump(exp(0.0 - x)); }, dumps(x));
-    sweep("BigFP log", [&] { return dump(log(x)); }, dumps(x));
-    sweep("BigFP log of 1.5e300", [&] { return dump(log(big)); }, dumps(big));
-    sweep("BigFP pow(x, 0.3)", [&] { return dump(pow(x, 0.3)); }, dumps(x));
+    sweep("BigFP exp", [&] { return snapshot(exp(x)); }, dumps(x));
+    sweep("BigFP exp of a negative", [&] { return snapshot(exp(0.0 - x)); }, dumps(x));
+    sweep("BigFP log", [&] { return snapshot(log(x)); }, dumps(x));
+    sweep("BigFP log of 1.5e300", [&] { return snapshot(log(big)); }, dumps(big));
+    sweep("BigFP pow(x, 0.3)", [&] { return snapshot(pow(x, 0.3)); }, dumps(x));
     // sin at this width computes pi by Gauss-Legendre: about 1.7 million
     // allocations a run, so fewer samples.
-    sweep("BigFP sin", [&] { return dump(sin(x)); }, dumps(x), nullptr, 200, 60);
+    sweep("BigFP sin", [&] { return snapshot(sin(x)); }, dumps(x), nullptr, 200, 60);
 }
 
 TEST(AllocFP, Text)
@@ -464,17 +462,10 @@ TEST(AllocFP, Text)
     os0 << a;
     const std::string text = os0.str();  // with an exponent
     const std::string plain = "-123456789012345678901234567890.123456789";
-    sweep("BigFP text out",
-          [&] {
-              std::ostringstream os;
-              os.exceptions(std::ios::badbit);
-              os << a;
-              return os.str();
-          },
-          dumps(a));
-    sweep("BigFP Dump", [&] { return dump_text(a); }, dumps(a));
-    sweep("BigFP text constructor, exponent", [&] { return dump(BigFP(w, text.c_str())); }, dumps(text));
-    sweep("BigFP text constructor, no exponent", [&] { return dump(BigFP(w, plain.c_str())); }, dumps(plain));
+    sweep("BigFP text out", [&] { return support::text(a); }, dumps(a));
+    sweep("BigFP Dump", [&] { return support::dump(a); }, dumps(a));
+    sweep("BigFP text constructor, exponent", [&] { return snapshot(BigFP(w, text.c_str())); }, dumps(text));
+    sweep("BigFP text constructor, no exponent", [&] { return snapshot(BigFP(w, plain.c_str())); }, dumps(plain));
     BigFP target(w, 0.5);
     const BigFP half(w, 0.5);
     sweep("BigFP stream input",
@@ -485,6 +476,47 @@ TEST(AllocFP, Text)
               return std::string();  // the target itself is compared
           },
           dumps(target), [&] { target = half; });
+}
+
+TEST(AllocFP, Interface)
+{
+    const int w = kFPWidth;
+    const BigFP a(w, "-1.23456789012345678901234567890123456789e-45");
+    const BigFP b(w, "2.718281828459045235360287471352662497757247093699959574966967");
+    BigFP target(a);
+    sweep("BigFP target *= b",
+          [&] {
+              target *= b;
+              return std::string();  // the target itself is compared
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigFP target += 1.5",
+          [&] {
+              target += 1.5;
+              return std::string();
+          },
+          dumps(target), [&] { target = a; });
+    sweep("BigFP to_string(a, 60)", [&] { return to_string(a, 60); }, dumps(a));
+    sweep("BigFP to_string(b, 2000)", [&] { return to_string(b, 2000); }, dumps(b), nullptr, 200, 100);
+    // The stream's own storage (the digit count, a buffer that holds the text)
+    // is made before the sweep, so that every run allocates alike.
+    std::ostringstream os;
+    os << setdigits(max_digits10(w)) << b;
+    sweep("BigFP stream out with setdigits",
+          [&] {
+              os.str("");
+              os.exceptions(std::ios::badbit);
+              os << b;
+              return os.str();
+          },
+          dumps(b));
+    sweep("BigFP to double, long long, BigInt",
+          [&] {
+              const BigFP big = b * 1e30;
+              return std::to_string(static_cast<double>(a)) + std::to_string(static_cast<long long>(b)) +
+                     snapshot(BigInt(20, big));
+          },
+          dumps(a, b));
 }
 
 TEST(AllocFP, AssignmentAcrossWidths)
@@ -503,7 +535,7 @@ TEST(AllocFP, AssignmentAcrossWidths)
     sweep("BigFP copy and double assignment", [&] {
         BigFP c(a);
         c = 1.0e-300;
-        return dump(c);
+        return snapshot(c);
     }, dumps(a));
 }
 

@@ -4,27 +4,29 @@
 // expectations here are exact fields (sign, mantissa M, exponent), not
 // tolerances. Two references are used:
 //
-//   - Ref, a model of the same algorithms over GMP integers: the mantissa is
-//     an mpz_class, the biased exponent a 64-bit integer without range limit.
-//     It shares no code with the library; each model function follows the
-//     rule written above it (the headroom shift of a + b, the upper half of a
-//     product, the fixed refinement steps of a / b, and so on).
+//   - the exact model of the kernels (support/model.h): the same algorithms
+//     over GMP integers, the mantissa an mpz_class, the biased exponent a
+//     64-bit integer without range limit. It shares no code with the library.
 //   - exact rationals (mpq_class), which show where a rule promises an exact
 //     result, and measure the error where it does not (division, square root,
 //     decimal output).
 //
-// Random operands are built from exact decimal text: M * 2^E equals
-// (M * 5^k) * 10^-k for E = -k, and text with an exponent reads to the nearest
-// value, so "<M*5^k>E-<k>" gives exactly M * 2^E (checked for every operand).
+// Operands are built from their exact parts, ldexp(BigFP(w, M), E), and
+// their fields checked, so that no arithmetic table rests on the decimal
+// reader; FPDifferential.ExactDecimalText reads the same operands from their
+// exact decimal text.
 
-#include "FP.h"
-#include "Int.h"
+#include "support/assertions.h"
+#include "support/model.h"
+#include "support/random.h"
+#include "support/scale.h"
+#include "support/text.h"
+#ifdef BIGFP_HAVE_MPFR
+#include "support/mpfr_bridge.h"
+#endif
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
-#ifdef BIGFP_HAVE_MPFR
-#include <mpfr.h>
-#endif
 
 #include <cfloat>
 #include <climits>
@@ -35,7 +37,6 @@
 #include <iomanip>
 #include <limits>
 #include <map>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,30 +44,7 @@
 
 namespace {
 
-using i64 = long long;
-constexpr i64 kBias = FP_BIAS;
-
-int mbits(int w) { return 8 * (w - 4); }
-
-long bitlen(const mpz_class& m) { return m == 0 ? 0 : static_cast<long>(mpz_sizeinbase(m.get_mpz_t(), 2)); }
-
-mpz_class shl(const mpz_class& m, i64 k)
-{
-    mpz_class r;
-    mpz_mul_2exp(r.get_mpz_t(), m.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
-    return r;
-}
-
-// floor(m / 2^k) for m >= 0, k >= 0 (any size).
-mpz_class shr(const mpz_class& m, i64 k)
-{
-    if (k >= bitlen(m)) return 0;
-    mpz_class r;
-    mpz_fdiv_q_2exp(r.get_mpz_t(), m.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
-    return r;
-}
-
-mpz_class pow2(i64 k) { return shl(mpz_class(1), k); }
+using namespace support;
 
 mpz_class pow5(unsigned long k)
 {
@@ -80,383 +58,6 @@ mpz_class pow10z(unsigned long k)
     mpz_class r;
     mpz_ui_pow_ui(r.get_mpz_t(), 10, k);
     return r;
-}
-
-// m * 2^k as a rational, k of either sign.
-mpq_class scale2(const mpq_class& m, i64 k)
-{
-    mpq_class r(m);
-    if (k >= 0)
-        mpq_mul_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(k));
-    else
-        mpq_div_2exp(r.get_mpq_t(), r.get_mpq_t(), static_cast<mp_bitcnt_t>(-k));
-    return r;
-}
-
-mpz_class floor_q(const mpq_class& q)
-{
-    mpz_class r;
-    mpz_fdiv_q(r.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-    return r;
-}
-
-std::string hex(const mpz_class& m) { return "0x" + m.get_str(16); }
-
-// ---------------------------------------------------------------------------
-// The model.
-
-// (-1)^s * M * 2^(e - FP_BIAS) at width w; zero is s = 0, M = 0, e = 0.
-struct Ref {
-    int w = 16;
-    int s = 0;
-    mpz_class M = 0;
-    i64 e = 0;
-};
-
-bool is_zero(const Ref& r) { return r.M == 0; }
-
-Ref ref_zero(int w) { return Ref{w, 0, 0, 0}; }
-
-Ref ref_abs(Ref r)
-{
-    r.s = 0;
-    return r;
-}
-
-void ref_flip(Ref& r)
-{
-    if (!is_zero(r)) r.s ^= 1;
-}
-
-std::string show(const Ref& r)
-{
-    std::ostringstream os;
-    if (is_zero(r) && r.e == 0 && r.s == 0)
-        os << "0";
-    else
-        os << (r.s ? "-" : "") << hex(r.M) << "*2^" << (r.e - kBias);
-    os << " [w" << r.w << "]";
-    return os.str();
-}
-
-// Normal form: the mantissa is shifted left until its top bits are 01; a
-// zero mantissa gives +0. Nothing in the model ever needs a right shift.
-void ref_normalise(Ref& r)
-{
-    if (r.M == 0) {
-        r.s = 0;
-        r.e = 0;
-        return;
-    }
-    const int n = mbits(r.w);
-    const long L = n - bitlen(r.M);
-    if (L < 1) {
-        ADD_FAILURE() << "model: mantissa " << hex(r.M) << " has no headroom at width " << r.w;
-        return;
-    }
-    if (L >= 2) {
-        r.M = shl(r.M, L - 1);
-        r.e -= L - 1;
-    }
-}
-
-// The exactly representable value (-1)^s * N * 2^E2.
-Ref ref_exact(int w, int s, const mpz_class& N, i64 E2)
-{
-    Ref r{w, s, N, kBias + E2};
-    if (N == 0) return ref_zero(w);
-    const int n = mbits(w);
-    const long b = bitlen(N);
-    if (b > n - 1) {
-        r.M = shr(N, b - (n - 1));
-        r.e += b - (n - 1);
-        if (shl(r.M, b - (n - 1)) != N) ADD_FAILURE() << "model: " << N.get_str() << " not exact at width " << w;
-    }
-    ref_normalise(r);
-    return r;
-}
-
-Ref ref_int(int w, long long x) { return ref_exact(w, x < 0, mpz_class(std::to_string(x < 0 ? -x : x)), 0); }
-
-// BigFP(w, d): k = trunc(ln a / ln 2 + 3), e = 8w - 32 - k, mantissa
-// floor(a * 2^e) taken from the exact rational value of the double,
-// exponent FP_BIAS - e, then normalised.
-Ref ref_double(int w, double d)
-{
-    if (d == 0.0) return ref_zero(w);
-    const double a = std::fabs(d);
-    const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
-    const i64 e = 8 * i64{w} - k - 32;
-    Ref r{w, d < 0 ? 1 : 0, floor_q(scale2(mpq_class(a), e)), kBias - e};
-    ref_normalise(r);
-    return r;
-}
-
-Ref ref_sub(const Ref& a, const Ref& b);
-
-// a + b: sign cases delegate to the magnitude kernels. The addition kernel
-// shifts both mantissas right for headroom, the smaller-exponent one by d + 1
-// bits, adds, takes the larger exponent + 1 and normalises.
-Ref ref_add(const Ref& a, const Ref& b)
-{
-    if (is_zero(a)) return b;
-    if (is_zero(b)) return a;
-    if (!a.s && b.s) return ref_sub(a, ref_abs(b));
-    if (a.s && !b.s) return ref_sub(b, ref_abs(a));
-    if (a.s && b.s) {
-        Ref r = ref_add(ref_abs(a), ref_abs(b));
-        ref_flip(r);
-        return r;
-    }
-    Ref r{a.w, 0, 0, 0};
-    if (a.e >= b.e) {
-        r.M = shr(a.M, 1) + shr(b.M, a.e - b.e + 1);
-        r.e = a.e + 1;
-    } else {
-        r.M = shr(a.M, b.e - a.e + 1) + shr(b.M, 1);
-        r.e = b.e + 1;
-    }
-    ref_normalise(r);
-    return r;
-}
-
-// a - b: the subtraction kernel truncates the smaller-exponent operand by d
-// bits, keeps the larger exponent, negates a negative difference.
-Ref ref_sub(const Ref& a, const Ref& b)
-{
-    if (is_zero(a)) {
-        Ref r = b;
-        ref_flip(r);
-        return r;
-    }
-    if (is_zero(b)) return a;
-    if (!a.s && b.s) return ref_add(a, ref_abs(b));
-    if (a.s && !b.s) {
-        Ref r = ref_add(b, ref_abs(a));
-        ref_flip(r);
-        return r;
-    }
-    if (a.s && b.s) {
-        Ref r = ref_sub(ref_abs(a), ref_abs(b));
-        ref_flip(r);
-        return r;
-    }
-    Ref r{a.w, 0, 0, 0};
-    if (a.e >= b.e) {
-        r.M = a.M - shr(b.M, a.e - b.e);
-        r.e = a.e;
-    } else {
-        r.M = shr(a.M, b.e - a.e) - b.M;
-        r.e = b.e;
-    }
-    if (r.M < 0) {
-        r.M = -r.M;
-        r.s = 1;
-    }
-    ref_normalise(r);
-    return r;
-}
-
-// a * b: floor(Ma * Mb / 2^n), exponent sum + n, sign xor, normalised.
-Ref ref_mul(const Ref& a, const Ref& b)
-{
-    if (is_zero(a) || is_zero(b)) return ref_zero(a.w);
-    const int n = mbits(a.w);
-    Ref r{a.w, a.s ^ b.s, shr(a.M * b.M, n), a.e + b.e + n - kBias};
-    ref_normalise(r);
-    return r;
-}
-
-unsigned long high_long(const Ref& r) { return shr(r.M, mbits(r.w) - 32).get_ui(); }
-
-// a / b: at most w/4 - 1 steps of rem = a - q*b; stop when rem is zero or more
-// than n binary orders below a; s = the double HighLong(rem) / HighLong(b) at
-// this width, scaled by rem's exponent minus b's; q = q + s or q - s.
-Ref ref_div(const Ref& a, const Ref& b)
-{
-    if (is_zero(a)) return ref_zero(a.w);
-    const int w = a.w;
-    const std::uint32_t n = static_cast<std::uint32_t>(mbits(w));
-    Ref q = ref_zero(w);
-    for (int i = 0; i < w / 4 - 1; ++i) {
-        const Ref rem = ref_sub(a, ref_mul(q, b));
-        if (is_zero(rem) || static_cast<std::uint32_t>(a.e - rem.e) > n) break;
-        const double t = static_cast<double>(high_long(rem)) / static_cast<double>(high_long(b));
-        Ref s = ref_double(w, t);
-        s.e += rem.e - b.e;
-        q = rem.s == b.s ? ref_add(q, s) : ref_sub(q, s);
-    }
-    return q;
-}
-
-// Exact order from the fields of normal values: sign, then exponent, then mantissa.
-int ref_cmp(const Ref& a, const Ref& b)
-{
-    if (a.s != b.s) return a.s ? -1 : 1;
-    int c = 0;
-    if (is_zero(a) || is_zero(b))
-        c = is_zero(a) ? (is_zero(b) ? 0 : -1) : 1;
-    else if (a.e != b.e)
-        c = a.e < b.e ? -1 : 1;
-    else
-        c = a.M < b.M ? -1 : (a.M > b.M ? 1 : 0);
-    return a.s ? -c : c;
-}
-
-// x^n by recursive squaring; n < 0 is 1.0 / x^-n.
-Ref ref_pow(const Ref& x, i64 n)
-{
-    if (n < 0) return ref_div(ref_double(x.w, 1.0), ref_pow(x, -n));
-    if (n == 0) return ref_double(x.w, 1.0);
-    if (n == 1) return x;
-    if (n == 2) return ref_mul(x, x);
-    if (n % 2 == 1) return ref_mul(x, ref_pow(x, n - 1));
-    const Ref t = ref_pow(x, n / 2);
-    return ref_mul(t, t);
-}
-
-// 1 / x: floor(2^(2n-4) / M), exponent 2 FP_BIAS - e - (2n - 4), normalised.
-Ref ref_inv(const Ref& x)
-{
-    const int n = mbits(x.w);
-    Ref r{x.w, x.s, pow2(2 * n - 4) / x.M, 2 * kBias - x.e - (2 * n - 4)};
-    ref_normalise(r);
-    return r;
-}
-
-// Newton: seed = x's mantissa with exponent FP_BIAS + trunc(E/2) - n/2, then
-// w/2 steps of y = (y + x/y) / 2.0.
-Ref ref_sqrt(const Ref& x)
-{
-    if (is_zero(x)) return ref_zero(x.w);
-    Ref y = x;
-    y.e = kBias + (x.e - kBias) / 2 - mbits(x.w) / 2;
-    const Ref two = ref_double(x.w, 2.0);
-    for (int i = 0; i < x.w / 2; ++i) y = ref_div(ref_add(y, ref_div(x, y)), two);
-    return y;
-}
-
-// trunc: the mantissa shifted by the unbiased exponent, low 32 bits, negated
-// modulo 2^32 when negative.
-int ref_trunc(const Ref& x)
-{
-    if (is_zero(x)) return 0;
-    const i64 E = x.e - kBias;
-    const mpz_class i = E >= 0 ? shl(x.M, E) : shr(x.M, -E);
-    const mpz_class low = i & mpz_class(0xFFFFFFFFul);
-    std::uint32_t v = static_cast<std::uint32_t>(low.get_ui());
-    if (x.s) v = 0u - v;
-    return static_cast<int>(v);
-}
-
-const double kPow10[10] = {1.0, 10.0, 100.0, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-
-// Decimal output: estimate n, scale into [0.1, 1) (one correction against the
-// double 0.1), 2(w-4) digits by t = 10t, d = #{j in 1..9: t >= j}, t = t - d;
-// the last digit rounds the one before it; carry; trailing zeros removed.
-std::string ref_text(const Ref& x)
-{
-    if (x.s) return "-" + ref_text(ref_sub(ref_zero(x.w), x));
-    if (is_zero(x)) return "0.0E0";
-    const int w = x.w;
-    const i64 e = 8 * i64{w} - 32 + (x.e - kBias);
-    int n = static_cast<int>(static_cast<double>(e) * std::log10(2.0) + 1.0);
-    Ref t;
-    if (n >= 0 && n <= 9)
-        t = ref_div(x, ref_double(w, kPow10[n]));
-    else if (n >= -9 && n <= -1)
-        t = ref_mul(ref_double(w, kPow10[-n]), x);
-    else
-        t = ref_mul(ref_pow(ref_double(w, 10.0), -i64{n}), x);
-    const Ref ten = ref_double(w, 10.0);
-    if (ref_cmp(t, ref_double(w, 0.1)) < 0) {
-        t = ref_mul(ten, t);
-        --n;
-    }
-    const int k = 2 * (w - 4);
-    std::vector<int> dig(static_cast<std::size_t>(k));
-    for (int i = 0; i < k; ++i) {
-        t = ref_mul(ten, t);
-        int d = 0;
-        while (d < 9 && ref_cmp(t, ref_double(w, d + 1.0)) >= 0) ++d;
-        t = ref_add(ref_double(w, -static_cast<double>(d)), t);
-        dig[static_cast<std::size_t>(i)] = d;
-    }
-    if (dig[static_cast<std::size_t>(k - 1)] >= 5) dig[static_cast<std::size_t>(k - 2)] += 1;
-    for (int r = k - 2; r >= 1; --r) {
-        if (dig[static_cast<std::size_t>(r)] > 9) {
-            dig[static_cast<std::size_t>(r)] -= 10;
-            dig[static_cast<std::size_t>(r - 1)] += 1;
-        }
-    }
-    int kept = k - 1;
-    if (dig[0] > 9) {
-        dig[0] = 1;
-        kept = 1;
-        ++n;
-    }
-    while (kept > 1 && dig[static_cast<std::size_t>(kept - 1)] == 0) --kept;
-    std::string out = "0.";
-    for (int i = 0; i < kept; ++i) out += static_cast<char>('0' + dig[static_cast<std::size_t>(i)]);
-    return out + "E" + std::to_string(n);
-}
-
-// Text without an exponent: a = 10.0*a + digit for every digit, s = 10.0*s
-// for every fraction digit, then a / s, then 0.0 - a when negative.
-Ref ref_read_plain(int w, const std::string& text)
-{
-    Ref a = ref_zero(w), s = ref_double(w, 1.0);
-    const Ref ten = ref_double(w, 10.0);
-    bool fraction = false, neg = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            a = ref_add(ref_double(w, c - '0'), ref_mul(ten, a));
-            if (fraction) s = ref_mul(ten, s);
-        } else if (c == '.') {
-            fraction = true;
-        } else if (c == '-') {
-            neg = true;
-        }
-    }
-    a = ref_div(a, s);
-    return neg ? ref_sub(ref_zero(w), a) : a;
-}
-
-// ---------------------------------------------------------------------------
-// Exact values.
-
-mpq_class value(const Ref& r)
-{
-    if (is_zero(r)) return 0;
-    mpq_class v = scale2(mpq_class(r.M), r.e - kBias);
-    return r.s ? mpq_class(-v) : v;
-}
-
-// floor(log2 |v|) for v != 0.
-i64 floor_log2(const mpq_class& v)
-{
-    const mpq_class a = abs(v);
-    i64 k = bitlen(a.get_num()) - bitlen(a.get_den());
-    if (scale2(mpq_class(1), k) > a) --k;
-    return k;
-}
-
-// The value of the width nearest to v, ties to the even mantissa (the
-// exponent is not range-checked).
-Ref ref_nearest(int w, const mpq_class& v)
-{
-    if (v == 0) return ref_zero(w);
-    const int n = mbits(w);
-    i64 E = floor_log2(v) - (n - 2);
-    const mpq_class scaled = scale2(abs(v), -E);
-    mpz_class M = floor_q(scaled);
-    const mpq_class frac = scaled - mpq_class(M);
-    if (frac > mpq_class(1, 2) || (frac == mpq_class(1, 2) && mpz_odd_p(M.get_mpz_t()))) M += 1;
-    if (M == pow2(n - 1)) {
-        M = pow2(n - 2);
-        ++E;
-    }
-    return Ref{w, v < 0 ? 1 : 0, M, kBias + E};
 }
 
 // The exact value of decimal text [+-]?digits[.digits][(e|E)[+-]digits].
@@ -487,59 +88,6 @@ mpq_class decimal_value(const std::string& s)
     return neg ? mpq_class(-v) : v;
 }
 
-// ---------------------------------------------------------------------------
-// Library values.
-
-mpz_class mantissa_of(const BigFP& x)
-{
-    const BigInt& m = x.GetMantissa();
-    mpz_class r = 0;
-    for (int i = m.GetSize() - 1; i >= 0; --i) {
-        r <<= 8;
-        r += static_cast<unsigned long>(m.GetDigit(i));
-    }
-    return r;
-}
-
-Ref ref_of(const BigFP& x) { return Ref{x.GetWidth(), x.GetSign(), mantissa_of(x), x.GetExponent()}; }
-
-::testing::AssertionResult IsNormal(const BigFP& x)
-{
-    const Ref r = ref_of(x);
-    const int n = mbits(r.w);
-    if (x.GetMantissa().GetSize() != r.w - 4)
-        return ::testing::AssertionFailure() << "mantissa of the wrong width: " << show(r);
-    if (r.e == 0) {
-        if (r.M == 0 && r.s == 0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "zero exponent with non-zero fields: " << show(r);
-    }
-    if (r.s != 0 && r.s != 1) return ::testing::AssertionFailure() << "sign field " << r.s;
-    if (r.M < pow2(n - 2) || r.M >= pow2(n - 1)) return ::testing::AssertionFailure() << "not normal: " << show(r);
-    if (r.e < 1) return ::testing::AssertionFailure() << "biased exponent below 1: " << show(r);
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult Same(const BigFP& x, const Ref& want)
-{
-    const Ref got = ref_of(x);
-    if (got.w == want.w && got.s == want.s && got.M == want.M && got.e == want.e) return IsNormal(x);
-    return ::testing::AssertionFailure() << "got " << show(got) << ", want " << show(want);
-}
-
-std::string text(const BigFP& x)
-{
-    std::ostringstream os;
-    os << x;
-    return os.str();
-}
-
-std::string dump(const BigFP& x)
-{
-    std::ostringstream os;
-    x.Dump(os);
-    return os.str();
-}
-
 // Exact decimal text of (-1)^sign * M * 2^E.
 std::string exact_text(int sign, const mpz_class& M, i64 E)
 {
@@ -548,13 +96,13 @@ std::string exact_text(int sign, const mpz_class& M, i64 E)
     return t + mpz_class(M * pow5(static_cast<unsigned long>(-E))).get_str() + "E-" + std::to_string(-E);
 }
 
-// (-1)^sign * M * 2^E with a normal M, read from its exact text. The fields
-// are checked: the whole differential test rests on this construction.
+// (-1)^sign * M * 2^E with a normal M, made from its parts. The fields are
+// checked: every table below rests on this construction.
 BigFP build(int w, int sign, const mpz_class& M, i64 E)
 {
-    const std::string t = exact_text(sign, M, E);
-    BigFP x(w, t.c_str());
-    EXPECT_TRUE(Same(x, Ref{w, sign, M, kBias + E})) << "reading " << t.substr(0, 60) << "...";
+    const BigFP x = make_fp(w, sign, M, E);
+    EXPECT_TRUE(Same(x, Ref{w, sign, M, kBias + E})) << "ldexp(BigFP(" << w << ", " << (sign ? "-" : "") << hex(M)
+                                                     << "), " << E << ")";
     return x;
 }
 
@@ -579,28 +127,15 @@ void record_worst(const std::string& what, const std::map<int, double>& worst)
 // ---------------------------------------------------------------------------
 // Random operands.
 
-struct Rng {
-    std::mt19937_64 g;
-    explicit Rng(std::uint64_t seed) : g(seed) {}
-    std::uint64_t below(std::uint64_t n) { return g() % n; }
-    bool coin() { return (g() & 1) != 0; }
-};
-
 // A normal mantissa of n bits (top bits 01), biased toward long runs of equal
 // bits, powers of two, all ones, and sparse patterns.
 mpz_class random_mantissa(Rng& r, int n)
 {
     mpz_class M = pow2(n - 2);
     switch (r.below(7)) {
-    case 0: {  // uniform
-        mpz_class low = 0;
-        for (int i = 0; i < n; i += 64) {
-            low <<= 64;
-            low += static_cast<unsigned long>(r.g());
-        }
-        M += low % pow2(n - 2);
+    case 0:  // uniform
+        M += r.uniform_bits(static_cast<unsigned long>(n - 2));
         break;
-    }
     case 1:
     case 2:
     case 3: {  // runs of equal bits, short or up to the whole width
@@ -659,8 +194,10 @@ struct WidthRun {
 };
 
 // Widths 16 and 32 carry the weight; 8 (32-bit mantissa, the narrowest) and
-// 24 a few, and 100, whose 96-byte mantissa lives on the heap.
-const WidthRun kRuns[] = {{16, 2000}, {32, 1000}, {8, 400}, {24, 400}, {100, 40}};
+// 24 a few, and 100, whose 96-byte mantissa lives on the heap. The counts
+// are those of BIGFP_TEST_SCALE = 1.
+const WidthRun kRuns[] = {{16, scaled(2000)}, {32, scaled(1000)}, {8, scaled(400)}, {24, scaled(400)},
+                          {100, scaled(40)}};
 
 // Bound of the division's error in ulps: the w/4 - 1 steps give about 30 bits
 // each of the n - 1 bits of the quotient; twice 2^(n - 1 - 30 (w/4 - 1)).
@@ -837,7 +374,8 @@ TEST(FPRepresentation, CopyAndAssignSameWidth)
     BigFP y(16, 7);
     y = x;
     EXPECT_TRUE(Same(y, ref_of(x)));
-    y = y;  // self-assignment keeps the value
+    const BigFP& alias = y;
+    y = alias;  // self-assignment keeps the value
     EXPECT_TRUE(Same(y, ref_of(x)));
     y = -3.5;
     EXPECT_TRUE(Same(y, ref_double(16, -3.5)));
@@ -869,11 +407,9 @@ TEST(FPRepresentation, AssignAcrossWidths)
         const BigFP src = build(row.from, row.sign, row.M, row.E);
         BigFP dst(row.to, 1);
         dst = src;
-        const int dw = 8 * (row.to - row.from);
-        const Ref want = dw >= 0 ? Ref{row.to, row.sign, shl(row.M, dw), kBias + row.E - dw}
-                                 : Ref{row.to, row.sign, shr(row.M, -dw), kBias + row.E - dw};
+        const Ref want = ref_assign(Ref{row.from, row.sign, row.M, kBias + row.E}, row.to);
         EXPECT_TRUE(Same(dst, want));
-        if (dw >= 0) {
+        if (row.to >= row.from) {
             EXPECT_EQ(value(ref_of(dst)), value(ref_of(src)));
         }
         EXPECT_LE(abs(value(ref_of(dst))), abs(value(ref_of(src))));
@@ -1214,18 +750,8 @@ TEST(FPCompare, Table)
         SCOPED_TRACE(std::string(row.name) + " (" + row.branch + ")");
         const BigFP a = build(row.a), b = build(row.b);
         const int o = row.order;
-        EXPECT_EQ(a == b, o == 0);
-        EXPECT_EQ(a != b, o != 0);
-        EXPECT_EQ(a < b, o < 0);
-        EXPECT_EQ(a > b, o > 0);
-        EXPECT_EQ(a <= b, o <= 0);
-        EXPECT_EQ(a >= b, o >= 0);
-        EXPECT_EQ(b == a, o == 0);
-        EXPECT_EQ(b != a, o != 0);
-        EXPECT_EQ(b < a, o > 0);
-        EXPECT_EQ(b > a, o < 0);
-        EXPECT_EQ(b <= a, o >= 0);
-        EXPECT_EQ(b >= a, o <= 0);
+        EXPECT_TRUE(Ordered(a, b, o));
+        EXPECT_TRUE(Ordered(b, a, -o));
     }
 }
 
@@ -1275,18 +801,8 @@ TEST(FPMixed, ConvertThenOperate)
             EXPECT_TRUE(Same(d / x, ref_div(rd, rx)));
             EXPECT_TRUE(Same(x / d, ref_div(rx, rd)));
             const int o = ref_cmp(rd, rx);
-            EXPECT_EQ(d < x, o < 0);
-            EXPECT_EQ(d > x, o > 0);
-            EXPECT_EQ(d <= x, o <= 0);
-            EXPECT_EQ(d >= x, o >= 0);
-            EXPECT_EQ(d == x, o == 0);
-            EXPECT_EQ(d != x, o != 0);
-            EXPECT_EQ(x < d, o > 0);
-            EXPECT_EQ(x > d, o < 0);
-            EXPECT_EQ(x <= d, o >= 0);
-            EXPECT_EQ(x >= d, o <= 0);
-            EXPECT_EQ(x == d, o == 0);
-            EXPECT_EQ(x != d, o != 0);
+            EXPECT_TRUE(Ordered(d, x, o));
+            EXPECT_TRUE(Ordered(x, d, -o));
         }
     }
     // 3.0 - 5.0 through the mixed operator: (-5.0) + 3 = -2 exactly.
@@ -1463,18 +979,12 @@ TEST(FPTextOut, LargeExponents)
                 const std::size_t epos = t.find('E');
                 const long ndig = static_cast<long>(epos) - 2;
                 const long n10 = std::stol(t.substr(epos + 1));
-                mpfr_t xv, tv, unit;
-                mpfr_inits2(600, xv, tv, unit, static_cast<mpfr_ptr>(nullptr));
-                const Ref rx = ref_of(x);
-                mpfr_set_z(xv, rx.M.get_mpz_t(), MPFR_RNDN);
-                mpfr_mul_2si(xv, xv, static_cast<long>(rx.e - kBias), MPFR_RNDN);
-                mpfr_set_str(tv, t.c_str(), 10, MPFR_RNDN);
-                mpfr_set_str(unit, ("1E" + std::to_string(n10 - ndig)).c_str(), 10, MPFR_RNDN);
+                Mpfr xv(600), tv(600, t.c_str()), unit(600, ("1E" + std::to_string(n10 - ndig)).c_str());
+                to_mpfr(xv, x);
                 mpfr_sub(tv, tv, xv, MPFR_RNDN);
                 mpfr_abs(tv, tv, MPFR_RNDN);
                 mpfr_div(tv, tv, unit, MPFR_RNDN);
-                const double units = mpfr_get_d(tv, MPFR_RNDN);
-                mpfr_clears(xv, tv, unit, static_cast<mpfr_ptr>(nullptr));
+                const double units = tv.d();
                 worst[w] = std::max(worst[w], units);
                 if (w >= 16 && std::abs(k) <= 100000) {
                     EXPECT_LT(units, 1.0);
@@ -1956,11 +1466,6 @@ Pair random_pair(Rng& r, int w)
     return Pair{ra, rb, build(ra), build(rb)};
 }
 
-std::string seed_note(std::uint64_t seed, int w, int i)
-{
-    return "seed " + std::to_string(seed) + ", width " + std::to_string(w) + ", case " + std::to_string(i);
-}
-
 }  // namespace
 
 // BigFP(w, BigInt m): the integer's magnitude truncated toward zero to n - 1
@@ -1973,17 +1478,15 @@ TEST(FPDifferential, FromIntegerAndLdexp)
     Rng r(seed);
     for (int w : {8, 9, 16, 24, 32, 72}) {
         for (int iw : {4, 8, 11, 12, 16, 28, 40, 80}) {
-            for (int i = 0; i < 60; ++i) {
+            for (int i = 0; i < scaled(60); ++i) {
                 SCOPED_TRACE(seed_note(seed, w, i) + ", integer width " + std::to_string(iw));
                 const int bits = 1 + static_cast<int>(r.below(static_cast<std::uint64_t>(8 * iw - 1)));
-                mpz_class mag = 0;
-                for (int k = 0; k < bits; k += 64) mag = (mag << 64) + static_cast<unsigned long>(r.g());
-                mag = i == 0 ? pow2(8 * iw - 1) : mpz_class(mag % pow2(bits));
+                mpz_class mag = r.uniform_bits(static_cast<unsigned long>(bits));
+                if (i == 0) mag = pow2(8 * iw - 1);
                 const int s = i == 0 || r.coin() ? 1 : 0;
                 const mpz_class m = s ? mpz_class(-mag) : mag;
-                const BigInt bi(iw, m.get_str().c_str());
-                const BigFP x(w, bi);
-                const long b = bitlen(mag);
+                const BigFP x(w, make_int(iw, m));
+                const long b = bit_length(mag);
                 const long drop = b > mbits(w) - 1 ? b - (mbits(w) - 1) : 0;
                 const Ref want = mag == 0 ? ref_zero(w) : ref_exact(w, s, shr(mag, drop), drop);
                 ASSERT_TRUE(Same(x, want));
@@ -1998,6 +1501,62 @@ TEST(FPDifferential, FromIntegerAndLdexp)
     EXPECT_THROW(ldexp(BigFP(16, 1), INT_MAX), std::overflow_error);
     EXPECT_THROW(ldexp(BigFP(16, 1), INT_MIN), std::underflow_error);
     EXPECT_THROW(BigFP(7, BigInt(8, 1)), std::invalid_argument);
+}
+
+// Exact decimal text reads to exactly its value: the text of M * 2^E with
+// E < 0 is (M * 5^-E) * 10^E, and text with an exponent reads to the nearest
+// value. The operands are drawn as the tests below draw theirs: first
+// operands and second ones at every shift of the kernels from them, values
+// from 2^-300 to 2^300 and from about 10^-60 to 10^60 (one in four up to
+// 10^+-600); then the edge mantissas of the tables above at their exponents.
+TEST(FPDifferential, ExactDecimalText)
+{
+    for (const WidthRun& run : kRuns) {
+        const std::uint64_t seed = 0xE7A0000 + static_cast<std::uint64_t>(run.w);
+        Rng r(seed);
+        const int n = mbits(run.w);
+        for (int i = 0; i < 6 * run.count && failures() < kMaxFailures; ++i) {
+            i64 E = random_exponent(r, n);
+            switch (i % 6) {
+            case 0:
+            case 1:
+                break;
+            case 2:
+            case 3:
+                E += random_delta(r, n);
+                break;
+            case 4:
+                E = -(n - 2) - 300 + static_cast<i64>(r.below(601));
+                break;
+            default: {
+                const i64 span = r.below(4) == 0 ? 2000 : 200;
+                E = -(n - 2) - span + static_cast<i64>(r.below(2 * span + 1));
+                break;
+            }
+            }
+            const Ref want = random_ref(r, run.w, E);
+            const std::string t = exact_text(want.s, want.M, E);
+            SCOPED_TRACE(seed_note(seed, run.w, i) + ": " + show(want) + ", text " + t.substr(0, 60) + "...");
+            EXPECT_TRUE(Same(BigFP(run.w, t.c_str()), want));
+        }
+    }
+    for (int w : {8, 16, 24, 32, 100}) {
+        const int n = mbits(w);
+        const mpz_class low = pow2(n - 2), top = pow2(n - 1);
+        const mpz_class mantissas[] = {low, low + 1, low + 3, low + 4, 3 * pow2(n - 3), top - 1, top - 2, top - 3,
+                                       top - (n > 40 ? 12345678901L : 5L)};
+        const i64 exponents[] = {-(n - 2) - 300, -(n - 2) - 200, -(n - 1) - 10, -(n - 1), -(n - 2), -(n - 2) + 1,
+                                 -(n - 2) + 106, 7};
+        for (const mpz_class& M : mantissas) {
+            for (const i64 E : exponents) {
+                for (int sign : {0, 1}) {
+                    const std::string t = exact_text(sign, M, E);
+                    SCOPED_TRACE("width " + std::to_string(w) + ": " + t.substr(0, 60) + "...");
+                    EXPECT_TRUE(Same(BigFP(w, t.c_str()), Ref{w, sign, M, kBias + E}));
+                }
+            }
+        }
+    }
 }
 
 // Sums, differences and products follow the kernels bit for bit, in every
@@ -2079,12 +1638,7 @@ TEST(FPDifferential, Comparisons)
             const std::pair<const BigFP*, const BigFP*> cases[] = {{&p.a, &p.b}, {&p.b, &p.a}, {&p.a, &p.a}, {&p.a, &an}};
             for (const auto& [x, y] : cases) {
                 const int o = cmp(value(ref_of(*x)), value(ref_of(*y)));
-                EXPECT_EQ(*x == *y, o == 0);
-                EXPECT_EQ(*x != *y, o != 0);
-                EXPECT_EQ(*x < *y, o < 0);
-                EXPECT_EQ(*x > *y, o > 0);
-                EXPECT_EQ(*x <= *y, o <= 0);
-                EXPECT_EQ(*x >= *y, o >= 0);
+                EXPECT_TRUE(Ordered(*x, *y, o));
             }
         }
     }

@@ -4,8 +4,8 @@
 //   - exact cases, where the algorithm of a function fixes the bits of its
 //     result (a series of zero, a reduction identity, a loop that must match
 //     the recursion it replaces) or where an argument is outside the domain;
-//   - the elementary-function table of TstFP, computed here through the
-//     library at width 16 and compared as text;
+//   - the elementary-function table of TstFP (support/function_table.h),
+//     computed here through the library at width 16 and compared as text;
 //   - accuracy: the relative error of each function, in bits, against a
 //     reference computed at 600 bits (MPFR when it is found, otherwise a table
 //     of 80-digit values written below), over a spread of arguments at widths
@@ -13,20 +13,23 @@
 //     region has its own measured bound, written next to it.
 //
 // Environment:
-//   BIGFP_ACCURACY_CASES=n    cases per accuracy region (default 48, 16 in
-//                             sanitizer builds); the bounds were measured with
-//                             n = 1000.
+//   BIGFP_TEST_SCALE=f        48 f cases per accuracy region (support/scale.h);
+//                             the bounds were measured with 1000 cases
+//                             (f = 20.84).
 //   BIGFP_ACCURACY_REPORT=1   print the worst accuracy met in every region.
 
-#include "FP.h"
+#include "support/function_table.h"
+#include "support/model.h"
+#include "support/random.h"
+#include "support/scale.h"
+#include "support/text.h"
+#ifdef BIGFP_HAVE_MPFR
+#include "support/mpfr_bridge.h"
+#endif
 
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
-
-#ifdef BIGFP_HAVE_MPFR
-#include <mpfr.h>
-#endif
 
 #include <climits>
 #include <cmath>
@@ -35,7 +38,6 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -43,25 +45,9 @@
 
 namespace {
 
+using namespace support;
+
 // ---- Helpers -------------------------------------------------------------------
-
-std::string text(const BigFP& x)
-{
-    std::ostringstream os;
-    os << x;
-    return os.str();
-}
-
-// The exact value and width, for bit-for-bit comparisons that print readably.
-std::string bits(const BigFP& x)
-{
-    std::ostringstream os;
-    os << "w" << x.GetWidth() << " ";
-    x.Dump(os);
-    return os.str();
-}
-
-bool is_zero(const BigFP& x) { return x.GetExponent() == 0; }
 
 bool accuracy_report() { return std::getenv("BIGFP_ACCURACY_REPORT") != nullptr; }
 
@@ -100,22 +86,8 @@ BigFP log_recursive(const BigFP& x, const BigFP& l)
     return log_halving(x, l);
 }
 
-// The mantissa as a signed integer z, so that x = z * 2^(exponent - FP_BIAS).
-void to_mpz(const BigFP& x, mpz_t z)
-{
-    mpz_set_ui(z, 0);
-    const BigInt& m = x.GetMantissa();
-    for (int i = m.GetSize() - 1; i >= 0; --i) {
-        mpz_mul_2exp(z, z, 8);
-        mpz_add_ui(z, z, m.GetDigit(i));
-    }
-    if (x.GetSign()) mpz_neg(z, z);
-}
-
-long unbiased_exponent(const BigFP& x) { return static_cast<long>(x.GetExponent()) - FP_BIAS; }
-
 // Bits of relative accuracy, -log2 |got - ref| / |ref|, from an mpf reference
-// (GMP only, so it serves builds without MPFR). 1000 stands for "exact".
+// (GMP only, so it serves builds without MPFR); +infinity when exact.
 double accuracy_bits(const BigFP& got, const char* reference)
 {
     mpf_t ref, g, d;
@@ -123,19 +95,18 @@ double accuracy_bits(const BigFP& got, const char* reference)
     mpf_init2(g, 1200);
     mpf_init2(d, 1200);
     EXPECT_EQ(mpf_set_str(ref, reference, 10), 0) << reference;
-    mpz_t z;
-    mpz_init(z);
-    if (!is_zero(got)) {
-        to_mpz(got, z);
-        mpf_set_z(g, z);
-        const long e = unbiased_exponent(got);
+    const Ref r = ref_of(got);
+    if (!is_zero(r)) {
+        const mpz_class m = r.s ? mpz_class(-r.M) : r.M;
+        mpf_set_z(g, m.get_mpz_t());
+        const long e = static_cast<long>(r.e - kBias);
         if (e >= 0)
             mpf_mul_2exp(g, g, static_cast<mp_bitcnt_t>(e));
         else
             mpf_div_2exp(g, g, static_cast<mp_bitcnt_t>(-e));
     }
     mpf_sub(d, g, ref);
-    double result = 1000.0;
+    double result = HUGE_VAL;
     if (mpf_sgn(d) != 0) {
         mpf_div(d, d, ref);
         mpf_abs(d, d);
@@ -143,7 +114,6 @@ double accuracy_bits(const BigFP& got, const char* reference)
         const double m = mpf_get_d_2exp(&e2, d);
         result = -(static_cast<double>(e2) + std::log2(m));
     }
-    mpz_clear(z);
     mpf_clear(ref);
     mpf_clear(g);
     mpf_clear(d);
@@ -153,38 +123,11 @@ double accuracy_bits(const BigFP& got, const char* reference)
 #ifdef BIGFP_HAVE_MPFR
 constexpr mpfr_prec_t kRefBits = 600;
 
-void to_mpfr(const BigFP& x, mpfr_t out)
-{
-    mpz_t z;
-    mpz_init(z);
-    to_mpz(x, z);
-    mpfr_set_z(out, z, MPFR_RNDN);  // exact: out has more bits than any mantissa here
-    mpfr_mul_2si(out, out, unbiased_exponent(x), MPFR_RNDN);
-    mpz_clear(z);
-}
-
-double accuracy_bits(const BigFP& got, const mpfr_t ref)
-{
-    mpfr_t g, d;
-    mpfr_init2(g, 2 * kRefBits);
-    mpfr_init2(d, 2 * kRefBits);
-    to_mpfr(got, g);
-    mpfr_sub(d, g, ref, MPFR_RNDN);
-    double result = 1000.0;
-    if (!mpfr_zero_p(d)) {
-        mpfr_div(d, d, ref, MPFR_RNDN);
-        mpfr_abs(d, d, MPFR_RNDN);
-        mpfr_log2(d, d, MPFR_RNDN);
-        result = -mpfr_get_d(d, MPFR_RNDN);
-    }
-    mpfr_clear(g);
-    mpfr_clear(d);
-    return result;
-}
+double accuracy_bits(const BigFP& got, mpfr_srcptr ref) { return correct_bits(got, ref, 2 * kRefBits); }
 #endif
 
 // Accuracy bounds in bits, one per width. Each is the worst case of its region
-// over 1000 arguments (BIGFP_ACCURACY_CASES=1000), rounded down to a whole bit
+// over 1000 arguments (BIGFP_TEST_SCALE=20.84), rounded down to a whole bit
 // and lowered by one more; the measured figure stands next to it.
 struct Bound {
     double w16, w32;
@@ -276,47 +219,12 @@ constexpr Bound kTanNearPole{58, 184};
 
 // ---- The function table of TstFP -------------------------------------------------
 
-// Each value below is the text of the true function value written with 23
-// digits, the last one rounded (checked against MPFR: for these arguments the
-// width-16 results are good to about 26 digits).
-TEST(funcTable, MatchesTheProgramsTableAtWidth16)
+TEST(FuncTable, MatchesTheProgramsTableAtWidth16)
 {
-    using Fn = std::function<BigFP(const BigFP&)>;
-    struct Row {
-        const char* label;
-        Fn fn;
-        const char* at_2_5;
-        const char* at_25;
-    };
-    const std::vector<Row> rows = {
-        {"xx", [](const BigFP& x) { return x; }, "0.25E1", "0.25E2"},
-        {"sqrt(xx)", [](const BigFP& x) { return sqrt(x); }, "0.15811388300841896659994E1", "0.5E1"},
-        // 2.5^5 = 97.65625 and 25^5 = 9765625 are exact at width 16.
-        {"pow(xx,5)", [](const BigFP& x) { return pow(x, 5); }, "0.9765625E2", "0.9765625E7"},
-        // exp(0.5 ln 25) comes out a little below 5; the rounding of the
-        // 24th digit carries the 9s up to 0.5E1.
-        {"pow(xx,0.5)", [](const BigFP& x) { return pow(x, 0.5); }, "0.15811388300841896659994E1", "0.5E1"},
-        {"exp(xx)", [](const BigFP& x) { return exp(x); }, "0.1218249396070347343807E2",
-         "0.72004899337385872524161E11"},
-        {"log(xx)", [](const BigFP& x) { return log(x); }, "0.91629073187415506518353E0",
-         "0.32188758248682007492015E1"},
-        {"cos(xx)", [](const BigFP& x) { return cos(x); }, "-0.8011436155469337148335E0",
-         "0.99120281186347359808329E0"},
-        // sin(25): the 24th digit is 5 followed by 0939..., so the last
-        // printed digit rounds up to 1; a result short by 1e-25 would lose it.
-        {"sin(xx)", [](const BigFP& x) { return sin(x); }, "0.59847214410395649405185E0",
-         "-0.13235175009777302890201E0"},
-        {"tan(xx)", [](const BigFP& x) { return tan(x); }, "-0.74702229723866027935535E0",
-         "-0.13352640702153587999861E0"},
-    };
-    for (const Row& row : rows) {
-        {
-            SCOPED_TRACE(std::string(row.label) + " at xx = 2.5");
-            EXPECT_EQ(text(row.fn(BigFP16(2.5))), row.at_2_5);
-        }
-        {
-            SCOPED_TRACE(std::string(row.label) + " at xx = 25.0");
-            EXPECT_EQ(text(row.fn(BigFP16(25.0))), row.at_25);
+    for (const FunctionRow& row : kFunctionTable) {
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(row.label) + " at xx = " + text(kTableArguments[i]));
+            EXPECT_EQ(text(row.fn(BigFP16(kTableArguments[i]))), table_text(row, i));
         }
     }
 }
@@ -325,36 +233,36 @@ TEST(funcTable, MatchesTheProgramsTableAtWidth16)
 
 const int kWidths[] = {16, 32};
 
-TEST(funcExact, ExpOfZeroIsOneAndLogOfOneIsZero)
+TEST(FuncExact, ExpOfZeroIsOneAndLogOfOneIsZero)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
-        EXPECT_EQ(bits(exp(BigFP(w, 0))), bits(BigFP(w, 1)));
+        EXPECT_EQ(show(exp(BigFP(w, 0))), show(BigFP(w, 1)));
         EXPECT_EQ(exp(BigFP(w, 0)).GetWidth(), w);
         // b = 1 - 1 = 0, so every term of the series is zero.
         const BigFP l = log(BigFP(w, 1));
-        EXPECT_TRUE(is_zero(l)) << bits(l);
+        EXPECT_TRUE(is_zero(l)) << show(l);
         EXPECT_EQ(l.GetWidth(), w);
         EXPECT_TRUE(is_zero(log_help(BigFP(w, 1))));
     }
 }
 
-TEST(funcExact, PowWithExponentZeroOrBaseOneIsOne)
+TEST(FuncExact, PowWithExponentZeroOrBaseOneIsOne)
 {
     // exp(0 * ln x) = exp(0) = one; ln 1 = 0 gives the same for every y.
     for (int w : kWidths) {
         for (double x : {2.5, 25.0, 0.001, 1e10, 0.75, 1.0}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", pow(" + std::to_string(x) + ", 0.0)");
-            EXPECT_EQ(bits(pow(BigFP(w, x), 0.0)), bits(BigFP(w, 1)));
+            EXPECT_EQ(show(pow(BigFP(w, x), 0.0)), show(BigFP(w, 1)));
         }
         for (double y : {0.5, -3.0, 1e6, -1e-9}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", pow(1.0, " + std::to_string(y) + ")");
-            EXPECT_EQ(bits(pow(BigFP(w, 1), y)), bits(BigFP(w, 1)));
+            EXPECT_EQ(show(pow(BigFP(w, 1), y)), show(BigFP(w, 1)));
         }
     }
 }
 
-TEST(funcExact, PowOfZeroBase)
+TEST(FuncExact, PowOfZeroBase)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
@@ -362,38 +270,38 @@ TEST(funcExact, PowOfZeroBase)
         EXPECT_TRUE(is_zero(pow(zero, 0.5)));
         EXPECT_TRUE(is_zero(pow(zero, 3.0)));
         EXPECT_TRUE(is_zero(pow(zero, 1e-300)));
-        EXPECT_EQ(bits(pow(zero, 0.0)), bits(BigFP(w, 1)));
+        EXPECT_EQ(show(pow(zero, 0.0)), show(BigFP(w, 1)));
         EXPECT_THROW(pow(zero, -0.5), std::domain_error);
         EXPECT_THROW(pow(zero, -2.0), std::domain_error);
     }
 }
 
-TEST(funcExact, TrigOfZero)
+TEST(FuncExact, TrigOfZero)
 {
     // The series of zero: cos gives 1 + 0 + ..., sin gives 0 + 0 + ...;
-    // tan takes sqrt(1/1 - 1) = sqrt(0) = 0.
+    // tan, with 1/1 - 1 = 0 below its floor, takes sin_help(0) / cos_help(0) = 0.
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
         const BigFP zero(w, 0);
-        EXPECT_EQ(bits(cos(zero)), bits(BigFP(w, 1)));
-        EXPECT_TRUE(is_zero(sin(zero))) << bits(sin(zero));
-        EXPECT_TRUE(is_zero(tan(zero))) << bits(tan(zero));
+        EXPECT_EQ(show(cos(zero)), show(BigFP(w, 1)));
+        EXPECT_TRUE(is_zero(sin(zero))) << show(sin(zero));
+        EXPECT_TRUE(is_zero(tan(zero))) << show(tan(zero));
     }
 }
 
-TEST(funcExact, TrigAtTheComputedHalfPiTakesTheSecondQuadrant)
+TEST(FuncExact, TrigAtTheComputedHalfPiTakesTheSecondQuadrant)
 {
     // r equal to the computed pi/2 fails the strict test r < pi/2, so
     // cos = 0 - sin_help(0) = 0 and sin = cos_help(0) = 1, both exact.
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
         const BigFP H = pi_help(w) / 2.0;
-        EXPECT_TRUE(is_zero(cos(H))) << bits(cos(H));
-        EXPECT_EQ(bits(sin(H)), bits(BigFP(w, 1)));
+        EXPECT_TRUE(is_zero(cos(H))) << show(cos(H));
+        EXPECT_EQ(show(sin(H)), show(BigFP(w, 1)));
     }
 }
 
-TEST(funcExact, TanOfATinyArgumentIsTheArgument)
+TEST(FuncExact, TanOfATinyArgumentIsTheArgument)
 {
     // For |x| this small, x^3/3 lies far below x's last bit and cos_help(x)
     // is 1 or next to it: tan x = sin_help(x) / cos_help(x) is x up to the
@@ -412,12 +320,12 @@ TEST(funcExact, TanOfATinyArgumentIsTheArgument)
             EXPECT_EQ(t.GetSign(), x.GetSign());
             const BigFP rel = (t - x) / x;
             EXPECT_TRUE(is_zero(rel) || rel.GetExponent() - FP_BIAS + 8 * (row.w - 4) - 1 <= -(8 * (row.w - 4) - 8))
-                << bits(t) << " against " << bits(x);
+                << show(t) << " against " << show(x);
         }
     }
 }
 
-TEST(funcPi, TextRoadAtWidths16And32)
+TEST(FuncPi, TextRoadAtWidths16And32)
 {
     // pi_help reads SPI120 at these widths; its decimal text shows 23 and 55
     // digits of pi, the last rounded.
@@ -432,7 +340,7 @@ TEST(funcPi, TextRoadAtWidths16And32)
         SCOPED_TRACE("width " + std::to_string(row.w));
         const BigFP p = pi_help(row.w);
         EXPECT_EQ(p.GetWidth(), row.w);
-        EXPECT_EQ(bits(p), bits(BigFP(row.w, SPI120)));
+        EXPECT_EQ(show(p), show(BigFP(row.w, SPI120)));
         EXPECT_EQ(text(p), row.written);
     }
 }
@@ -442,7 +350,7 @@ const char kPi160[] =
     "3.1415926535897932384626433832795028841971693993751058209749445923078164062862089986280348253421170679"
     "821480865132823066470938446095505822317253594081284811174503";
 
-TEST(funcPi, AccurateToItsWidthOnBothRoads)
+TEST(FuncPi, AccurateToItsWidthOnBothRoads)
 {
     // Widths 8 to 44 read the text (accumulated digit by digit, so a few units
     // of the last place are lost); the others run w Gauss-Legendre steps. A
@@ -466,78 +374,69 @@ TEST(funcPi, AccurateToItsWidthOnBothRoads)
     }
 }
 
-TEST(funcExact, ExpOfANegativeArgumentIsTheReciprocal)
+TEST(FuncExact, ExpOfANegativeArgumentIsTheReciprocal)
 {
     for (int w : kWidths) {
         for (double x : {2.5, 0.5, 1.0, 25.0, 1e-10, 700.0}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", x = " + std::to_string(x));
-            EXPECT_EQ(bits(exp(BigFP(w, -x))), bits(1.0 / exp(BigFP(w, x))));
+            EXPECT_EQ(show(exp(BigFP(w, -x))), show(1.0 / exp(BigFP(w, x))));
         }
     }
 }
 
-TEST(funcExact, LogOfTwoIsTheComputedLn2)
+TEST(FuncExact, LogOfTwoIsTheComputedLn2)
 {
     // log(2) = l + log_help(1) = l + 0 with l = 2 log_help(sqrt 2).
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
-        EXPECT_EQ(bits(log(BigFP(w, 2))), bits(ln2(w)));
-        EXPECT_EQ(bits(log(BigFP(w, 2.0))), bits(2.0 * log_help(sqrt(BigFP(w, 2)))));
+        EXPECT_EQ(show(log(BigFP(w, 2))), show(ln2(w)));
+        EXPECT_EQ(show(log(BigFP(w, 2.0))), show(2.0 * log_help(sqrt(BigFP(w, 2)))));
     }
 }
 
-// The quadrant table of cos and sin, and the reduction of tan, built from the
-// public series cores: r = x - k 2pi (k = trunc(x / 2pi)); r < pi/2 takes the
-// series of r, r < pi the other series of r - pi/2, otherwise the series of
-// r - pi, negated where the table says so. tan takes c = cos_help(x - k pi).
-TEST(funcExact, QuadrantTable)
+// The fields of cos, sin and tan in every quadrant and at several period
+// counts, as the library gives them today: any change of their bits changes
+// what programs print. Whether the values are right is checked against MPFR
+// (FuncAccuracy.QuadrantsAgainstMpfr) and against the 80-digit references
+// (FuncAccuracy.KnownValues); here only that they stay as they are.
+TEST(FuncExact, TrigFieldsInEveryQuadrant)
 {
-    for (int w : kWidths) {
-        const BigFP P = pi_help(w);
-        const BigFP T = 2.0 * P;
-        const BigFP H = P / 2.0;
-        auto reduced = [&](double x, int k) { return BigFP(w, x) - static_cast<double>(k) * T; };
-        struct Row {
-            const char* what;
-            BigFP got;
-            BigFP expected;
-        };
-        const BigFP r25 = reduced(25.0, 3);   // 25 - 3 (2pi) = 6.150 > pi: third row
-        const BigFP r7 = reduced(7.0, 1);     // 7 - 2pi = 0.717: first row
-        const BigFP r9 = reduced(9.0, 1);     // 9 - 2pi = 2.717: second row
-        const std::vector<Row> rows = {
-            {"cos(1), first row", cos(BigFP(w, 1)), cos_help(BigFP(w, 1))},
-            {"sin(1), first row", sin(BigFP(w, 1)), sin_help(BigFP(w, 1))},
-            {"cos(2.5), second row", cos(BigFP(w, 2.5)), 0.0 - sin_help(BigFP(w, 2.5) - H)},
-            {"sin(2.5), second row", sin(BigFP(w, 2.5)), cos_help(BigFP(w, 2.5) - H)},
-            {"cos(4), third row", cos(BigFP(w, 4)), 0.0 - cos_help(BigFP(w, 4) - P)},
-            {"sin(4), third row", sin(BigFP(w, 4)), 0.0 - sin_help(BigFP(w, 4) - P)},
-            {"cos(7), k = 1, first row", cos(BigFP(w, 7)), cos_help(r7)},
-            {"sin(9), k = 1, second row", sin(BigFP(w, 9)), cos_help(r9 - H)},
-            {"cos(25), k = 3, third row", cos(BigFP(w, 25)), 0.0 - cos_help(r25 - P)},
-            {"sin(25), k = 3, third row", sin(BigFP(w, 25)), 0.0 - sin_help(r25 - P)},
-            // A negative x leaves r in (-2pi, 0], always below pi/2.
-            {"cos(-1), negative r", cos(BigFP(w, -1)), cos_help(BigFP(w, -1))},
-            {"sin(-4), negative r", sin(BigFP(w, -4)), sin_help(BigFP(w, -4))},
-            {"cos(-9), k = -1", cos(BigFP(w, -9)), cos_help(reduced(-9.0, -1))},
-        };
-        for (const Row& row : rows) {
-            SCOPED_TRACE("width " + std::to_string(w) + ": " + row.what);
-            EXPECT_EQ(bits(row.got), bits(row.expected));
-        }
-
-        // tan(2.5): c = cos_help(2.5) < 0, so the result is -sqrt(1/c^2 - 1).
-        // tan(25): k = trunc(25 / pi) = 7, r = 25 - 7 pi = 3.009, c < 0.
-        for (const auto& [x, k] : {std::pair{2.5, 0}, std::pair{25.0, 7}, std::pair{1.0, 0}, std::pair{4.0, 1}}) {
-            SCOPED_TRACE("width " + std::to_string(w) + ": tan(" + std::to_string(x) + ")");
-            const BigFP c = cos_help(BigFP(w, x) - static_cast<double>(k) * P);
-            const BigFP m = sqrt(1.0 / (c * c) - 1.0);
-            EXPECT_EQ(bits(tan(BigFP(w, x))), bits(c.GetSign() ? 0.0 - m : m));
+    struct Row {
+        const char* fn;
+        double x;
+        const char* w16;
+        const char* w32;
+    };
+    const Row rows[] = {
+        {"cos", 1, "0x4528a03ed41a2e48e12336c6*2^-95", "0x4528a03ed41a2e48e12336cbb438de94d11b9d44a7cb61dbf9180114*2^-223"},
+        {"sin", 1, "0x6bb5523c2433b8106374f47e*2^-95", "0x6bb5523c2433b8106374f484e2879e1944f2888997a8c5a6f7db6526*2^-223"},
+        {"cos", 2.5, "-0x668bdfbe162df4ac3e7d50c8*2^-95", "-0x668bdfbe162df4ac3e7d50bf4b94a3bf8fa68de7d8ee420a8e7cc79a*2^-223"},
+        {"sin", 2.5, "0x4c9abc373f2ac202bd8cbe86*2^-95", "0x4c9abc373f2ac202bd8cbe9e9a757258215f463d514aaaf95647936c*2^-223"},
+        {"cos", 4, "-0x53aa981b6c9303119b68708e*2^-95", "-0x53aa981b6c9303119b6870b71eea8acca646a5539e78c7965afdfb3a*2^-223"},
+        {"sin", 4, "-0x60dee777707ab9c33a601582*2^-95", "-0x60dee777707ab9c33a6015683914364f169c6869a5617eb1904fd3d0*2^-223"},
+        {"cos", 7, "0x607fde7b64805d57deb46284*2^-95", "0x607fde7b64805d57deb462d4ceaa674615de81d5c79244099cea010a*2^-223"},
+        {"sin", 9, "0x698098d830be42487274a736*2^-96", "0x698098d830be42487274a8291c67aa3fb742404dc80a50eb790f863a*2^-224"},
+        {"cos", 25, "0x7edfbbd65413fc62c9c9db7a*2^-95", "0x7edfbbd65413fc62c9c9db507ff45b8fcfdaf9e47e80aba09d126144*2^-223"},
+        {"sin", 25, "-0x43c39bcc7a0273db1e86e848*2^-97", "-0x43c39bcc7a0273db1e86edbd71d5d6bdbc25704d57adc98e833b91f4*2^-225"},
+        {"cos", -1, "0x4528a03ed41a2e48e12336c6*2^-95", "0x4528a03ed41a2e48e12336cbb438de94d11b9d44a7cb61dbf9180114*2^-223"},
+        {"sin", -4, "0x60dee777707ab9c33a601554*2^-95", "0x60dee777707ab9c33a6015683914364f169c6869a5617eb1904fd330*2^-223"},
+        {"cos", -9, "-0x749fea9a9865adc1345d976c*2^-95", "-0x749fea9a9865adc1345d9744a4d553d55d8ccaeefb0d5c84d0bdb79a*2^-223"},
+        {"tan", 1, "0x63ac9172fb8e96e2b31f505a*2^-94", "0x63ac9172fb8e96e2b31f504c8c502ced54895fa331b32a64af74d650*2^-222"},
+        {"tan", 2.5, "-0x5f9e6d3802ec52b26d2200da*2^-95", "-0x5f9e6d3802ec52b26d2200ce96faa92e9d63aefccea29d9728d435e2*2^-223"},
+        {"tan", 4, "0x4a19be6f93784dc36e41e1c8*2^-94", "0x4a19be6f93784dc36e41e181c04b2c1edcf9f97d4999e50eaa37f560*2^-222"},
+        {"tan", 25, "-0x445d92be9ea8c56f3443accc*2^-97", "-0x445d92be9ea8c56f3443b0dd9d8c70775787c06e9d3a0e26d9536fc0*2^-225"},
+    };
+    for (const Row& row : rows) {
+        for (int w : kWidths) {
+            SCOPED_TRACE(std::string(row.fn) + "(" + text(row.x) + ") at width " + std::to_string(w));
+            const BigFP x(w, row.x);
+            const BigFP got = row.fn[0] == 'c' ? cos(x) : row.fn[0] == 's' ? sin(x) : tan(x);
+            EXPECT_EQ(show(got), std::string(w == 16 ? row.w16 : row.w32) + " [w" + std::to_string(w) + "]");
         }
     }
 }
 
-TEST(funcExact, TanIsOdd)
+TEST(FuncExact, TanIsOdd)
 {
     // tan(-x) = -tan(x) bit for bit, near 0, near pi/2, far out and at the
     // table's arguments.
@@ -548,12 +447,12 @@ TEST(funcExact, TanIsOdd)
                                        H - two_to(w, -30), H + two_to(w, -30), H};
         for (const BigFP& x : xs) {
             SCOPED_TRACE("width " + std::to_string(w) + ", x = " + text(x));
-            EXPECT_EQ(bits(tan(0.0 - x)), bits(0.0 - tan(x)));
+            EXPECT_EQ(show(tan(0.0 - x)), show(0.0 - tan(x)));
         }
     }
 }
 
-TEST(funcExact, ExpLoopMatchesTheRecursion)
+TEST(FuncExact, ExpLoopMatchesTheRecursion)
 {
     // exp halves k times, sums once and squares k times; the recursion does
     // the same in nested calls. 25 halves five times (to 0.78125), 1.0 not at
@@ -561,12 +460,12 @@ TEST(funcExact, ExpLoopMatchesTheRecursion)
     for (int w : kWidths) {
         for (double x : {0.3, 1.0, 1.0000001, 2.5, 25.0, 100.5, 12345.678, 7e8, -2.5, -25.0, -0.001, -1e5}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", exp(" + std::to_string(x) + ")");
-            EXPECT_EQ(bits(exp(BigFP(w, x))), bits(exp_recursive(BigFP(w, x))));
+            EXPECT_EQ(show(exp(BigFP(w, x))), show(exp_recursive(BigFP(w, x))));
         }
     }
 }
 
-TEST(funcExact, LogLoopMatchesTheRecursion)
+TEST(FuncExact, LogLoopMatchesTheRecursion)
 {
     // log doubles below 1/2 and subtracts l = ln 2 per doubling, sums the
     // series directly on [1/2, 1 + 1/16), and above halves until x <= 1 and
@@ -577,8 +476,8 @@ TEST(funcExact, LogLoopMatchesTheRecursion)
         for (double x : {1e-300, 1e-100, 1e-10, 0.25, 0.3, 0.49999999, 0.5, 1.0, 1.0000001, 1.06, 1.0625, 1.07, 2.0,
                          2.5, 25.0, 1e10, 1e100, 1e300}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", log(" + std::to_string(x) + ")");
-            EXPECT_EQ(bits(log(BigFP(w, x))), bits(log_recursive(BigFP(w, x), l)));
-            EXPECT_EQ(bits(log(BigFP(w, x), l)), bits(log_recursive(BigFP(w, x), l)));
+            EXPECT_EQ(show(log(BigFP(w, x))), show(log_recursive(BigFP(w, x), l)));
+            EXPECT_EQ(show(log(BigFP(w, x), l)), show(log_recursive(BigFP(w, x), l)));
         }
     }
 }
@@ -607,7 +506,7 @@ void run_with_stack(std::size_t bytes, const std::function<void()>& fn)
 const char kLn1E4000[] =
     "9.210340371976182736071965818737456830404405954515091904133311603870290438709409920943988820358393193e3";
 
-TEST(funcExact, LogOfTenToThe4000th)
+TEST(FuncExact, LogOfTenToThe4000th)
 {
     // About 13290 halvings: the loop must neither exhaust the stack nor give
     // other bits than the recursion (run here on a 1 GiB stack). The
@@ -626,13 +525,13 @@ TEST(funcExact, LogOfTenToThe4000th)
         if (accuracy_report()) std::printf("log(1E4000) at width %d: %.2f bits\n", row.w, acc);
         BigFP expected(row.w, 0);
         run_with_stack(std::size_t{1} << 30, [&] { expected = log_recursive(x, ln2(row.w)); });
-        EXPECT_EQ(bits(got), bits(expected));
+        EXPECT_EQ(show(got), show(expected));
     }
 }
 
 // ---- Truncation, reciprocal, square root, integer power -----------------------------
 
-TEST(funcTrunc, TowardZeroAndModulo2To32)
+TEST(FuncTrunc, TowardZeroAndModulo2To32)
 {
     // The integer part of |x|, low 32 bits, negated for a negative x.
     const struct {
@@ -655,14 +554,14 @@ TEST(funcTrunc, TowardZeroAndModulo2To32)
     }
 }
 
-TEST(funcInv, ExactForPowersOfTwoAndKeepsTheWidth)
+TEST(FuncInv, ExactForPowersOfTwoAndKeepsTheWidth)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
-        EXPECT_EQ(bits(inv(BigFP(w, 4.0))), bits(BigFP(w, 0.25)));
-        EXPECT_EQ(bits(inv(BigFP(w, -2.0))), bits(BigFP(w, -0.5)));
-        EXPECT_EQ(bits(inv(BigFP(w, 1.0))), bits(BigFP(w, 1.0)));
-        EXPECT_EQ(bits(inv(two_to(w, -300))), bits(two_to(w, 300)));
+        EXPECT_EQ(show(inv(BigFP(w, 4.0))), show(BigFP(w, 0.25)));
+        EXPECT_EQ(show(inv(BigFP(w, -2.0))), show(BigFP(w, -0.5)));
+        EXPECT_EQ(show(inv(BigFP(w, 1.0))), show(BigFP(w, 1.0)));
+        EXPECT_EQ(show(inv(two_to(w, -300))), show(two_to(w, 300)));
         EXPECT_THROW(inv(BigFP(w, 0)), std::domain_error);
         // 1/3 from one truncated integer division: below 1/3 by less than
         // two units of the last place, and the last mantissa bit is 0.
@@ -675,7 +574,7 @@ TEST(funcInv, ExactForPowersOfTwoAndKeepsTheWidth)
     }
 }
 
-TEST(funcSqrt, ZeroSquaresAndNegative)
+TEST(FuncSqrt, ZeroSquaresAndNegative)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
@@ -710,31 +609,31 @@ TEST(funcSqrt, ZeroSquaresAndNegative)
     }
 }
 
-TEST(funcPowInt, RecursiveSquaringAndExactCases)
+TEST(FuncPowInt, RecursiveSquaringAndExactCases)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
         const BigFP x(w, 1.2345);
         // n odd: x * x^(n-1); n even: t * t with t = x^(n/2); n < 0: 1 / x^-n.
-        EXPECT_EQ(bits(pow(x, 5)), bits(x * ((x * x) * (x * x))));
-        EXPECT_EQ(bits(pow(x, 6)), bits((x * (x * x)) * (x * (x * x))));
-        EXPECT_EQ(bits(pow(x, -2)), bits(1.0 / (x * x)));
-        EXPECT_EQ(bits(pow(x, 2)), bits(x * x));
-        EXPECT_EQ(bits(pow(x, 1)), bits(x));
-        EXPECT_EQ(bits(pow(x, 0)), bits(BigFP(w, 1)));
-        EXPECT_EQ(bits(pow(BigFP(w, 0), 0)), bits(BigFP(w, 1)));
+        EXPECT_EQ(show(pow(x, 5)), show(x * ((x * x) * (x * x))));
+        EXPECT_EQ(show(pow(x, 6)), show((x * (x * x)) * (x * (x * x))));
+        EXPECT_EQ(show(pow(x, -2)), show(1.0 / (x * x)));
+        EXPECT_EQ(show(pow(x, 2)), show(x * x));
+        EXPECT_EQ(show(pow(x, 1)), show(x));
+        EXPECT_EQ(show(pow(x, 0)), show(BigFP(w, 1)));
+        EXPECT_EQ(show(pow(BigFP(w, 0), 0)), show(BigFP(w, 1)));
         EXPECT_TRUE(is_zero(pow(BigFP(w, 0), 3)));
-        EXPECT_EQ(bits(pow(BigFP(w, 2.0), 10)), bits(BigFP(w, 1024)));
-        EXPECT_EQ(bits(pow(BigFP(w, 2.0), -3)), bits(BigFP(w, 0.125)));
-        EXPECT_EQ(bits(pow(BigFP(w, -2.0), 3)), bits(BigFP(w, -8)));
-        EXPECT_EQ(bits(pow(BigFP(w, 2.5), 5)), bits(BigFP(w, 97.65625)));
+        EXPECT_EQ(show(pow(BigFP(w, 2.0), 10)), show(BigFP(w, 1024)));
+        EXPECT_EQ(show(pow(BigFP(w, 2.0), -3)), show(BigFP(w, 0.125)));
+        EXPECT_EQ(show(pow(BigFP(w, -2.0), 3)), show(BigFP(w, -8)));
+        EXPECT_EQ(show(pow(BigFP(w, 2.5), 5)), show(BigFP(w, 97.65625)));
         EXPECT_THROW(pow(BigFP(w, 0), -1), std::domain_error);
     }
 }
 
 // ---- Domain and range errors ----------------------------------------------------------
 
-TEST(funcErrors, LogOfZeroOrNegativeThrowsDomainError)
+TEST(FuncErrors, LogOfZeroOrNegativeThrowsDomainError)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
@@ -747,7 +646,7 @@ TEST(funcErrors, LogOfZeroOrNegativeThrowsDomainError)
     }
 }
 
-TEST(funcErrors, PowOfNegativeBaseThrowsDomainError)
+TEST(FuncErrors, PowOfNegativeBaseThrowsDomainError)
 {
     for (int w : kWidths) {
         for (double y : {0.5, 2.0, 0.0, -1.0}) {
@@ -757,7 +656,7 @@ TEST(funcErrors, PowOfNegativeBaseThrowsDomainError)
     }
 }
 
-TEST(funcErrors, ExpBeyondTheExponentRange)
+TEST(FuncErrors, ExpBeyondTheExponentRange)
 {
     // With n mantissa bits a normal value lies in [2^(n - 2^30), 2^(2^30 + n - 1)),
     // so e^x fits for -(2^30 - n) ln 2 <= x < (2^30 + n - 1) ln 2: about
@@ -801,7 +700,7 @@ void expect_too_large(const std::function<BigFP()>& fn)
     }
 }
 
-TEST(funcErrors, TrigArgumentTooLargeForThePeriodCount)
+TEST(FuncErrors, TrigArgumentTooLargeForThePeriodCount)
 {
     // The period count is an int: cos and sin reduce by 2pi, so they refuse
     // |x| >= 2^31 2pi = 1.3493e10; tan reduces by pi and refuses
@@ -829,13 +728,13 @@ TEST(funcErrors, TrigArgumentTooLargeForThePeriodCount)
     }
 }
 
-TEST(funcErrors, LogWithLn2OfAnotherWidth)
+TEST(FuncErrors, LogWithLn2OfAnotherWidth)
 {
     EXPECT_THROW(log(BigFP(16, 2.5), ln2(32)), std::invalid_argument);
     EXPECT_THROW(log(BigFP(32, 2.5), ln2(16)), std::invalid_argument);
 }
 
-TEST(funcErrors, PiBelowTheSmallestWidth)
+TEST(FuncErrors, PiBelowTheSmallestWidth)
 {
     EXPECT_THROW(pi_help(7), std::invalid_argument);
     EXPECT_THROW(pi_help(0), std::invalid_argument);
@@ -850,28 +749,12 @@ struct Case {
     double y;  // second argument of pow; unused elsewhere
 };
 
-using Rng = std::mt19937_64;  // its sequence is fixed by the standard
-
-// Uniform in [0, 1) from the top 53 bits (no implementation-defined
+// Uniform draws from the raw words of the generator (no implementation-defined
 // distribution, so the arguments are the same everywhere).
-double uniform(Rng& rng) { return static_cast<double>(rng() >> 11) * 0x1p-53; }
-double lin(Rng& rng, double a, double b) { return a + (b - a) * uniform(rng); }
+double lin(Rng& rng, double a, double b) { return a + (b - a) * rng.uniform(); }
 double logu(Rng& rng, double a, double b) { return std::exp(lin(rng, std::log(a), std::log(b))); }
-double either_sign(Rng& rng, double v) { return (rng() & 1) ? -v : v; }
+double either_sign(Rng& rng, double v) { return rng.coin() ? -v : v; }
 constexpr double kPi = 3.14159265358979323846;
-
-int accuracy_cases()
-{
-    if (const char* s = std::getenv("BIGFP_ACCURACY_CASES")) {
-        const int n = std::atoi(s);
-        if (n > 0) return n;
-    }
-#if defined(__SANITIZE_ADDRESS__)
-    return 16;
-#else
-    return 48;
-#endif
-}
 
 using LibFn = std::function<BigFP(const BigFP&, double)>;
 using RefFn = std::function<void(mpfr_t, const mpfr_t, double)>;
@@ -941,7 +824,7 @@ std::vector<Region> regions()
         {"log, x in [0.5, 1 - 2^-10]", unary(log_f), unary_ref(mpfr_log),
          x_only([](Rng& g) { return lin(g, 0.5, 1.0 - 0x1p-10); }), kLog},
         {"log, x in [1.5, 1e300]", unary(log_f), unary_ref(mpfr_log),
-         x_only([](Rng& g) { return (g() & 1) ? lin(g, 1.5, 4.0) : logu(g, 4.0, 1e300); }), kLog},
+         x_only([](Rng& g) { return g.coin() ? lin(g, 1.5, 4.0) : logu(g, 4.0, 1e300); }), kLog},
         {"log, x in [1 + 2^-30, 1 + 2^-4) (series directly)", unary(log_f), unary_ref(mpfr_log),
          x_only([](Rng& g) { return 1.0 + logu(g, 0x1p-30, 0x1p-4); }), kLogNearOneAbove},
         {"log, x in [1 + 2^-4, 1.5) (halved, ln 2 added)", unary(log_f), unary_ref(mpfr_log),
@@ -1000,11 +883,10 @@ std::vector<Region> regions()
     };
 }
 
-TEST(funcAccuracy, AgainstMpfrOverRegions)
+TEST(FuncAccuracy, AgainstMpfrOverRegions)
 {
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
-    const int cases = accuracy_cases();
+    widest_mpfr_range();
+    const int cases = scaled(48);
     const std::vector<Region> rs = regions();
     for (int w : kWidths) {
         for (std::size_t ri = 0; ri < rs.size(); ++ri) {
@@ -1017,15 +899,13 @@ TEST(funcAccuracy, AgainstMpfrOverRegions)
             double worst = 1e9;
             std::string worst_at;
             for (int i = 0; i < cases; ++i) {
-                mpfr_t mx, ref;
-                mpfr_init2(mx, 2 * kRefBits);
-                mpfr_init2(ref, kRefBits);
+                Mpfr mx(2 * kRefBits), ref(kRefBits);
                 Case c{};
                 for (int attempt = 0;; ++attempt) {
                     c = r.draw(rng);
-                    to_mpfr(BigFP(w, c.x), mx);
+                    to_mpfr(mx, BigFP(w, c.x));
                     r.ref(ref, mx, c.y);
-                    const double mag = std::fabs(mpfr_get_d(ref, MPFR_RNDN));
+                    const double mag = std::fabs(ref.d());
                     if ((mag >= r.min_abs && mag <= r.max_abs) || attempt == 1000) break;
                 }
                 std::ostringstream where;
@@ -1039,8 +919,6 @@ TEST(funcAccuracy, AgainstMpfrOverRegions)
                     worst = acc;
                     worst_at = where.str();
                 }
-                mpfr_clear(mx);
-                mpfr_clear(ref);
             }
             if (accuracy_report())
                 std::printf("w%d %-58s worst %7.2f bits (bound %6.1f) at %s\n", w, r.name, worst, r.bound.at(w),
@@ -1049,14 +927,66 @@ TEST(funcAccuracy, AgainstMpfrOverRegions)
     }
 }
 
+// Every quadrant of the reduction, against MPFR: x = q pi/2 + d for q =
+// -12 .. 12 (|x| up to about 19, so k = trunc(x / 2pi) runs from -3 to 3
+// and, for tan, trunc(x / pi) from -6 to 6), with d just inside either edge of
+// a quadrant (+-2^-20), between (+-0.3) and at its middle (+-pi/4). cos and
+// sin are checked where |result| >= 1/16, tan where 1/16 <= |tan| <= 16,
+// each against the bound of its region: |x| below 2pi (pi for tan) by sign,
+// or beyond; a wrong quadrant, sign or period count is off by far more.
+// Measured worst, width 16 / 32, below and beyond (either sign beyond):
+// cos 81.64 / 213.52 and 81.69 / 211.19, sin 86.83 / 212.57 and
+// 84.51 / 210.91, tan 88.32 / 215.25 and 84.72 / 210.81.
+TEST(FuncAccuracy, QuadrantsAgainstMpfr)
+{
+    struct Fn {
+        const char* name;
+        BigFP (*f)(const BigFP&);
+        int (*ref)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+        double max_abs;
+        Bound below_positive, below_negative, beyond;
+        double period;  // below means |x| < period
+    };
+    const Fn fns[] = {
+        {"cos", [](const BigFP& x) { return cos(x); }, mpfr_cos, 1.0, kTrig, kTrigNegative, kTrigFar, 2 * kPi},
+        {"sin", [](const BigFP& x) { return sin(x); }, mpfr_sin, 1.0, kTrig, kTrigNegative, kTrigFar, 2 * kPi},
+        {"tan", [](const BigFP& x) { return tan(x); }, mpfr_tan, 16.0, kTan, kTan, kTanFar, kPi},
+    };
+    const double offsets[] = {0x1p-20, -0x1p-20, 0.3, -0.3, kPi / 4, -kPi / 4};
+    for (int w : kWidths) {
+        for (const Fn& fn : fns) {
+            double worst = 1e9;
+            for (int q = -12; q <= 12; ++q) {
+                for (double d : offsets) {
+                    const BigFP x(w, q * (kPi / 2) + d);
+                    Mpfr mx(2 * kRefBits), ref(kRefBits);
+                    to_mpfr(mx, x);
+                    fn.ref(ref, mx, MPFR_RNDN);
+                    const double mag = std::fabs(ref.d());
+                    if (mag < 1.0 / 16 || mag > fn.max_abs) continue;
+                    const Bound& bound = std::fabs(mx.d()) >= fn.period ? fn.beyond
+                                         : mx.d() < 0               ? fn.below_negative
+                                                                    : fn.below_positive;
+                    SCOPED_TRACE(std::string(fn.name) + "(" + text(x) + ") at width " + std::to_string(w) +
+                                 ", q = " + std::to_string(q) + ", d = " + text(d));
+                    const BigFP got = fn.f(x);
+                    const double acc = accuracy_bits(got, ref);
+                    worst = std::min(worst, acc);
+                    EXPECT_GE(acc, bound.at(w)) << "result " << text(got);
+                }
+            }
+            if (accuracy_report()) std::printf("w%d %s over the quadrants: worst %.2f bits\n", w, fn.name, worst);
+        }
+    }
+}
+
 // Arguments no double can hold, built at the width: 1 + d with d down to
 // 2^-(n-1) (log's series just above 1), and -(k pi_w + d) next to a multiple
 // of the width's own pi (tan's reduction leaves r near d). Each region has
 // its bound at widths 16 and 32 and draws its d from one fixed seed.
-TEST(funcAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
+TEST(FuncAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
 {
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    widest_mpfr_range();
     struct Row {
         const char* name;
         std::function<BigFP(int w, Rng&)> arg;
@@ -1069,22 +999,22 @@ TEST(funcAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
     // d = m 2^-s with a random m in [1/2, 1) and s from 5 to min(n - 1, lowest).
     auto small = [](int w, Rng& g, int lowest) {
         const int n = 8 * (w - 4);
-        const int s = 5 + static_cast<int>(g() % static_cast<std::uint64_t>(n - 1 - 5));
-        return ldexp(BigFP(w, 0.5 + static_cast<double>(g() >> 12) * 0x1p-53), -std::min(s, lowest));
+        const int s = 5 + static_cast<int>(g.below(static_cast<std::uint64_t>(n - 1 - 5)));
+        return ldexp(BigFP(w, 0.5 + static_cast<double>(g.next() >> 12) * 0x1p-53), -std::min(s, lowest));
     };
     const Row rows[] = {
         {"log(1 + d), 2^-(n-1) <= d < 2^-4", [&](int w, Rng& g) { return BigFP(w, 1) + small(w, g, 1 << 30); },
          log_f, mpfr_log, kLogNearOneAboveTiny},
         {"tan(-(k pi_w + d)), k = 1 .. 4, d >= 1e-20 / 1e-29",
          [&](int w, Rng& g) {
-             const double k = static_cast<double>(1 + g() % 4);
+             const double k = static_cast<double>(1 + g.below(4));
              // d >= 2^-66 > 1e-20 and d >= 2^-96 > 1e-29.
              const BigFP d = small(w, g, w == 16 ? 65 : 95);
              return 0.0 - (k * pi_help(w) + d);
          },
          tan_f, mpfr_tan, kTanNextToMinusKPi},
     };
-    const int cases = accuracy_cases();
+    const int cases = scaled(48);
     for (int w : kWidths) {
         for (std::size_t ri = 0; ri < std::size(rows); ++ri) {
             const Row& r = rows[ri];
@@ -1094,17 +1024,13 @@ TEST(funcAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
             double worst = 1e9;
             for (int i = 0; i < cases; ++i) {
                 const BigFP x = r.arg(w, rng);
-                mpfr_t mx, ref;
-                mpfr_init2(mx, 2 * kRefBits);
-                mpfr_init2(ref, kRefBits);
-                to_mpfr(x, mx);
+                Mpfr mx(2 * kRefBits), ref(kRefBits);
+                to_mpfr(mx, x);
                 r.ref(ref, mx, MPFR_RNDN);
                 const BigFP got = r.fn(x);
                 const double acc = accuracy_bits(got, ref);
-                EXPECT_GE(acc, r.bound.at(w)) << "case " << i << ": x = " << bits(x) << ", result " << text(got);
+                EXPECT_GE(acc, r.bound.at(w)) << "case " << i << ": x = " << show(x) << ", result " << text(got);
                 worst = std::min(worst, acc);
-                mpfr_clear(mx);
-                mpfr_clear(ref);
             }
             if (accuracy_report())
                 std::printf("w%d %-58s worst %7.2f bits (bound %6.1f)\n", w, r.name, worst, r.bound.at(w));
@@ -1115,7 +1041,7 @@ TEST(funcAccuracy, ArgumentsNextToOneAndToMultiplesOfPi)
 // ln x of x = 10^-300000000 takes about 10^9 exact doublings and as many
 // subtractions of ln 2, in bulk; it keeps the accuracy of ln 10^300000000,
 // which takes as many halvings and additions.
-TEST(funcAccuracy, LogOfTinyAsAccurateAsLogOfHuge)
+TEST(FuncAccuracy, LogOfTinyAsAccurateAsLogOfHuge)
 {
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
@@ -1123,14 +1049,10 @@ TEST(funcAccuracy, LogOfTinyAsAccurateAsLogOfHuge)
         double acc[2];
         for (int j = 0; j < 2; ++j) {
             const BigFP& x = j ? huge : tiny;
-            mpfr_t mx, ref;
-            mpfr_init2(mx, 2 * kRefBits);
-            mpfr_init2(ref, kRefBits);
-            to_mpfr(x, mx);
+            Mpfr mx(2 * kRefBits), ref(kRefBits);
+            to_mpfr(mx, x);
             mpfr_log(ref, mx, MPFR_RNDN);
             acc[j] = accuracy_bits(log(x), ref);
-            mpfr_clear(mx);
-            mpfr_clear(ref);
         }
         if (accuracy_report()) std::printf("w%d log(1e-300000000) %.2f bits, log(1e300000000) %.2f bits\n", w, acc[0], acc[1]);
         EXPECT_GE(acc[0], acc[1] - 1.0);
@@ -1216,16 +1138,24 @@ const std::vector<Known>& known_values()
          "5.40302305868139717400936607442976603732310420617922227670097255381100394774471765e-01", kTrigNegative},
         {"cos(25)", [](int w) { return cos(BigFP(w, 25.0)); }, 25.0,
          "9.91202811863473598083294718815924196795130908735136492829355719405838867873482940e-01", kTrigFar},
+        {"cos(7)", [](int w) { return cos(BigFP(w, 7.0)); }, 7.0,
+         "7.53902254343304638141197521719182012218313391460126839543613880813876026720717406e-01", kTrigFar},
+        {"cos(-9)", [](int w) { return cos(BigFP(w, -9.0)); }, -9.0,
+         "-9.11130261884676988368294711181165311246347566569347262124782765780546406650078935e-01", kTrigFar},
         {"cos(100)", [](int w) { return cos(BigFP(w, 100.0)); }, 100.0,
          "8.62318872287683934101938513950842535510084008535510829280162112692721088050926624e-01", kTrigFar},
         {"sin(1)", [](int w) { return sin(BigFP(w, 1.0)); }, 1.0,
          "8.41470984807896506652502321630298999622563060798371065672751709991910404391239669e-01", kTrig},
         {"sin(2.5)", [](int w) { return sin(BigFP(w, 2.5)); }, 2.5,
          "5.98472144103956494051854702186162271703597171577223573302627032638744272192737075e-01", kTrig},
+        {"sin(4)", [](int w) { return sin(BigFP(w, 4.0)); }, 4.0,
+         "-7.56802495307928251372639094511829094135912887336472571485416773401310493619179416e-01", kTrig},
         {"sin(-4)", [](int w) { return sin(BigFP(w, -4.0)); }, -4.0,
          "7.56802495307928251372639094511829094135912887336472571485416773401310493619179416e-01", kTrigNegative},
         {"sin(25)", [](int w) { return sin(BigFP(w, 25.0)); }, 25.0,
          "-1.32351750097773028902005093883606301485734935906451168584202085069222036358202130e-01", kTrigFar},
+        {"sin(9)", [](int w) { return sin(BigFP(w, 9.0)); }, 9.0,
+         "4.12118485241756569756272566352435179343876526886972762235605161556096710307575160e-01", kTrigFar},
         {"sin(100)", [](int w) { return sin(BigFP(w, 100.0)); }, 100.0,
          "-5.06365641109758793656557610459785432065032721290657323443392473594357913419476696e-01", kTrigFar},
         {"tan(0.5)", [](int w) { return tan(BigFP(w, 0.5)); }, 0.5,
@@ -1238,13 +1168,17 @@ const std::vector<Known>& known_values()
          "7.47022297238660279355352687825274557904116956883011279066593089700271855760843718e-01", kTan},
         {"tan(25)", [](int w) { return tan(BigFP(w, 25.0)); }, 25.0,
          "-1.33526407021535879998614127787968155893046086342212504265132347307569611323875485e-01", kTanFar},
+        {"tan(4)", [](int w) { return tan(BigFP(w, 4.0)); }, 4.0,
+         "1.15782128234957758313734241826732392311976276736714213008485718935898576206350379e+00", kTanFar},
+        {"tan(-4)", [](int w) { return tan(BigFP(w, -4.0)); }, -4.0,
+         "-1.15782128234957758313734241826732392311976276736714213008485718935898576206350379e+00", kTanFar},
         {"tan(100)", [](int w) { return tan(BigFP(w, 100.0)); }, 100.0,
          "-5.87213915156929076677809635644587894258765986872919544126639683609894015550091914e-01", kTanFar},
     };
     return table;
 }
 
-TEST(funcAccuracy, KnownValues)
+TEST(FuncAccuracy, KnownValues)
 {
     for (int w : kWidths) {
         for (const Known& k : known_values()) {
@@ -1258,7 +1192,7 @@ TEST(funcAccuracy, KnownValues)
 
 #ifdef BIGFP_HAVE_MPFR
 // The 80-digit references above agree with MPFR to 260 bits.
-TEST(funcAccuracy, KnownReferencesAgreeWithMpfr)
+TEST(FuncAccuracy, KnownReferencesAgreeWithMpfr)
 {
     struct Fn {
         const char* prefix;

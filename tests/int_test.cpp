@@ -8,7 +8,10 @@
 // Values travel into BigInt as decimal text (checked on the way) and come
 // back through GetDigit only.
 
-#include "Int.h"
+#include "support/assertions.h"
+#include "support/bridge.h"
+#include "support/random.h"
+#include "support/scale.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -21,7 +24,6 @@
 #include <functional>
 #include <iomanip>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,7 @@
 
 namespace {
 
+using namespace support;
 using ::testing::AssertionFailure;
 using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
@@ -36,18 +39,11 @@ using ::testing::AssertionSuccess;
 // Base seed of every random test; each test adds its width to it.
 constexpr std::uint64_t kSeed = 0x1B16'7E57'0000'5EEDull;
 // Random cases per operation family and width.
-constexpr int kCases = 2000;
+const int kCases = scaled(2000);
 
-// ---- GMP bridge ----------------------------------------------------------------
+// ---- GMP bridge (support/bridge.h) and what BigInt adds to it -------------------
 
 unsigned long Bits(int n) { return 8UL * static_cast<unsigned long>(n); }
-
-mpz_class Pow2(unsigned long k)
-{
-    mpz_class r;
-    mpz_setbit(r.get_mpz_t(), k);
-    return r;
-}
 
 // x modulo 256^n as an unsigned number: the digit string of width n.
 mpz_class Unsigned(const mpz_class& x, int n)
@@ -57,50 +53,18 @@ mpz_class Unsigned(const mpz_class& x, int n)
     return r;
 }
 
-// x modulo 256^n read as an n-digit two's-complement value.
-mpz_class Wrap(const mpz_class& x, int n)
-{
-    mpz_class r = Unsigned(x, n);
-    if (mpz_tstbit(r.get_mpz_t(), Bits(n) - 1)) r -= Pow2(Bits(n));
-    return r;
-}
+mpz_class MinOf(int n) { return -pow2(8L * n - 1); }
+mpz_class MaxOf(int n) { return pow2(8L * n - 1) - 1; }
 
-mpz_class MinOf(int n) { return -Pow2(Bits(n) - 1); }
-mpz_class MaxOf(int n) { return Pow2(Bits(n) - 1) - 1; }
-
-// The value that x's digits denote, read through GetDigit only.
-mpz_class ToMpz(const BigInt& x)
-{
-    const int n = x.GetSize();
-    mpz_class r = 0;
-    for (int i = n - 1; i >= 0; --i) {
-        r <<= 8;
-        r += static_cast<unsigned long>(x.GetDigit(i));
-    }
-    if (x.GetDigit(n - 1) & 0x80) r -= Pow2(Bits(n));
-    return r;
-}
-
-// A BigInt of width n holding v modulo 256^n, made from its decimal text.
+// A BigInt of width n holding v modulo 256^n, made from its decimal text; the
+// text constructor is checked on the way.
 BigInt Make(int n, const mpz_class& v)
 {
-    const mpz_class w = Wrap(v, n);
-    BigInt r(n, w.get_str().c_str());
-    if (ToMpz(r) != w)
-        ADD_FAILURE() << "text constructor at width " << n << " read " << w.get_str() << " as "
-                      << ToMpz(r).get_str();
+    const BigInt r = make_int(n, v);
+    if (value_of(r) != wrap(v, n))
+        ADD_FAILURE() << "text constructor at width " << n << " read " << wrap(v, n).get_str() << " as "
+                      << value_of(r).get_str();
     return r;
-}
-
-// r has width w and holds `exact` modulo 256^w.
-AssertionResult Is(const BigInt& r, int w, const mpz_class& exact)
-{
-    if (r.GetSize() != w) return AssertionFailure() << "width " << r.GetSize() << ", want " << w;
-    const mpz_class want = Wrap(exact, w);
-    const mpz_class got = ToMpz(r);
-    if (got != want)
-        return AssertionFailure() << "value " << got.get_str() << ", want " << want.get_str() << " at width " << w;
-    return AssertionSuccess();
 }
 
 mpz_class TruncQuot(const mpz_class& a, const mpz_class& b)
@@ -121,7 +85,7 @@ mpz_class TruncRem(const mpz_class& a, const mpz_class& b)
 mpz_class PowMod(const mpz_class& a, unsigned long e, int n)
 {
     mpz_class r;
-    mpz_powm_ui(r.get_mpz_t(), Unsigned(a, n).get_mpz_t(), e, Pow2(Bits(n)).get_mpz_t());
+    mpz_powm_ui(r.get_mpz_t(), Unsigned(a, n).get_mpz_t(), e, pow2(Bits(n)).get_mpz_t());
     return r;
 }
 
@@ -134,7 +98,7 @@ AssertionResult Divides(F f, int w, const mpz_class& a, const mpz_class& b, bool
     if (b == 0 && a != 0) {
         try {
             const BigInt r = f();
-            return AssertionFailure() << "no std::domain_error, got " << ToMpz(r).get_str();
+            return AssertionFailure() << "no std::domain_error, got " << value_of(r).get_str();
         } catch (const std::domain_error&) {
             return AssertionSuccess();
         }
@@ -152,7 +116,7 @@ mpz_class ShiftedLeft(const mpz_class& a, long long s, int n)
     if (static_cast<unsigned long long>(s) >= Bits(n)) return 0;  // every bit leaves the width
     mpz_class r;
     mpz_mul_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(s));
-    return Wrap(r, n);
+    return wrap(r, n);
 }
 
 mpz_class ShiftedRight(const mpz_class& a, long long s, int n)
@@ -197,44 +161,29 @@ std::vector<mpz_class> Edges(int n)
     std::vector<mpz_class> raw = {
         0, 1, -1, 2, -2, 3, 10, -10, 255, 256, -255, -256,
         MaxOf(n), MinOf(n), MaxOf(n) - 1, MinOf(n) + 1,
-        Pow2(b - 2), Pow2(b - 2) - 1, Pow2(b - 2) + 1, -Pow2(b - 2), -Pow2(b - 2) - 1, -Pow2(b - 2) + 1,
-        Pow2(31) - 1, Pow2(31), -Pow2(31), -Pow2(31) - 1, Pow2(32) - 1, Pow2(32), -Pow2(32),
-        Pow2(b / 2), Pow2(b / 2) - 1, -Pow2(b / 2),
+        pow2(b - 2), pow2(b - 2) - 1, pow2(b - 2) + 1, -pow2(b - 2), -pow2(b - 2) - 1, -pow2(b - 2) + 1,
+        pow2(31) - 1, pow2(31), -pow2(31), -pow2(31) - 1, pow2(32) - 1, pow2(32), -pow2(32),
+        pow2(b / 2), pow2(b / 2) - 1, -pow2(b / 2),
     };
     std::vector<mpz_class> out;
-    for (const mpz_class& v : raw) out.push_back(Wrap(v, n));
+    for (const mpz_class& v : raw) out.push_back(wrap(v, n));
     return out;
 }
 
-class Gen {
+class Gen : public Rng {
 public:
-    explicit Gen(std::uint64_t seed) : rng_(seed) {}
-
-    std::uint64_t Below(std::uint64_t k) { return rng_() % k; }
-    bool Coin() { return (rng_() & 1) != 0; }
-
-    // Uniform over 0 .. 2^bits - 1.
-    mpz_class RandomBits(unsigned long bits)
-    {
-        mpz_class r = 0;
-        for (unsigned long done = 0; done < bits; done += 64) {
-            r <<= 64;
-            r += static_cast<unsigned long>(rng_());
-        }
-        mpz_fdiv_r_2exp(r.get_mpz_t(), r.get_mpz_t(), bits);
-        return r;
-    }
+    explicit Gen(std::uint64_t seed) : Rng(seed) {}
 
     // Alternating runs of zeros and ones, short or as long as the width.
     mpz_class Runs(unsigned long bits)
     {
         mpz_class v = 0;
-        bool one = Coin();
+        bool one = coin();
         for (unsigned long pos = 0; pos < bits;) {
-            unsigned long len = 1 + static_cast<unsigned long>(Below(Coin() ? 8 : bits));
+            unsigned long len = 1 + static_cast<unsigned long>(below(coin() ? 8 : bits));
             if (len > bits - pos) len = bits - pos;
             if (one) {
-                mpz_class run = Pow2(len) - 1;
+                mpz_class run = pow2(len) - 1;
                 run <<= pos;
                 v += run;
             }
@@ -251,7 +200,7 @@ public:
         static const std::uint32_t kLimb[] = {0u, 1u, 2u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
         mpz_class v = 0;
         for (unsigned long pos = 0; pos < bits; pos += 32) {
-            const std::uint32_t limb = Below(4) == 0 ? static_cast<std::uint32_t>(rng_()) : kLimb[Below(8)];
+            const std::uint32_t limb = below(4) == 0 ? static_cast<std::uint32_t>(next()) : kLimb[below(8)];
             mpz_class t = static_cast<unsigned long>(limb);
             t <<= pos;
             v += t;
@@ -264,26 +213,26 @@ public:
     {
         const unsigned long bits = Bits(n);
         mpz_class v;
-        switch (Below(7)) {
+        switch (below(7)) {
         case 0: {
             const std::vector<mpz_class> e = Edges(n);
-            v = e[Below(e.size())];
+            v = e[below(e.size())];
             break;
         }
         case 1:
-            v = Pow2(static_cast<unsigned long>(Below(bits))) + (static_cast<long>(Below(7)) - 3);
-            if (Coin()) v = -v;
+            v = pow2(static_cast<unsigned long>(below(bits))) + (static_cast<long>(below(7)) - 3);
+            if (coin()) v = -v;
             break;
         case 2: v = Runs(bits); break;
-        case 3: v = RandomBits(bits); break;
+        case 3: v = uniform_bits(bits); break;
         case 4:
-            v = RandomBits(1 + static_cast<unsigned long>(Below(bits)));
-            if (Coin()) v = -v;
+            v = uniform_bits(1 + static_cast<unsigned long>(below(bits)));
+            if (coin()) v = -v;
             break;
         case 5: v = LimbPattern(bits); break;
-        default: v = static_cast<long>(Below(2001)) - 1000; break;
+        default: v = static_cast<long>(below(2001)) - 1000; break;
         }
-        return Wrap(v, n);
+        return wrap(v, n);
     }
 
     // An int operand: boundaries, full 32-bit patterns or a random length.
@@ -291,20 +240,17 @@ public:
     {
         static const int kInts[] = {0, 1, -1, 2, -2, 3, 10, -10, 255, 256, -255, -256, 65535, 65536,
                                     1 << 30, -(1 << 30), INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1};
-        switch (Below(3)) {
-        case 0: return kInts[Below(std::size(kInts))];
-        case 1: return static_cast<int>(static_cast<std::uint32_t>(rng_()));
+        switch (below(3)) {
+        case 0: return kInts[below(std::size(kInts))];
+        case 1: return static_cast<int>(static_cast<std::uint32_t>(next()));
         default: {
-            const int v = static_cast<int>(Below(std::uint64_t{1} << Below(31)));
-            return Coin() ? -v : v;
+            const int v = static_cast<int>(below(std::uint64_t{1} << below(31)));
+            return coin() ? -v : v;
         }
         }
     }
 
-    char Pick(const std::string& from) { return from[Below(from.size())]; }
-
-private:
-    std::mt19937_64 rng_;
+    char Pick(const std::string& from) { return from[below(from.size())]; }
 };
 
 const std::vector<int> kOracleWidths = {4, 12, 16, 24, 28, 32, 56, 65};
@@ -389,8 +335,8 @@ TEST(IntConstruct, FromDouble)
         {"53 ones ending at bit 130: low 50 of them stay", 16, 0x1.fffffffffffffp+130, mpz_class("-302231454903657293676544")},
         {"1e300 at width 16: a multiple of 2^128", 16, 1e300, 0},
         {"DBL_MAX at width 4", 4, DBL_MAX, 0},
-        {"DBL_MAX at width 128 (heap): all 53 bits kept, sign set", 128, DBL_MAX, -Pow2(971)},
-        {"-DBL_MAX at width 128", 128, -DBL_MAX, Pow2(971)},
+        {"DBL_MAX at width 128 (heap): all 53 bits kept, sign set", 128, DBL_MAX, -pow2(971)},
+        {"-DBL_MAX at width 128", 128, -DBL_MAX, pow2(971)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -446,7 +392,7 @@ TEST(IntConstruct, FromText)
         {"MIN at width 16", 16, "-170141183460469231731687303715884105728", MinOf(16)},
         {"exactly nine digits: one full chunk", 16, "999999999", 999999999},
         {"ten digits: chunk plus one", 16, "9999999999", mpz_class("9999999999")},
-        {"10^200 at width 16 wraps", 16, big.c_str(), Wrap(mpz_class(big), 16)},
+        {"10^200 at width 16 wraps", 16, big.c_str(), wrap(mpz_class(big), 16)},
         {"10^200 at width 100 (heap)", 100, big.c_str(), mpz_class(big)},
         {"300 leading zeros", 4, zeros.c_str(), 5},
     };
@@ -488,7 +434,7 @@ TEST(IntConstruct, MalformedTextThrowsQuotingIt)
         SCOPED_TRACE(r.what);
         try {
             BigInt x(16, r.text.c_str());
-            ADD_FAILURE() << "accepted, value " << ToMpz(x).get_str();
+            ADD_FAILURE() << "accepted, value " << value_of(x).get_str();
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("\"" + r.text + "\""), std::string::npos)
                 << "message does not quote the text: " << e.what();
@@ -509,22 +455,22 @@ TEST(IntAssign, KeepsTargetWidth)
         mpz_class value;
     };
     const Row rows[] = {
-        {"24 digits into 12: low digits", 12, 24, Pow2(100) + Pow2(95) + 12345},
-        {"24 digits into 12: negative source", 12, 24, -Pow2(150) - 3},
+        {"24 digits into 12: low digits", 12, 24, pow2(100) + pow2(95) + 12345},
+        {"24 digits into 12: negative source", 12, 24, -pow2(150) - 3},
         {"narrower negative sign-extends", 28, 4, -7},
         {"narrower MIN sign-extends", 24, 12, MinOf(12)},
         {"narrower positive zero-extends", 24, 12, MaxOf(12)},
-        {"heap into inline", 16, 100, MinOf(100) + Pow2(70) + 1},
+        {"heap into inline", 16, 100, MinOf(100) + pow2(70) + 1},
         {"inline into heap", 100, 16, MinOf(16)},
-        {"heap into wider heap", 100, 65, -Pow2(500) + 9},
-        {"same width", 16, 16, -Pow2(120) + 77},
+        {"heap into wider heap", 100, 65, -pow2(500) + 9},
+        {"same width", 16, 16, -pow2(120) + 77},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         const BigInt src = Make(r.source, r.value);
         BigInt dst(r.target, 12345);
         dst = src;
-        EXPECT_TRUE(Is(dst, r.target, Wrap(r.value, r.source)));
+        EXPECT_TRUE(Is(dst, r.target, wrap(r.value, r.source)));
         EXPECT_TRUE(Is(src, r.source, r.value)) << "source changed";
     }
 
@@ -559,7 +505,7 @@ TEST(IntAssign, FixedWidthSubclasses)
 {
     BigInt16 a(5);
     EXPECT_TRUE(Is(a, 16, 5));
-    a = Make(24, Pow2(130) - 1);
+    a = Make(24, pow2(130) - 1);
     EXPECT_TRUE(Is(a, 16, -1)) << "wider source: low 16 digits";
     a = BigInt(4, -7);
     EXPECT_TRUE(Is(a, 16, -7)) << "narrower source sign-extends";
@@ -603,15 +549,15 @@ TEST(IntAccess, LeadingEqualBits)
         {"one", 12, 1, 95},
         {"255: a full low digit", 12, 255, 88},
         {"256: second digit", 12, 256, 87},
-        {"2^(8n-2): normal mantissa form", 12, Pow2(94), 1},
+        {"2^(8n-2): normal mantissa form", 12, pow2(94), 1},
         {"MAX: top bits 01", 12, MaxOf(12), 1},
         {"-1: negative gives 0", 12, -1, 0},
         {"MIN: negative gives 0", 12, MinOf(12), 0},
         {"zero at width 4", 4, 0, 32},
         {"one at width 4", 4, 1, 31},
-        {"2^30 at width 4", 4, Pow2(30), 1},
+        {"2^30 at width 4", 4, pow2(30), 1},
         {"zero at width 65 (heap)", 65, 0, 520},
-        {"2^(8n-2) at width 65", 65, Pow2(518), 1},
+        {"2^(8n-2) at width 65", 65, pow2(518), 1},
         {"negative at width 65", 65, -5, 0},
     };
     for (const Row& r : rows) {
@@ -632,11 +578,11 @@ TEST(IntAccess, HighByteAndHighLong)
     const Row rows[] = {
         {"-1: all ones", 12, -1, 255, 0xFFFFFFFFu},
         {"1 at width 12: top four digits empty", 12, 1, 0, 0},
-        {"2^(8n-2) at width 12", 12, Pow2(94), 0x40, 0x40000000u},
+        {"2^(8n-2) at width 12", 12, pow2(94), 0x40, 0x40000000u},
         {"MIN at width 16", 16, MinOf(16), 0x80, 0x80000000u},
         {"width 4: the whole value", 4, 0x01020304, 0x01, 0x01020304u},
         {"digits 3..0 at width 5", 5, mpz_class("0xAB01020304"), 0xAB, 0xAB010203u},
-        {"top of a heap value", 65, Pow2(519) + Pow2(500) + 1, 0x80, 0x80001000u},
+        {"top of a heap value", 65, pow2(519) + pow2(500) + 1, 0x80, 0x80001000u},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -658,7 +604,7 @@ TEST(IntAccess, Dump)
         {"258 at width 4", 4, 258, "4: 0 0 1 2\n"},
         {"-1 at width 4", 4, -1, "4: 255 255 255 255\n"},
         {"MIN at width 5", 5, MinOf(5), "5: 128 0 0 0 0\n"},
-        {"2^40 + 255 at width 8", 8, Pow2(40) + 255, "8: 0 0 1 0 0 0 0 255\n"},
+        {"2^40 + 255 at width 8", 8, pow2(40) + 255, "8: 0 0 1 0 0 0 0 255\n"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -682,12 +628,12 @@ TEST(IntWidth, DoubleHalfExtract)
         {"DoubleSize(MIN @4)", [] { return DoubleSize(BigInt(4, INT_MIN)); }, 8, INT_MIN},
         {"DoubleSize(MIN @64): inline to heap", [] { return DoubleSize(Make(64, MinOf(64))); }, 128, MinOf(64)},
         {"HalfSize(-1 @24)", [] { return HalfSize(BigInt(24, -1)); }, 12, -1},
-        {"HalfSize(2^96 @24): the one bit is dropped", [] { return HalfSize(Make(24, Pow2(96))); }, 12, 0},
-        {"HalfSize(2^95 @24): lands on the sign", [] { return HalfSize(Make(24, Pow2(95))); }, 12, MinOf(12)},
-        {"HalfSize(-2^100 + 7 @24): sign dropped", [] { return HalfSize(Make(24, -Pow2(100) + 7)); }, 12, 7},
-        {"HalfSize(@9): width rounds down", [] { return HalfSize(Make(9, Pow2(40) + 3)); }, 4, 3},
+        {"HalfSize(2^96 @24): the one bit is dropped", [] { return HalfSize(Make(24, pow2(96))); }, 12, 0},
+        {"HalfSize(2^95 @24): lands on the sign", [] { return HalfSize(Make(24, pow2(95))); }, 12, MinOf(12)},
+        {"HalfSize(-2^100 + 7 @24): sign dropped", [] { return HalfSize(Make(24, -pow2(100) + 7)); }, 12, 7},
+        {"HalfSize(@9): width rounds down", [] { return HalfSize(Make(9, pow2(40) + 3)); }, 4, 3},
         {"HalfSize(@8): smallest allowed", [] { return HalfSize(Make(8, mpz_class("-4294967297"))); }, 4, -1},
-        {"HalfSize(@130): heap to heap", [] { return HalfSize(Make(130, MinOf(130) + Pow2(500))); }, 65, Pow2(500)},
+        {"HalfSize(@130): heap to heap", [] { return HalfSize(Make(130, MinOf(130) + pow2(500))); }, 65, pow2(500)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -698,10 +644,10 @@ TEST(IntWidth, DoubleHalfExtract)
         EXPECT_THROW(HalfSize(BigInt(n, 1)), std::invalid_argument);
     }
 
-    EXPECT_EQ(intExtract(Make(12, Pow2(32) + 5)), 5);
+    EXPECT_EQ(intExtract(Make(12, pow2(32) + 5)), 5);
     EXPECT_EQ(intExtract(BigInt(12, -1)), -1);
-    EXPECT_EQ(intExtract(Make(12, Pow2(31))), INT_MIN);
-    EXPECT_EQ(intExtract(Make(12, -Pow2(64) + INT_MAX)), INT_MAX);
+    EXPECT_EQ(intExtract(Make(12, pow2(31))), INT_MIN);
+    EXPECT_EQ(intExtract(Make(12, -pow2(64) + INT_MAX)), INT_MAX);
     EXPECT_EQ(intExtract(BigInt(4, INT_MIN)), INT_MIN);
 }
 
@@ -752,7 +698,7 @@ TEST(IntShift, Table)
     }
     // a >> -3 and a << 3 agree digit for digit.
     const BigInt v = Make(n, mpz_class("-12345678901234567890123"));
-    EXPECT_TRUE(Is(v >> -3, n, ToMpz(v << 3)));
+    EXPECT_TRUE(Is(v >> -3, n, value_of(v << 3)));
 }
 
 class IntShiftOracle : public ::testing::TestWithParam<int> {};
@@ -765,7 +711,7 @@ TEST_P(IntShiftOracle, AllCounts)
     SCOPED_TRACE("seed " + Hex(seed));
     Gen g(seed);
     std::vector<mpz_class> values = Edges(n);
-    for (int i = 0; i < 40; ++i) values.push_back(g.Value(n));
+    for (int i = 0; i < scaled(40); ++i) values.push_back(g.Value(n));
     const int lim = 8 * n + 9;
     std::vector<int> counts;
     for (int s = -lim; s <= lim; ++s) counts.push_back(s);
@@ -804,12 +750,12 @@ TEST(IntArith, Table)
         {"MIN - 1 wraps to MAX", [&] { return mn - b1; }, w, MaxOf(w)},
         {"0 - MIN is MIN", [&] { return zero - mn; }, w, MinOf(w)},
         {"(-1) * (-1)", [&] { return BigInt(w, -1) * BigInt(w, -1); }, w, 1},
-        {"2^48 * 2^48 at width 12 is 0", [&] { return Make(w, Pow2(48)) * Make(w, Pow2(48)); }, w, 0},
+        {"2^48 * 2^48 at width 12 is 0", [&] { return Make(w, pow2(48)) * Make(w, pow2(48)); }, w, 0},
         {"(-3) * 5", [&] { return BigInt(w, -3) * BigInt(w, 5); }, w, -15},
         {"MIN * -1 is MIN", [&] { return mn * BigInt(w, -1); }, w, MinOf(w)},
         {"24 by 24 digits: width 24",
-         [&] { return Make(24, Pow2(150) + 3) * Make(24, -Pow2(40) - 1); }, 24, (Pow2(150) + 3) * (-Pow2(40) - 1)},
-        {"4 by 56 digits: width 30", [&] { return BigInt(4, -2) * Make(56, Pow2(200) + 1); }, 30, -Pow2(201) - 2},
+         [&] { return Make(24, pow2(150) + 3) * Make(24, -pow2(40) - 1); }, 24, (pow2(150) + 3) * (-pow2(40) - 1)},
+        {"4 by 56 digits: width 30", [&] { return BigInt(4, -2) * Make(56, pow2(200) + 1); }, 30, -pow2(201) - 2},
         {"7 / 2", [&] { return BigInt(w, 7) / BigInt(w, 2); }, w, 3},
         {"-7 / 2", [&] { return BigInt(w, -7) / BigInt(w, 2); }, w, -3},
         {"7 / -2", [&] { return BigInt(w, 7) / BigInt(w, -2); }, w, -3},
@@ -817,7 +763,7 @@ TEST(IntArith, Table)
         {"1 / 2", [&] { return BigInt(w, 1) / BigInt(w, 2); }, w, 0},
         {"5 / 5", [&] { return BigInt(w, 5) / BigInt(w, 5); }, w, 1},
         {"0 / 7", [&] { return zero / BigInt(w, 7); }, w, 0},
-        {"2^94 / 3", [&] { return Make(w, Pow2(94)) / BigInt(w, 3); }, w, mpz_class("6602346876188694799461995861")},
+        {"2^94 / 3", [&] { return Make(w, pow2(94)) / BigInt(w, 3); }, w, mpz_class("6602346876188694799461995861")},
         {"7 % 2", [&] { return BigInt(w, 7) % BigInt(w, 2); }, w, 1},
         {"-7 % 2", [&] { return BigInt(w, -7) % BigInt(w, 2); }, w, -1},
         {"7 % -2", [&] { return BigInt(w, 7) % BigInt(w, -2); }, w, 1},
@@ -832,10 +778,10 @@ TEST(IntArith, Table)
         {"b - 5 (b = 26)", [&] { return b26 - 5; }, w, 21},
         {"b + (-5) (b = 26)", [&] { return b26 + (-5); }, w, 21},
         {"0 - INT_MIN at width 4: 2^31 wraps to MIN", [&] { return BigInt(4, 0) - INT_MIN; }, 4, INT_MIN},
-        {"0 - INT_MIN at width 12: exact 2^31", [&] { return zero - INT_MIN; }, w, Pow2(31)},
-        {"-1 - INT_MIN at width 12", [&] { return BigInt(w, -1) - INT_MIN; }, w, Pow2(31) - 1},
-        {"MAX - INT_MIN wraps", [&] { return mx - INT_MIN; }, w, MaxOf(w) + Pow2(31)},
-        {"INT_MIN - b (b = 1) at width 12", [&] { return INT_MIN - b1; }, w, -Pow2(31) - 1},
+        {"0 - INT_MIN at width 12: exact 2^31", [&] { return zero - INT_MIN; }, w, pow2(31)},
+        {"-1 - INT_MIN at width 12", [&] { return BigInt(w, -1) - INT_MIN; }, w, pow2(31) - 1},
+        {"MAX - INT_MIN wraps", [&] { return mx - INT_MIN; }, w, MaxOf(w) + pow2(31)},
+        {"INT_MIN - b (b = 1) at width 12", [&] { return INT_MIN - b1; }, w, -pow2(31) - 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -879,10 +825,10 @@ TEST(IntArith, DivisionByZeroAndMin)
         EXPECT_TRUE(Is(one / mn, n, 0));
         EXPECT_TRUE(Is(one % mn, n, 1));
         EXPECT_TRUE(Is(m1 % mn, n, -1));
-        EXPECT_TRUE(Is(mn / BigInt(n, 2), n, -Pow2(Bits(n) - 2)));
+        EXPECT_TRUE(Is(mn / BigInt(n, 2), n, -pow2(Bits(n) - 2)));
         EXPECT_TRUE(Is(mn % BigInt(n, 3), n, TruncRem(MinOf(n), 3)));
         EXPECT_TRUE(Is(mn / INT_MIN, n, TruncQuot(MinOf(n), INT_MIN)));
-        EXPECT_TRUE(Is(INT_MIN / m1, n, Wrap(Pow2(31), n))) << "int INT_MIN widened, then / -1";
+        EXPECT_TRUE(Is(INT_MIN / m1, n, wrap(pow2(31), n))) << "int INT_MIN widened, then / -1";
     }
 }
 
@@ -936,7 +882,7 @@ TEST(IntArith, DivHelp)
         SCOPED_TRACE(r.what);
         EXPECT_TRUE(Is(div_help(BigInt(16, r.a), BigInt(16, r.b)), 16, r.want));
     }
-    EXPECT_TRUE(Is(div_help(Make(16, MaxOf(16)), Make(16, Pow2(64) + 1)), 16, TruncQuot(MaxOf(16), Pow2(64) + 1)));
+    EXPECT_TRUE(Is(div_help(Make(16, MaxOf(16)), Make(16, pow2(64) + 1)), 16, TruncQuot(MaxOf(16), pow2(64) + 1)));
     EXPECT_THROW(div_help(BigInt(16, -1), BigInt(16, 2)), std::invalid_argument) << "negative dividend";
     EXPECT_THROW(div_help(BigInt(16, 2), BigInt(16, -1)), std::invalid_argument) << "negative divisor";
     EXPECT_THROW(div_help(Make(16, MinOf(16)), BigInt(16, 2)), std::invalid_argument) << "MIN dividend";
@@ -975,11 +921,11 @@ TEST(IntCompare, Table)
         {"0 < b, b = 0", [&] { return 0 < b0; }, 0},
         {"0 < b, b = 1", [&] { return 0 < b1; }, 1},
         {"0 > b, b = -5", [&] { return 0 > bm5; }, 1},
-        {"2^32 == int 0: high digits count", [&] { return Make(16, Pow2(32)) == 0; }, 0},
-        {"2^32 - 1 == int -1: high digits count", [&] { return Make(16, Pow2(32) - 1) == -1; }, 0},
+        {"2^32 == int 0: high digits count", [&] { return Make(16, pow2(32)) == 0; }, 0},
+        {"2^32 - 1 == int -1: high digits count", [&] { return Make(16, pow2(32) - 1) == -1; }, 0},
         {"-1 at width 4 == -1 at width 56", [&] { return BigInt(4, -1) == BigInt(56, -1); }, 1},
-        {"2^32-1 at width 8 vs -1 at width 4", [&] { return Make(8, Pow2(32) - 1) == BigInt(4, -1); }, 0},
-        {"-1 at width 4 < 2^32-1 at width 8", [&] { return BigInt(4, -1) < Make(8, Pow2(32) - 1); }, 1},
+        {"2^32-1 at width 8 vs -1 at width 4", [&] { return Make(8, pow2(32) - 1) == BigInt(4, -1); }, 0},
+        {"-1 at width 4 < 2^32-1 at width 8", [&] { return BigInt(4, -1) < Make(8, pow2(32) - 1); }, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -1039,16 +985,16 @@ TEST_P(IntArithOracle, DivisionByLength)
     Gen g(seed);
     const unsigned long bits = Bits(n);
     for (int i = 0; i < kCases; ++i) {
-        const unsigned long la = 1 + static_cast<unsigned long>(g.Below(bits - 1));
-        const unsigned long lb = 1 + static_cast<unsigned long>(g.Below(la));
-        mpz_class A = g.Coin() ? g.Runs(la) : g.RandomBits(la);
-        mpz_class B = g.Coin() ? g.LimbPattern(lb) : g.RandomBits(lb);
-        if (g.Coin()) A = -A;
-        if (g.Coin()) B = -B;
-        B = Wrap(B, n);
+        const unsigned long la = 1 + static_cast<unsigned long>(g.below(bits - 1));
+        const unsigned long lb = 1 + static_cast<unsigned long>(g.below(la));
+        mpz_class A = g.coin() ? g.Runs(la) : g.uniform_bits(la);
+        mpz_class B = g.coin() ? g.LimbPattern(lb) : g.uniform_bits(lb);
+        if (g.coin()) A = -A;
+        if (g.coin()) B = -B;
+        B = wrap(B, n);
         if (B == 0) B = 1;
-        if (g.Below(4) == 0) A = A * B + (g.Coin() ? 0 : 1);  // exact or off-by-one multiples
-        A = Wrap(A, n);
+        if (g.below(4) == 0) A = A * B + (g.coin() ? 0 : 1);  // exact or off-by-one multiples
+        A = wrap(A, n);
         const BigInt a = Make(n, A), b = Make(n, B);
         auto ctx = [&] { return "case " + std::to_string(i) + ": a = " + A.get_str() + ", b = " + B.get_str(); };
         EXPECT_TRUE(Divides([&] { return a / b; }, n, A, B, false)) << "a / b; " << ctx();
@@ -1068,15 +1014,15 @@ TEST_P(IntArithOracle, Comparisons)
     for (int i = 0; i < kCases; ++i) {
         const mpz_class A = g.Value(n);
         mpz_class B;
-        switch (g.Below(4)) {
+        switch (g.below(4)) {
         case 0: B = A; break;
-        case 1: B = Wrap(A + (g.Coin() ? 1 : -1), n); break;
+        case 1: B = wrap(A + (g.coin() ? 1 : -1), n); break;
         default: B = g.Value(n); break;
         }
         const int v = g.Int();
         const mpz_class V = v;
         // Against the int, a's value is often v or next to it.
-        const mpz_class C = g.Below(3) == 0 ? Wrap(V + (static_cast<long>(g.Below(3)) - 1), n) : g.Value(n);
+        const mpz_class C = g.below(3) == 0 ? wrap(V + (static_cast<long>(g.below(3)) - 1), n) : g.Value(n);
         const BigInt a = Make(n, A), b = Make(n, B), c = Make(n, C);
         auto ctx = [&] {
             return "(== != < > <= >=) case " + std::to_string(i) + ": a = " + A.get_str() + ", b = " + B.get_str() +
@@ -1097,21 +1043,21 @@ TEST_P(IntArithOracle, Pow)
     Gen g(seed);
     for (int i = 0; i < kCases / 2; ++i) {
         mpz_class A;
-        if (g.Below(3) == 0) {
-            A = static_cast<long>(g.Below(7)) - 3;
-        } else if (g.Below(2) == 0) {
-            A = Wrap(Pow2(static_cast<unsigned long>(g.Below(20))) * (g.Coin() ? 1 : -1), n);
+        if (g.below(3) == 0) {
+            A = static_cast<long>(g.below(7)) - 3;
+        } else if (g.below(2) == 0) {
+            A = wrap(pow2(static_cast<unsigned long>(g.below(20))) * (g.coin() ? 1 : -1), n);
         } else {
             A = g.Value(n);
         }
         int e = 0;
-        switch (g.Below(6)) {
-        case 0: e = static_cast<int>(g.Below(4)); break;
-        case 1: e = static_cast<int>(g.Below(65)); break;
-        case 2: e = static_cast<int>(g.Below(5000)); break;
-        case 3: e = INT_MAX - static_cast<int>(g.Below(3)); break;
-        case 4: e = -1 - static_cast<int>(g.Below(4)); break;
-        default: e = g.Coin() ? INT_MIN : -static_cast<int>(g.Below(1u << 30)); break;
+        switch (g.below(6)) {
+        case 0: e = static_cast<int>(g.below(4)); break;
+        case 1: e = static_cast<int>(g.below(65)); break;
+        case 2: e = static_cast<int>(g.below(5000)); break;
+        case 3: e = INT_MAX - static_cast<int>(g.below(3)); break;
+        case 4: e = -1 - static_cast<int>(g.below(4)); break;
+        default: e = g.coin() ? INT_MIN : -static_cast<int>(g.below(1u << 30)); break;
         }
         const BigInt a = Make(n, A);
         auto ctx = [&] { return "case " + std::to_string(i) + ": pow(" + A.get_str() + ", " + std::to_string(e) + ")"; };
@@ -1141,10 +1087,10 @@ TEST(IntMixedWidths, AgainstGmp)
     for (int na : widths) {
         for (int nb : widths) {
             const int wm = (na + nb) / 2;
-            for (int i = 0; i < 120; ++i) {
+            for (int i = 0; i < scaled(120); ++i) {
                 const mpz_class A = g.Value(na);
                 mpz_class B = g.Value(nb);
-                if (g.Below(6) == 0) B = Wrap(A, nb);  // same value when it fits
+                if (g.below(6) == 0) B = wrap(A, nb);  // same value when it fits
                 const BigInt a = Make(na, A), b = Make(nb, B);
                 auto ctx = [&] {
                     return "widths " + std::to_string(na) + ", " + std::to_string(nb) + " case " + std::to_string(i) +
@@ -1198,7 +1144,7 @@ TEST(IntPow, Table)
         {"1^INT_MAX", 12, 1, INT_MAX, 1},
         {"(-1)^INT_MAX", 12, -1, INT_MAX, -1},
         {"3^INT_MAX modulo 2^96", 12, 3, INT_MAX, PowMod(3, INT_MAX, 12)},
-        {"(2^31+1)^INT_MAX modulo 2^96", 12, Pow2(31) + 1, INT_MAX, PowMod(Pow2(31) + 1, INT_MAX, 12)},
+        {"(2^31+1)^INT_MAX modulo 2^96", 12, pow2(31) + 1, INT_MAX, PowMod(pow2(31) + 1, INT_MAX, 12)},
         {"(-3)^(2^30+1) modulo 2^128", 16, -3, (1 << 30) + 1, PowMod(-3, (1UL << 30) + 1, 16)},
         {"5^-1 truncates to 0", 12, 5, -1, 0},
         {"2^-1", 12, 2, -1, 0},
@@ -1282,8 +1228,8 @@ TEST(IntDecimal, StreamInput)
         {"plus sign", "+7 x", 16, true, 7, "x"},
         {"negative zero", "-0", 16, true, 0, nullptr},
         {"2^128-1 at width 16 keeps width, reads -1", "340282366920938463463374607431768211455", 16, true, -1, nullptr},
-        {"600 nines at width 4: a word of any length", longword, 4, true, Wrap(mpz_class(longword), 4), nullptr},
-        {"600 nines at width 100", longword + " 8", 100, true, Wrap(mpz_class(longword), 100), "8"},
+        {"600 nines at width 4: a word of any length", longword, 4, true, wrap(mpz_class(longword), 4), nullptr},
+        {"600 nines at width 100", longword + " 8", 100, true, wrap(mpz_class(longword), 100), "8"},
         {"empty stream", "", 16, false, 0, nullptr},
         {"whitespace only", "   \n", 16, false, 0, nullptr},
         {"letter inside: the word is consumed", "12a3 77", 16, false, 0, "77"},
@@ -1339,10 +1285,10 @@ TEST_P(IntDecimalOracle, BothWays)
         EXPECT_EQ(os.str(), A.get_str()) << "output, case " << i;
 
         // Input of any magnitude, with optional sign and leading zeros.
-        mpz_class M = g.Coin() ? mpz_class(abs(g.Value(n))) : g.RandomBits(1 + static_cast<unsigned long>(g.Below(3 * bits)));
-        std::string text = std::string(g.Below(4) == 0 ? g.Below(12) : 0, '0') + M.get_str();
+        mpz_class M = g.coin() ? mpz_class(abs(g.Value(n))) : g.uniform_bits(1 + static_cast<unsigned long>(g.below(3 * bits)));
+        std::string text = std::string(g.below(4) == 0 ? g.below(12) : 0, '0') + M.get_str();
         mpz_class V = M;
-        switch (g.Below(3)) {
+        switch (g.below(3)) {
         case 0: text = "-" + text; V = -M; break;
         case 1: text = "+" + text; break;
         default: break;
@@ -1360,15 +1306,15 @@ TEST_P(IntDecimalOracle, BothWays)
         // The same text made malformed: a sign after the first character, or
         // any other non-digit anywhere (none of them whitespace).
         std::string bad = text;
-        const std::size_t at = g.Below(bad.size() + 1);
-        if (g.Coin()) {
-            bad.insert(std::max<std::size_t>(at, 1), 1, g.Coin() ? '-' : '+');
+        const std::size_t at = g.below(bad.size() + 1);
+        if (g.coin()) {
+            bad.insert(std::max<std::size_t>(at, 1), 1, g.coin() ? '-' : '+');
         } else {
             bad.insert(at, 1, g.Pick("a.,_xXeE/:;'\"#*!?()\x7f\x80\xB2\xFF"));
         }
         try {
             BigInt y(n, bad.c_str());
-            ADD_FAILURE() << "accepted \"" << bad << "\" as " << ToMpz(y).get_str() << ", case " << i;
+            ADD_FAILURE() << "accepted \"" << bad << "\" as " << value_of(y).get_str() << ", case " << i;
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find("\"" + bad + "\""), std::string::npos) << e.what();
         }
@@ -1408,7 +1354,7 @@ TEST_P(IntConvertOracle, AccessorsAndWidthChanges)
         const mpz_class top8 = U >> (bits - 8), top32 = U >> (bits - 32);
         EXPECT_EQ(unsigned{a.HighByte()}, top8.get_ui()) << "HighByte; " << ctx();
         EXPECT_EQ(a.HighLong(), top32.get_ui()) << "HighLong; " << ctx();
-        EXPECT_EQ(intExtract(a), static_cast<int>(Wrap(A, 4).get_si())) << "intExtract; " << ctx();
+        EXPECT_EQ(intExtract(a), static_cast<int>(wrap(A, 4).get_si())) << "intExtract; " << ctx();
         EXPECT_TRUE(Is(DoubleSize(a), 2 * n, A)) << "DoubleSize; " << ctx();
         if (n >= 8) {
             EXPECT_TRUE(Is(HalfSize(a), n / 2, A)) << "HalfSize; " << ctx();
@@ -1428,9 +1374,9 @@ TEST_P(IntConvertOracle, AccessorsAndWidthChanges)
         EXPECT_TRUE(Is(BigInt(n, v), n, v)) << "int constructor " << v;
 
         // A double of any exponent: the integer part modulo 256^n.
-        const double d = std::ldexp(static_cast<double>(g.Below(std::uint64_t{1} << 53)),
-                                     static_cast<int>(g.Below(1050)) - 80) *
-                         (g.Coin() ? 1.0 : -1.0);
+        const double d = std::ldexp(static_cast<double>(g.below(std::uint64_t{1} << 53)),
+                                     static_cast<int>(g.below(1050)) - 80) *
+                         (g.coin() ? 1.0 : -1.0);
         EXPECT_TRUE(Is(BigInt(n, d), n, mpz_class(d))) << "double constructor " << std::hexfloat << d;
         if (HasFailure()) break;
     }

@@ -8,6 +8,8 @@
 // depend on the machine and are not checked. The exit status is 0, and
 // command-line arguments change nothing.
 
+#include "support/function_table.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -164,32 +166,10 @@ std::vector<std::string> expected_output()
              "0.25E2"));                                                               // 12, 44
     add(demo("-0.2E1", "0.8E1", "0.6E1", "-0.1E2", "-0.16E2", "-0.4E1", "-0.3E1"));    // -2, 8
     add(demo("0.2E1", "-0.8E1", "-0.6E1", "0.1E2", "-0.16E2", "-0.4E1", "0.5E1"));     // 2, -8
-    // The function tables: the true values to 23 digits, the last rounded
-    // (the width-16 results are good to about 26 digits here). 2.5^5 and
-    // 25^5 are exact; pow(25, 0.5) = exp(0.5 ln 25) comes out just below 5
-    // and rounds up to 0.5E1.
-    add({
-        "xx: 0.25E1",
-        "sqrt(xx): 0.15811388300841896659994E1",
-        "pow(xx,5): 0.9765625E2",
-        "pow(xx,0.5): 0.15811388300841896659994E1",
-        "exp(xx): 0.1218249396070347343807E2",
-        "log(xx): 0.91629073187415506518353E0",
-        "cos(xx): -0.8011436155469337148335E0",
-        "sin(xx): 0.59847214410395649405185E0",
-        "tan(xx): -0.74702229723866027935535E0",
-    });
-    add({
-        "xx: 0.25E2",
-        "sqrt(xx): 0.5E1",
-        "pow(xx,5): 0.9765625E7",
-        "pow(xx,0.5): 0.5E1",
-        "exp(xx): 0.72004899337385872524161E11",
-        "log(xx): 0.32188758248682007492015E1",
-        "cos(xx): 0.99120281186347359808329E0",
-        "sin(xx): -0.13235175009777302890201E0",
-        "tan(xx): -0.13352640702153587999861E0",
-    });
+    // The function tables, for 2.5 and then 25.0 (support/function_table.h).
+    for (int i = 0; i < 2; ++i)
+        for (const support::FunctionRow& row : support::kFunctionTable)
+            v.push_back(std::string(row.label) + ": " + support::table_text(row, i));
     return v;
 }
 
@@ -199,9 +179,10 @@ std::string where(std::size_t i)
 {
     static const char* blocks[] = {"demo 1 (1, 2)", "demo 2 (-1, -2)", "demo 3 (12, 44)", "demo 4 (-2, 8)",
                                    "demo 5 (2, -8)"};
+    const std::size_t rows = support::kFunctionTableRows;
     if (i < 70) return std::string(blocks[i / 14]) + ", line " + std::to_string(i % 14 + 1);
-    if (i < 79) return "table for 2.5, line " + std::to_string(i - 70 + 1);
-    return "table for 25.0, line " + std::to_string(i - 79 + 1);
+    if (i < 70 + rows) return "table for 2.5, line " + std::to_string(i - 70 + 1);
+    return "table for 25.0, line " + std::to_string(i - 70 - rows + 1);
 }
 
 void check_stdout(const std::string& out)
@@ -290,28 +271,28 @@ void check_stderr(const std::string& err)
     }
 }
 
-TEST(programRun, StandardOutputIsTheExpected88Lines)
+TEST(ProgramRun, StandardOutputIsTheExpected88Lines)
 {
     const RunResult r = run_program({});
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     check_stdout(r.out);
 }
 
-TEST(programRun, StandardErrorHoldsTheTwelveTimingLines)
+TEST(ProgramRun, StandardErrorHoldsTheTwelveTimingLines)
 {
     const RunResult r = run_program({});
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     check_stderr(r.err);
 }
 
-TEST(programRun, ExitStatusIsZero)
+TEST(ProgramRun, ExitStatusIsZero)
 {
     const RunResult r = run_program({});
     ASSERT_TRUE(r.failure.empty()) << r.failure;
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(programRun, ArgumentsAreIgnored)
+TEST(ProgramRun, ArgumentsAreIgnored)
 {
     const std::vector<std::vector<std::string>> arg_sets = {
         {"extra"},

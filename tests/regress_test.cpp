@@ -2,6 +2,10 @@
 //
 // Each test names the input that failed and what the headers require of it.
 
+#include "support/random.h"
+#include "support/scale.h"
+#include "support/text.h"
+
 #include "FP.h"
 
 #include <gtest/gtest.h>
@@ -17,49 +21,31 @@
 
 namespace {
 
-std::string fields(const BigFP& x)
-{
-    std::ostringstream os;
-    x.Dump(os);
-    return os.str();
-}
-
-std::string fields(const BigInt& x)
-{
-    std::ostringstream os;
-    x.Dump(os);
-    return os.str();
-}
-
-std::string text(const BigFP& x)
-{
-    std::ostringstream os;
-    os << x;
-    return os.str();
-}
+using support::dump;
+using support::text;
 
 // ---- stream input reads one whole word ----------------------------------------------
 
 // "12", NUL, "34" is one word that is not an integer: failbit, target unchanged.
-TEST(StreamInput, BigIntRefusesAWordWithNul)
+TEST(RegressStreamInput, BigIntRefusesAWordWithNul)
 {
     for (int n : {4, 16, 72}) {
         std::istringstream is(std::string("12\0" "34", 5));
         BigInt x(n, -7);
         is >> x;
-        EXPECT_TRUE(is.fail()) << "width " << n << ": \"12\\0" "34\" was accepted as " << fields(x);
-        EXPECT_EQ(fields(x), fields(BigInt(n, -7))) << "width " << n;
+        EXPECT_TRUE(is.fail()) << "width " << n << ": \"12\\0" "34\" was accepted as " << dump(x);
+        EXPECT_EQ(dump(x), dump(BigInt(n, -7))) << "width " << n;
     }
 }
 
-TEST(StreamInput, BigFPRefusesAWordWithNul)
+TEST(RegressStreamInput, BigFPRefusesAWordWithNul)
 {
     for (int w : {8, 16, 72}) {
         std::istringstream is(std::string("1\0" "2", 3));
         BigFP x(w, -0.375);
         is >> x;
-        EXPECT_TRUE(is.fail()) << "width " << w << ": \"1\\0" "2\" was accepted as " << fields(x);
-        EXPECT_EQ(fields(x), fields(BigFP(w, -0.375))) << "width " << w;
+        EXPECT_TRUE(is.fail()) << "width " << w << ": \"1\\0" "2\" was accepted as " << dump(x);
+        EXPECT_EQ(dump(x), dump(BigFP(w, -0.375))) << "width " << w;
     }
 }
 
@@ -68,7 +54,7 @@ TEST(StreamInput, BigFPRefusesAWordWithNul)
 // e^x, cos x, sin x and tan x of x = 1e-300000000 lie well inside the exponent
 // range (near 1, 1, x and x); a range error there is wrong. The series'
 // higher powers of x underflow on the way.
-TEST(TinyArguments, FunctionsStayInsideTheRange)
+TEST(RegressTinyArguments, FunctionsStayInsideTheRange)
 {
     struct Case {
         const char* name;
@@ -106,11 +92,11 @@ BigFP smallest_power_of_two(int w) { return pow(BigFP(w, 2), -((1 << 30) - 8 * (
 
 // Written, read back and written again: the same text (FP.h), at widths where
 // the last digit is certain.
-TEST(OutputAtTheRangeEnds, WritesAndReadsBack)
+TEST(RegressOutputAtTheRangeEnds, WritesAndReadsBack)
 {
     for (int w : {16, 32, 44, 72}) {
         for (const BigFP& x : {largest_power_of_two(w), smallest_power_of_two(w)}) {
-            SCOPED_TRACE("width " + std::to_string(w) + ", x = " + fields(x));
+            SCOPED_TRACE("width " + std::to_string(w) + ", x = " + dump(x));
             try {
                 const std::string t1 = text(x);
                 try {
@@ -130,7 +116,7 @@ TEST(OutputAtTheRangeEnds, WritesAndReadsBack)
 // that of the output's 10^n, about |n| * 2^-(8w-36) (here 323228497 * 2^-28,
 // so more than 1), and of its division, 2^-(30(w/4-1)); the text must stay
 // within twice that bound, measured at width 32.
-TEST(OutputAtTheRangeEnds, Width8NearTheTop)
+TEST(RegressOutputAtTheRangeEnds, Width8NearTheTop)
 {
     const BigFP x = BigFP(8, 1279129793) * pow(BigFP(8, 2), 1073741795);
     std::string t;
@@ -140,7 +126,7 @@ TEST(OutputAtTheRangeEnds, Width8NearTheTop)
     const BigFP back(32, t.c_str());
     const BigFP rel = (back - wide) / wide;
     const double bound = 2.0 * std::max(323228497.0 * std::ldexp(1.0, -(8 * 8 - 36)), std::ldexp(1.0, -30));
-    EXPECT_LT(rel < 0.0 ? 0.0 - rel : rel, BigFP(32, bound)) << fields(x) << " written as " << t;
+    EXPECT_LT(rel < 0.0 ? 0.0 - rel : rel, BigFP(32, bound)) << dump(x) << " written as " << t;
 }
 
 // ---- decimal output at width 11 ---------------------------------------------------------
@@ -149,10 +135,10 @@ TEST(OutputAtTheRangeEnds, Width8NearTheTop)
 // -0.4896015971911E38: digits 10 to 13 off. At width 11 the output divides by
 // 10^n with one refinement step of about 30 bits, so FP.h bounds the text's
 // relative error by 2^-30 (a few units of the tenth digit); it must stay there.
-TEST(OutputWidth11, LastDigitsWithinTheDivisionBound)
+TEST(RegressOutputWidth11, LastDigitsWithinTheDivisionBound)
 {
     const BigFP x(11, "-48960159705394287084418467279551856640e0");
-    ASSERT_EQ(fields(x), "-20735434186650680*2^71\n");
+    ASSERT_EQ(dump(x), "-20735434186650680*2^71\n");
     const std::string t = text(x);
     ASSERT_EQ(t.size(), std::string("-0.4896015970539E38").size()) << t;
     const long digits = std::strtol(t.c_str() + 3, nullptr, 10);
@@ -166,29 +152,29 @@ TEST(OutputWidth11, LastDigitsWithinTheDivisionBound)
 // 2^(2^30 + 40) at width 10 does not fit width 9 (overflow_error), and the
 // target must keep its value: it used to receive the new mantissa with its
 // old exponent (7 became 5.41...).
-TEST(AssignmentAcrossWidths, RangeErrorLeavesTheTarget)
+TEST(RegressAssignmentAcrossWidths, RangeErrorLeavesTheTarget)
 {
     const BigFP src = pow(BigFP(10, 2), (1 << 30) + 40);
     BigFP target(9, 7.0);
     EXPECT_THROW(target = src, std::overflow_error);
-    EXPECT_EQ(fields(target), fields(BigFP(9, 7.0)));
+    EXPECT_EQ(dump(target), dump(BigFP(9, 7.0)));
 
     const BigFP low = pow(BigFP(9, 2), -((1 << 30) - 40));  // biased exponent 1 at width 9
     BigFP wide(16, 7.0);
     EXPECT_THROW(wide = low, std::underflow_error);
-    EXPECT_EQ(fields(wide), fields(BigFP(16, 7.0)));
+    EXPECT_EQ(dump(wide), dump(BigFP(16, 7.0)));
 }
 
 // ---- trigonometric reduction -----------------------------------------------------------
 
 // cos(1948298264 * 2^-1073741822) at width 8: x / 2pi lies below the range, so
 // the period count is 0 and the cosine is 1 (it threw underflow_error).
-TEST(TrigReduction, QuotientBelowTheRangeCountsNoPeriod)
+TEST(RegressTrigReduction, QuotientBelowTheRangeCountsNoPeriod)
 {
     // 2^30 * 2^-1073741822 is the smallest power of two at width 8.
     const BigFP x = pow(BigFP(8, 2), -1073741792) * BigFP(8, 1948298264.0 / 1073741824.0);
     ASSERT_EQ(x.GetExponent(), 1);
-    EXPECT_EQ(fields(cos(x)), fields(BigFP(8, 1)));
+    EXPECT_EQ(dump(cos(x)), dump(BigFP(8, 1)));
     const BigFP s = sin(x);  // x, its vanishing higher terms clearing at most its lowest bit
     EXPECT_LE(s, x);
     EXPECT_GT(s, 0.0);
@@ -198,7 +184,7 @@ TEST(TrigReduction, QuotientBelowTheRangeCountsNoPeriod)
 // 1.2e9, and x - k 2pi at 31 bits is no longer within a period. Such an
 // argument is too large for the reduction at this width: domain_error. At
 // width 16 the same value reduces correctly.
-TEST(TrigReduction, PrecisionLostAtTheNarrowestWidth)
+TEST(RegressTrigReduction, PrecisionLostAtTheNarrowestWidth)
 {
     const BigFP x = BigFP(8, 1931684752) * BigFP(8, 4);
     EXPECT_THROW(cos(x), std::domain_error);
@@ -215,7 +201,7 @@ TEST(TrigReduction, PrecisionLostAtTheNarrowestWidth)
 // log(2^(2^28), l) with a negative l took one step per halving (25 s); the
 // additions of l now run in bulk for either sign, with the bits of the plain
 // loop, checked here at a size the plain loop can do.
-TEST(LogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
+TEST(RegressLogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
 {
     for (const double lv : {-0.693, 0.693, -3.25e-5, 1e-9}) {
         for (int w : {8, 12, 16, 32}) {
@@ -229,7 +215,7 @@ TEST(LogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
             }
             BigFP r = log_help(y);
             for (long i = 0; i < k; ++i) r = l + r;
-            EXPECT_EQ(fields(log(x, l)), fields(r)) << "l = " << lv << ", width " << w;
+            EXPECT_EQ(dump(log(x, l)), dump(r)) << "l = " << lv << ", width " << w;
         }
     }
     EXPECT_NO_THROW(log(pow(BigFP(16, 2), 1 << 28), BigFP(16, -0.693)));
@@ -237,7 +223,7 @@ TEST(LogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
 
 // Below 1/2, log(x, l) doubles x exactly into [1/2, 1) and subtracts l once per
 // doubling, in bulk; the bits must be those of the plain loop r = r - l.
-TEST(LogWithGivenLn2, BulkSubtractionsMatchThePlainLoop)
+TEST(RegressLogWithGivenLn2, BulkSubtractionsMatchThePlainLoop)
 {
     for (const double lv : {-0.693, 0.693, -3.25e-5, 1e-9}) {
         for (int w : {8, 12, 16, 32}) {
@@ -251,7 +237,7 @@ TEST(LogWithGivenLn2, BulkSubtractionsMatchThePlainLoop)
                 }
                 BigFP r = log_help(y);
                 for (long i = 0; i < k; ++i) r = r - l;
-                EXPECT_EQ(fields(log(x, l)), fields(r)) << "l = " << lv << ", width " << w << ", x = " << text(x);
+                EXPECT_EQ(dump(log(x, l)), dump(r)) << "l = " << lv << ", width " << w << ", x = " << text(x);
             }
         }
     }
@@ -263,7 +249,7 @@ TEST(LogWithGivenLn2, BulkSubtractionsMatchThePlainLoop)
 // The double 0.1 at width 17 writes 0.1000000000000000055511151E0; its nearest
 // value lies a little below the double, where the output compares below 0.1
 // and writes 0.1E0. The text must read back to a value that writes it.
-TEST(TextNearAPowerOfTen, ReadsBackAboveTheBand)
+TEST(RegressTextNearAPowerOfTen, ReadsBackAboveTheBand)
 {
     for (int w : {16, 17, 18, 20, 24, 32}) {
         for (int e : {-20, -1, 0, 1, 7, 30}) {
@@ -282,7 +268,7 @@ TEST(TextNearAPowerOfTen, ReadsBackAboveTheBand)
 // BIGINT_MAX_WIDTH and FP_MAX_WIDTH; one byte more is refused with
 // std::length_error naming the width. Only operations linear in the width
 // run here (the values are 64 MiB and 8 MiB).
-TEST(WidestValues, IntegerAtTheMaximum)
+TEST(RegressWidestValues, IntegerAtTheMaximum)
 {
     constexpr int n = BIGINT_MAX_WIDTH;
     const BigInt a(n, -5);
@@ -308,7 +294,7 @@ TEST(WidestValues, IntegerAtTheMaximum)
     EXPECT_THROW(DoubleSize(BigInt(n / 2 + 1, 1)), std::length_error);
 }
 
-TEST(WidestValues, FloatAtTheMaximum)
+TEST(RegressWidestValues, FloatAtTheMaximum)
 {
     constexpr int w = FP_MAX_WIDTH;
     const BigFP one(w, 1), two(w, 2.0);
@@ -326,7 +312,7 @@ TEST(WidestValues, FloatAtTheMaximum)
     EXPECT_EQ(narrow, BigFP(16, 2));
 }
 
-TEST(WidestValues, OneByteMoreIsRefused)
+TEST(RegressWidestValues, OneByteMoreIsRefused)
 {
     const auto names_width = [](auto make, long long width) {
         try {
@@ -353,7 +339,7 @@ TEST(WidestValues, OneByteMoreIsRefused)
 // At width 8 every step of ln 2 truncates, so ln 2^k is up to 30 % low over
 // the range (k up to 2^30), at width 9 up to 0.2 %, at width 10 up to 2^-18;
 // ln 2^k is k ln 2, known to the double's accuracy.
-TEST(NarrowestWidths, LogOfPowersOfTwoWithinTheStatedBound)
+TEST(RegressNarrowestWidths, LogOfPowersOfTwoWithinTheStatedBound)
 {
     const struct {
         int w;
@@ -377,17 +363,19 @@ TEST(NarrowestWidths, LogOfPowersOfTwoWithinTheStatedBound)
 // At widths 8 and 9 sqrt's four Newton steps leave about 16 correct bits: the
 // relative error of y is at most 2^-15 (checked as |y^2 / x - 1| <= 2^-14 at
 // width 32, where y^2 is nearly exact), at widths 10 and 11 at most 2^-28.
-TEST(NarrowestWidths, SqrtWithinTheStatedBound)
+TEST(RegressNarrowestWidths, SqrtWithinTheStatedBound)
 {
     const struct {
         int w;
         int bits;
     } rows[] = {{8, 15}, {9, 15}, {10, 28}, {11, 28}};
-    std::uint64_t state = 0x9e3779b97f4a7c15u;
+    const int cases = support::scaled(400);
     for (const auto& row : rows) {
-        for (int i = 0; i < 400; ++i) {
-            state = state * 6364136223846793005u + 1442695040888963407u;
-            const double v = std::exp(static_cast<double>(state >> 11) * 0x1p-53 * 1200.0 - 600.0);
+        // x = e^u, u uniform in [-600, 600).
+        const std::uint64_t seed = 0x9e3779b97f4a7c15u + static_cast<unsigned>(row.w);
+        support::Rng rng(seed);
+        for (int i = 0; i < cases; ++i) {
+            const double v = std::exp(rng.uniform() * 1200.0 - 600.0);
             const BigFP x(row.w, v);
             BigFP y(32, 0), xx(32, 0);
             y = sqrt(x);
@@ -395,7 +383,7 @@ TEST(NarrowestWidths, SqrtWithinTheStatedBound)
             const BigFP rel = y * y / xx - 1.0;
             const BigFP bound = ldexp(BigFP(32, 1), -(row.bits - 1));
             EXPECT_TRUE((rel.GetSign() ? 0.0 - rel : rel) <= bound)
-                << "width " << row.w << ", sqrt(" << v << ") = " << text(sqrt(x)) << ", case " << i;
+                << support::seed_note(seed, row.w, i) << ": sqrt(" << v << ") = " << text(sqrt(x));
         }
     }
     EXPECT_EQ(text(sqrt(BigFP(8, 1e10))), "0.1000005E6");

@@ -8,7 +8,7 @@
 #                 (with PROGRAM=ON also bin/TstFP, which must run and write 88 lines)
 #   package       find_package(BigFP) against WORK_DIR/prefix (after install),
 #                 and the package's version rule
-#   pkg-config    compile main.cpp with the flags of WORK_DIR/prefix's bigfp.pc
+#   pkg-config    compile the consumer with the flags of WORK_DIR/prefix's bigfp.pc
 #   subdirectory  add_subdirectory(SOURCE_DIR)
 #   fetchcontent  FetchContent of SOURCE_DIR
 # The consumer's output must equal expected.txt.
@@ -77,6 +77,10 @@ if(MODE STREQUAL "install")
       message(FATAL_ERROR "${f} is not installed")
     endif()
   endforeach()
+  file(GLOB_RECURSE private_headers "${prefix}/*/detail/*.h")
+  if(private_headers)
+    message(FATAL_ERROR "private headers are installed: ${private_headers}")
+  endif()
   foreach(name IN ITEMS BigFPConfig.cmake BigFPConfigVersion.cmake BigFPTargets.cmake bigfp.pc)
     file(GLOB_RECURSE found "${prefix}/*/${name}")
     if(NOT found)
@@ -117,7 +121,7 @@ elseif(MODE STREQUAL "pkg-config")
   separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS} ${LINK_FLAGS}")
   file(MAKE_DIRECTORY "${WORK_DIR}/pkg-config")
   set(exe "${WORK_DIR}/pkg-config/consumer")
-  run("${CXX_COMPILER}" -std=c++20 ${extra} "${here}/main.cpp" -o "${exe}" ${flags})
+  run("${CXX_COMPILER}" -std=c++20 ${extra} "${here}/main.cpp" "${here}/short_names.cpp" -o "${exe}" ${flags})
   check_output("${exe}")
 elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
   consumer(${MODE} -DBIGFP_CONSUMER_MODE=${MODE} "-DBIGFP_SOURCE_DIR=${SOURCE_DIR}")

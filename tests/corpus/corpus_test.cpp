@@ -6,14 +6,17 @@
 // shows its first differing entries with their line, operands, the recorded
 // and the new result.
 //
-// BIGFP_TEST_SCALE (a factor in (0, 1], default 1) replays a fixed subset:
-// the first entry of every operation and about that share of the rest,
-// evenly spaced in the file's order (narrow widths come first).
+// BIGFP_TEST_SCALE (support/scale.h) below 1 replays a fixed subset: the
+// first entry of every operation and about that share of the rest, evenly
+// spaced in the file's order (narrow widths come first); 1 and above replay
+// every entry.
 
 #include "ops.h"
+#include "support/scale.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -93,13 +96,6 @@ const Corpus& corpus()
     return c;
 }
 
-double test_scale()
-{
-    const char* e = std::getenv("BIGFP_TEST_SCALE");
-    const double v = e ? std::atof(e) : 1.0;
-    return v > 0.0 && v <= 1.0 ? v : 1.0;
-}
-
 // Entry j of an operation is replayed at scale s when j = 0 or the running
 // share floor((j + 1) s) steps up at j: every entry for s = 1.
 bool chosen(int j, double s) { return j == 0 || std::floor((j + 1) * s) > std::floor(j * s); }
@@ -128,12 +124,12 @@ std::string hint(const std::string& want, const std::string& got)
 constexpr int kShown = 8;
 
 // The parameter is the operation's name.
-class Replay : public testing::TestWithParam<std::string> {};
+class CorpusReplay : public testing::TestWithParam<std::string> {};
 
-TEST_P(Replay, EveryEntryGivesItsRecordedResult)
+TEST_P(CorpusReplay, EveryEntryGivesItsRecordedResult)
 {
     const corpus::Op& op = *corpus::find(GetParam());
-    const double scale = test_scale();
+    const double scale = std::min(support::test_scale(), 1.0);
     int index = 0, replayed = 0, differ = 0;
     for (const Entry& e : corpus().entries) {
         if (e.op != op.name || !chosen(index++, scale)) continue;
@@ -155,7 +151,7 @@ TEST_P(Replay, EveryEntryGivesItsRecordedResult)
     EXPECT_GT(replayed, 0) << "the corpus has no entry of " << op.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Replay, testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(Operations, CorpusReplay, testing::ValuesIn([] {
                              std::vector<std::string> v;
                              for (const corpus::Op& op : corpus::operations()) v.emplace_back(op.name);
                              return v;

@@ -236,6 +236,10 @@ Val one_plus_ulps(const Layout& L, i64 j)  // 1 + j 2^-(p-1), j may be negative
     return Val{false, m, -L.p};
 }
 
+// 2^k, and the value with an all-ones mantissa just below it.
+Val pow2(i64 k, bool neg = false) { return Val{neg, mpz_class(1), k}; }
+Val below_pow2(const Layout& L, i64 k, bool neg = false) { return Val{neg, (mpz_class(1) << L.p) - 1, k - L.p}; }
+
 // The profile of a general operand.
 Val general(Rng& r, const Layout& L)
 {
@@ -840,6 +844,27 @@ void fn_sqrt(Writer& out, Rng& r, const Layout& L)
     const int n = tiered(16, L.w, 8, 4);
     for (int i = 0; i < n; ++i) out({tok(L, i == 0 ? of_int(-4) : i == 1 ? of_int(49) : positive(r, L))});
     for (const Val& v : {of_int(1), of_int(2), of_double(0.25), Val{false, mpz_class(1), -1001}}) out({tok(L, v)});
+    // Integers whose Newton steps at this width come to a fixed point (at the
+    // last step or before it), to a cycle of 2 to 8 iterates (with the steps
+    // left a multiple of its length or not), or repeat no iterate: found once
+    // by running the steps, written here as constants.
+    static const struct {
+        int w;
+        std::vector<int> xs;
+    } repeats[] = {
+        {8, {63, 13, 2}},
+        {9, {253, 13, 2}},
+        {12, {13, 2, 58, 3}},
+        {16, {5, 985, 18, 53, 106}},
+        {24, {3, 1079, 31, 1081, 21, 125, 67, 17, 275}},
+        {32, {50, 6, 374, 1047, 257, 1142, 1041, 67, 1093}},
+        {40, {3, 17, 11, 125, 1043, 1053, 410, 1262}},
+        {64, {11, 75, 342, 78, 1649, 74, 1049, 17, 1782, 1266, 1309, 1182, 275}},
+        {100, {181, 26, 99, 275, 1053, 314, 1275, 75, 1519, 67, 1145}},
+    };
+    for (const auto& e : repeats)
+        if (e.w == L.w)
+            for (const int x : e.xs) out({tok(L, of_int(x))});
 }
 
 void fn_pow_int(Writer& out, Rng& r, const Layout& L)
@@ -899,6 +924,20 @@ void fn_exp_help(Writer& out, Rng& r, const Layout& L)
 {
     const int n = tiered(10, L.w, 4, 2);
     for (int i = 0; i < n; ++i) out({tok(L, i % 2 ? in_interval(r, L, 0.0, 1.0) : general(r, L))});
+    // Terms next to the sum's last bit: x = +-2^-k puts the first term k bits
+    // below the sum 1 (k = p - 1 and p are where a term stops changing the
+    // sum), half of that the second term, a third the third; zero terms; a sum
+    // that cancels to zero (x = -1); and arguments whose terms grow first.
+    std::vector<Val> xs = {Val{}, of_int(-1), of_double(1.5), of_double(-3.25), of_double(7.5), of_int(-20)};
+    std::vector<i64> ks = {L.p - 2, L.p - 1, L.p, L.p + 1};
+    if (L.w <= 40)
+        for (const i64 k : {L.p / 2 - 1, L.p / 2, L.p / 2 + 1, L.p / 3, L.p / 3 + 1}) ks.push_back(k);
+    for (const i64 k : ks) {
+        xs.push_back(pow2(-k));
+        xs.push_back(pow2(-k, true));
+        xs.push_back(below_pow2(L, -k + 1));
+    }
+    for (const Val& x : xs) out({tok(L, x)});
 }
 
 // Arguments of log: the regions below 1/2 and just above 1 first.
@@ -937,12 +976,31 @@ void fn_log_l(Writer& out, Rng& r, const Layout& L)
     for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i)), tok(L, i % 4 == 3 ? of_double(0.7) : ln2)});
     if (L.w <= 40)
         for (const Val& v : log_edges(L)) out({tok(L, v), tok(L, ln2)});
+    // Runs of steps of l whose count comes from the 64-bit tops of the room
+    // and the step: l with an all-ones mantissa of either sign, l so small
+    // that every step fits one run, l = 1/3; x far above 1 and below 1/2.
+    const Val ls[] = {below_pow2(L, 0), -below_pow2(L, 3), below_pow2(L, -100), -pow2(-40), of_double(1.0 / 3.0)};
+    for (const Val& l : ls)
+        for (const i64 k : {i64{2000}, i64{-2000}, i64{300000}}) out({tok(L, pow2(k)), tok(L, l)});
 }
 
 void fn_log_help(Writer& out, Rng& r, const Layout& L)
 {
     const int n = tiered(10, L.w, 3, 2);
     for (int i = 0; i < n; ++i) out({tok(L, i % 2 ? in_interval(r, L, 0.5, 1.0) : log_argument(r, L, i))});
+    // b = x - 1 zero, a power of two from next to 1 up to 1/4 (terms next to
+    // the sum's last bit), either side of 1; |b| = 1/2 and |b| >= 1, where the
+    // terms do not fall, and x <= 0.
+    std::vector<Val> xs = {of_int(1),       of_double(0.5),  of_double(1.5),  of_double(0.75), of_double(1.75),
+                           of_double(0.25), of_int(2),      of_int(3),       Val{},           of_int(-1)};
+    std::vector<i64> ks = {2, L.p - 1, L.p / 2};
+    if (L.w <= 40)
+        for (const i64 k : {L.p / 2 + 1, L.p / 3, L.p / 4}) ks.push_back(k);
+    for (const i64 k : ks) {
+        xs.push_back(Val{false, (mpz_class(1) << k) + 1, -k});
+        xs.push_back(Val{false, (mpz_class(1) << (k + 1)) - 1, -(k + 1)});  // 1 - 2^-(k+1)
+    }
+    for (const Val& x : xs) out({tok(L, x)});
 }
 
 // Arguments of cos and sin: moderate, next to multiples of pi/2, tiny, huge.
@@ -1006,6 +1064,19 @@ void fn_series(Writer& out, Rng& r, const Layout& L)
 {
     const int n = tiered(10, L.w, 4, 2);
     for (int i = 0; i < n; ++i) out({tok(L, i % 2 ? in_interval(r, L, -6.25, 6.25) : trig_argument(r, L, i))});
+    // Zero; +-2^-k with x^2 next to the sum's last bit (k about p/2) and x^3
+    // (k about p/3); arguments whose terms grow for a while; a power that
+    // falls below the exponent range.
+    std::vector<Val> xs = {Val{}, of_double(6.25), of_double(-10.5), of_int(40), in_binade(r, L, L.kmin() + 2)};
+    std::vector<i64> ks = {L.p / 2 - 1, L.p / 2, L.p / 2 + 1};
+    if (L.w <= 40)
+        for (const i64 k : {L.p / 2 - 2, L.p / 3, L.p / 3 + 1}) ks.push_back(k);
+    for (const i64 k : ks) {
+        xs.push_back(pow2(-k));
+        xs.push_back(pow2(-k, true));
+        xs.push_back(below_pow2(L, -k + 1));
+    }
+    for (const Val& x : xs) out({tok(L, x)});
 }
 
 // ---- The table of generators --------------------------------------------------------------
@@ -1108,6 +1179,21 @@ int main(int argc, char** argv)
         Writer out{os, "fn.log", w};
         out({tok(Layout(w), of_int(2))});
         total += out.count;
+    }
+    os << "\n# fn.pi and fn.log of 2 at the remaining widths to 66\n";
+    for (int w = 49; w <= 66; ++w) {
+        if (w == 64) continue;
+        Writer pi{os, "fn.pi", w};
+        pi({});
+        Writer ln2{os, "fn.log", w};
+        ln2({tok(Layout(w), of_int(2))});
+        total += pi.count + ln2.count;
+    }
+    os << "\n# fn.pi beyond the table: Gauss-Legendre steps that reach a fixed point, or never do (67)\n";
+    for (const int w : {67, 68, 69, 72, 80, 96}) {
+        Writer pi{os, "fn.pi", w};
+        pi({});
+        total += pi.count;
     }
     os.flush();
     if (!os) {

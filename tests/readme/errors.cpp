@@ -1,4 +1,4 @@
-#include "FP.h"
+#include <bigfp/FP.h>
 #include <iostream>
 #include <stdexcept>
 
@@ -31,4 +31,8 @@ int main()
     attempt("BigInt 1 / 0", [] { return BigInt(8, 1) / BigInt(8, 0); });
     attempt("BigInt text", [] { return BigInt(8, "12a"); });
     attempt("width 4", [] { return BigFP(4, 1); });
+    attempt("long long of 1e19", [] { return static_cast<long long>(BigFP(16, 1e19)); });
+    attempt("double of 2^2000", [] { return static_cast<double>(pow(BigFP(16, 2), 2000)); });
+    attempt("1e10 into 4 bytes", [] { return BigInt(4, BigFP(16, 1e10)); });
+    attempt("0 digits", [] { return to_string(BigFP(16, 1), 0); });
 }

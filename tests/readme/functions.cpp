@@ -1,4 +1,4 @@
-#include "FP.h"
+#include <bigfp/FP.h>
 #include <iostream>
 
 int main()

@@ -1,6 +1,8 @@
-#include "FP.h"
+#include <bigfp/FP.h>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 int main()
 {
@@ -18,4 +20,16 @@ int main()
     BigFP x(16, 0);
     while (in >> x) std::cout << x << ' ';
     std::cout << in.fail() << ' ' << x << '\n';
+
+    // Any number of digits of the exact value, rounded to nearest: to_string,
+    // or setdigits on a stream (or std::scientific with the precision); std::fixed
+    // writes the precision's decimals, as printf's %.*f does.
+    const BigFP third = BigFP(16, 1) / BigFP(16, 3);
+    std::cout << to_string(third, 5) << ' ' << setdigits(35) << third << setdigits(0) << '\n';
+    std::cout << std::scientific << std::setprecision(3) << third << ' ' << std::fixed << 1000 * third
+              << std::defaultfloat << '\n';
+
+    // max_digits10 digits read back as the very same value.
+    const std::string text = to_string(third, max_digits10(16));
+    std::cout << text << ' ' << (BigFP(16, text.c_str()) == third) << '\n';
 }

@@ -1,0 +1,448 @@
+// format_test.cpp: decimal text with a chosen digit count, the round-trip
+// form and the stream controls.
+//
+// Oracles: MPFR's correctly rounded decimal conversion (mpfr_get_str, round to
+// nearest with ties to even) of the exact value M * 2^E, and the text reader,
+// which must give back the identical value from the round-trip form. Random
+// values cover every width from 8 to 64, the whole exponent range (its ends
+// included), the edges of the binades and the band below 1/32 where the
+// stream form starts with a 0 digit; each failure prints its seed, and
+// BIGFP_TEST_SCALE scales their counts. Values are built from their exact
+// parts through the shared bridge (tests/support), never from text.
+
+#include "support/assertions.h"
+#include "support/model.h"
+#include "support/random.h"
+#include "support/scale.h"
+#ifdef BIGFP_HAVE_MPFR
+#include "support/mpfr_bridge.h"
+#endif
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace support;
+
+// sign * M * 2^(biased - FP_BIAS) at width w, for M of exactly n - 1 bits and a
+// biased exponent in range: built without the text reader.
+BigFP make(int w, int sign, const mpz_class& M, i64 biased) { return make_fp(Ref{w, sign, M, biased}); }
+
+// Random values of width w, biased toward the places where text is hard:
+// binade edges, the ends of the exponent range, the band below 1/32, values
+// near 1 and near powers of ten.
+class Values {
+public:
+    explicit Values(std::uint64_t seed) : rng_(seed) {}
+
+    BigFP next(int w)
+    {
+        const int n = mbits(w);
+        mpz_class M;
+        switch (pick(6)) {
+            case 0: M = (mpz_class(1) << (n - 1)) - 1; break;               // binade top
+            case 1: M = mpz_class(1) << (n - 2); break;                     // binade bottom
+            case 2: M = (mpz_class(1) << (n - 2)) + pick(4); break;         // just above it
+            case 3: M = (mpz_class(1) << (n - 1)) - 1 - pick(4); break;     // just below the top
+            default: M = random_mantissa(n); break;
+        }
+        const i64 top = INT_MAX;
+        i64 biased;
+        switch (pick(6)) {
+            case 0: biased = 1 + pick(2000); break;                                   // lowest exponents
+            case 1: biased = top - pick(2000); break;                                 // highest exponents
+            case 2: biased = FP_BIAS - (n - 2) - 5 - pick(40); break;                 // 2^-45 .. 2^-5
+            case 3: biased = 1 + static_cast<i64>(rng_.below(static_cast<std::uint64_t>(top))); break;  // anywhere
+            default: biased = FP_BIAS - (n - 2) - 400 + pick(800); break;             // 2^-400 .. 2^400
+        }
+        return make(w, static_cast<int>(pick(2)), M, biased);
+    }
+
+    // The nearest value of width w to 10^k, or one of its neighbours.
+    BigFP near_power_of_ten(int w, int k)
+    {
+        const BigFP p(w, ("1e" + std::to_string(k)).c_str());
+        const Ref e = ref_of(p);
+        const int n = mbits(w);
+        mpz_class M = e.M + static_cast<long>(pick(3)) - 1;
+        if (M >= (mpz_class(1) << (n - 1)) || M < (mpz_class(1) << (n - 2))) M = e.M;
+        return make(w, 0, M, e.e);
+    }
+
+    unsigned long pick(unsigned long k) { return static_cast<unsigned long>(rng_.below(k)); }
+
+private:
+    // n - 1 bits with the top one set: random, or long runs of ones and zeros.
+    mpz_class random_mantissa(int n)
+    {
+        mpz_class M = 1;
+        const bool runs = pick(2) == 0;
+        int bit = 1;
+        for (int i = 0; i < n - 2; ++i) {
+            if (!runs || pick(16) == 0) bit = rng_.coin() ? 1 : 0;
+            M = M * 2 + bit;
+        }
+        return M;
+    }
+
+    Rng rng_;
+};
+
+// ---- to_string(x, d) against MPFR ------------------------------------------------
+
+#ifdef BIGFP_HAVE_MPFR
+
+// The exact value at MPFR precision n (in the range the fixture below widens).
+class MpfrValue {
+public:
+    explicit MpfrValue(const BigFP& x) : v_(mbits(x.GetWidth())) { to_mpfr(v_, x); }
+
+    // "0.<d digits>E<exponent>": mpfr_get_str gives the digits of the value
+    // rounded to nearest, ties to even, and the exponent of 0.ddd * 10^e.
+    std::string text(int d) const
+    {
+        mpfr_exp_t e = 0;
+        char* s = mpfr_get_str(nullptr, &e, 10, static_cast<std::size_t>(d), v_, MPFR_RNDN);
+        std::string digits(s);
+        mpfr_free_str(s);
+        const bool neg = !digits.empty() && digits[0] == '-';
+        if (neg) digits.erase(0, 1);
+        return (neg ? "-0." : "0.") + digits + "E" + std::to_string(static_cast<long long>(e));
+    }
+
+    // printf's %.*f of the exact value, rounded to nearest with ties to even.
+    std::string fixed(int p) const
+    {
+        char* s = nullptr;
+        if (mpfr_asprintf(&s, "%.*RNf", p, v_.get()) < 0) throw std::bad_alloc();
+        std::string out(s);
+        mpfr_free_str(s);
+        return out;
+    }
+
+private:
+    Mpfr v_;
+};
+
+// Every BigFP value, the ends of the exponent range included, fits MPFR's
+// widest range.
+class DigitsAgainstMpfr : public ::testing::Test {
+protected:
+    void SetUp() override { widest_mpfr_range(); }
+};
+
+TEST_F(DigitsAgainstMpfr, RandomValuesEveryWidth)
+{
+    for (int w = 8; w <= 64; ++w) {
+        const unsigned seed = 1000u + static_cast<unsigned>(w);
+        Values values(seed);
+        const int rt = max_digits10(w);
+        for (int i = 0; i < scaled(120); ++i) {
+            const BigFP x = values.next(w);
+            const int d = i % 4 == 0 ? rt : 1 + static_cast<int>(values.pick(static_cast<unsigned long>(2 * rt)));
+            const MpfrValue m(x);
+            ASSERT_EQ(to_string(x, d), m.text(d)) << "seed " << seed << " case " << i << " d " << d << ": "
+                                                  << show(x);
+        }
+    }
+}
+
+// Digit counts far beyond the mantissa write the exact decimal expansion
+// (then zeros), and d = 1 rounds the whole value into one digit.
+TEST_F(DigitsAgainstMpfr, ExtremeDigitCounts)
+{
+    const unsigned seed = 77;
+    Values values(seed);
+    for (const int w : {8, 16, 32}) {
+        for (int i = 0; i < scaled(20); ++i) {
+            const BigFP x = values.next(w);
+            const MpfrValue m(x);
+            for (const int d : {1, 2, 500, 1500}) {
+                ASSERT_EQ(to_string(x, d), m.text(d)) << "seed " << seed << " case " << i << " d " << d << ": "
+                                                      << show(x);
+            }
+        }
+    }
+}
+
+TEST_F(DigitsAgainstMpfr, NearPowersOfTen)
+{
+    const unsigned seed = 4242;
+    Values values(seed);
+    for (const int w : {8, 12, 16, 23, 32, 64}) {
+        for (int k = -60; k <= 60; ++k) {
+            const BigFP x = values.near_power_of_ten(w, k);
+            const MpfrValue m(x);
+            for (const int d : {1, 3, max_digits10(w) - 1, max_digits10(w)}) {
+                ASSERT_EQ(to_string(x, d), m.text(d)) << "seed " << seed << " k " << k << " d " << d << ": "
+                                                      << show(x);
+            }
+        }
+    }
+}
+
+// std::fixed writes what printf's %.*f writes of the exact value: MPFR's
+// %.*Rf, rounding to nearest with ties to even.
+TEST_F(DigitsAgainstMpfr, FixedAsPrintfWritesIt)
+{
+    for (int w = 8; w <= 64; w += 4) {
+        const unsigned seed = 3000u + static_cast<unsigned>(w);
+        Values values(seed);
+        for (int i = 0; i < scaled(60); ++i) {
+            BigFP x = values.next(w);
+            // Magnitudes whose integer part has at most some 120 digits.
+            const int E = x.GetExponent() - FP_BIAS + mbits(w) - 2;
+            if (E > 400 || E < -400) x = ldexp(x, -E + static_cast<int>(values.pick(600)) - 300);
+            const int p = static_cast<int>(values.pick(4) == 0 ? values.pick(3) : values.pick(130));
+            const MpfrValue m(x);
+            std::ostringstream os;
+            os << std::fixed << std::setprecision(p) << x;
+            ASSERT_EQ(os.str(), m.fixed(p)) << "seed " << seed << " case " << i << " p " << p << ": " << show(x);
+        }
+    }
+}
+
+#endif  // BIGFP_HAVE_MPFR
+
+// Exact halves at a few decimals: the even neighbour, as printf rounds them.
+TEST(Stream, FixedTiesGoToEven)
+{
+    const struct {
+        double x;
+        int p;
+        const char* text;
+    } rows[] = {{0.5, 0, "0"},   {1.5, 0, "2"},       {2.5, 0, "2"},       {-2.5, 0, "-2"},      {0.125, 2, "0.12"},
+                {0.375, 2, "0.38"}, {-0.0625, 3, "-0.062"}, {1e-9, 3, "0.000"}, {-1e-9, 2, "-0.00"}, {0.0, 2, "0.00"},
+                {123456789.0, 1, "123456789.0"}};
+    for (const auto& r : rows) {
+        std::ostringstream os;
+        os << std::fixed << std::setprecision(r.p) << BigFP(16, r.x);
+        EXPECT_EQ(os.str(), r.text) << r.x << " at " << r.p << " decimals";
+    }
+}
+
+// Exact decimals on a rounding boundary: ties go to the even digit, and a
+// carry out of the first digit moves the exponent.
+TEST(Digits, TiesAndCarries)
+{
+    struct Row {
+        const char* value;  // read exactly: a short binary fraction
+        int d;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"0.125", 2, "0.12E0"},           // 12.5 -> 12 (even)
+        {"0.375", 2, "0.38E0"},           // 37.5 -> 38 (even)
+        {"2.5", 1, "0.2E1"},
+        {"3.5", 1, "0.4E1"},
+        {"-2.5", 1, "-0.2E1"},
+        {"9.5", 1, "0.1E2"},              // 9.5 -> 10: carry out of the first digit
+        {"0.0009765625", 6, "0.976562E-3"},  // 2^-10 = 0.0009765625: 976562.5 -> 976562
+        {"0.0009765625", 7, "0.9765625E-3"},
+        {"0.0009765625", 9, "0.976562500E-3"},  // trailing zeros are kept
+        {"999.5", 3, "0.100E4"},
+        {"1", 1, "0.1E1"},
+        {"1", 5, "0.10000E1"},
+        {"100", 2, "0.10E3"},
+        {"0.5", 3, "0.500E0"},
+        {"1e-5", 4, "0.1000E-4"},         // the nearest value to 10^-5, 2^-96 relative away
+        {"0", 1, "0.0E0"},
+        {"0", 4, "0.0000E0"},
+    };
+    // Every value is exact at every width; at width 64 the scaled integers are
+    // too long for the exact division at these digit counts, so the ties go
+    // through the bracket instead.
+    for (const int w : {8, 16, 32, 64}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.value) + " d " + std::to_string(r.d) + " width " + std::to_string(w));
+            EXPECT_EQ(to_string(BigFP(w, r.value), r.d), r.text);
+        }
+    }
+    EXPECT_THROW(to_string(BigFP(16, 1), 0), std::invalid_argument);
+    EXPECT_THROW(to_string(BigFP(16, 1), -3), std::invalid_argument);
+    EXPECT_THROW(to_string(BigFP(16, 1), 1000001), std::length_error);
+}
+
+// ---- the round-trip form -------------------------------------------------------
+
+TEST(RoundTrip, DigitCount)
+{
+    // ceil(1 + p log10(2)) for p = 8(w - 4) - 1 significant bits: p log10(2)
+    // is 9.33 (w = 8), 18.96 (12), 28.60 (16), 67.13 (32), 144.19 (64) and
+    // 2398.31 (1000).
+    struct Row {
+        int w, digits;
+    };
+    for (const Row r : {Row{8, 11}, Row{12, 20}, Row{16, 30}, Row{32, 69}, Row{64, 146}, Row{1000, 2400}})
+        EXPECT_EQ(max_digits10(r.w), r.digits) << "width " << r.w;
+    static_assert(max_digits10(16) == std::numeric_limits<BigFP16>::max_digits10);
+    static_assert(max_digits10(32) == std::numeric_limits<BigFP32>::max_digits10);
+}
+
+void expect_round_trip(const BigFP& x, const std::string& where)
+{
+    const std::string text = to_string(x, max_digits10(x.GetWidth()));
+    BigFP back(x.GetWidth(), 0);
+    try {
+        back = BigFP(x.GetWidth(), text.c_str());
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << where << ": " << show(x) << " wrote " << text << ", which throws " << e.what();
+        return;
+    }
+    EXPECT_TRUE(Same(back, x)) << where << ": " << show(x) << " wrote " << text << ", read back as " << show(back);
+}
+
+TEST(RoundTrip, RandomValuesEveryWidth)
+{
+    for (int w = 8; w <= 64; ++w) {
+        const unsigned seed = 7000u + static_cast<unsigned>(w);
+        Values values(seed);
+        for (int i = 0; i < scaled(300); ++i) {
+            expect_round_trip(values.next(w), "seed " + std::to_string(seed) + " case " + std::to_string(i));
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// The values next to the edges the reader treats specially: the ends of the
+// range, powers of two below 1/32 (whose stream form starts with 0) and their
+// neighbours, and the values around powers of ten.
+TEST(RoundTrip, EdgesEveryWidth)
+{
+    for (int w = 8; w <= 64; ++w) {
+        const int n = mbits(w);
+        const mpz_class bottom = mpz_class(1) << (n - 2), top = (mpz_class(1) << (n - 1)) - 1;
+        const std::vector<mpz_class> edge_mantissas{bottom, bottom + 1, top - 1, top};
+        const unsigned seed = 9000u + static_cast<unsigned>(w);
+        Values values(seed);
+        std::vector<BigFP> xs;
+        for (const i64 biased : {i64{1}, i64{2}, i64{INT_MAX} - 1, i64{INT_MAX}}) {
+            for (const mpz_class& M : edge_mantissas) xs.push_back(make(w, 0, M, biased));
+        }
+        for (int k = -80; k <= 8; ++k) {
+            const i64 biased = FP_BIAS - (n - 2) + k;  // 2^k
+            for (const mpz_class& M : edge_mantissas) {
+                xs.push_back(make(w, 0, M, biased));
+                xs.push_back(make(w, 1, M, biased));
+            }
+        }
+        for (int k = -40; k <= 40; ++k) xs.push_back(values.near_power_of_ten(w, k));
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            expect_round_trip(xs[i], "width " + std::to_string(w) + " seed " + std::to_string(seed) + " edge " +
+                                         std::to_string(i));
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// The stream carries the form too: written with setdigits(max_digits10) or
+// scientific with that precision, read with >>.
+TEST(RoundTrip, ThroughStreams)
+{
+    const unsigned seed = 31;
+    Values values(seed);
+    for (const int w : {8, 16, 32, 40}) {
+        std::vector<BigFP> xs;
+        for (int i = 0; i < scaled(50); ++i) xs.push_back(values.next(w));
+        std::stringstream by_digits, by_precision;
+        by_digits << setdigits(max_digits10(w));
+        by_precision << std::scientific << std::setprecision(max_digits10(w));
+        for (const BigFP& x : xs) {
+            by_digits << x << '\n';
+            by_precision << x << ' ';
+        }
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            BigFP a(w, 0), b(w, 0);
+            ASSERT_TRUE(by_digits >> a) << "seed " << seed << " width " << w << " case " << i;
+            ASSERT_TRUE(by_precision >> b) << "seed " << seed << " width " << w << " case " << i;
+            EXPECT_TRUE(Same(a, xs[i])) << "seed " << seed << " case " << i << ": " << show(xs[i]);
+            EXPECT_TRUE(Same(b, xs[i])) << "seed " << seed << " case " << i << ": " << show(xs[i]);
+        }
+    }
+}
+
+// ---- stream controls -------------------------------------------------------------
+
+std::string written(const BigFP& x, void (*setup)(std::ostream&))
+{
+    std::ostringstream os;
+    setup(os);
+    os << x;
+    return os.str();
+}
+
+TEST(Stream, WhatEachControlWrites)
+{
+    const BigFP x = BigFP(16, 2) / BigFP(16, 3);
+    const std::string stream_form = "0.66666666666666666666667E0";
+    struct Row {
+        const char* name;
+        void (*setup)(std::ostream&);
+        std::string text;
+    };
+    const Row rows[] = {
+        {"nothing", [](std::ostream&) {}, stream_form},
+        {"setprecision alone", [](std::ostream& os) { os << std::setprecision(3); }, stream_form},
+        {"fixed, precision 3", [](std::ostream& os) { os << std::fixed << std::setprecision(3); }, "0.667"},
+        {"fixed, precision 0", [](std::ostream& os) { os << std::fixed << std::setprecision(0); }, "1"},
+        {"setdigits wins over fixed", [](std::ostream& os) { os << std::fixed << setdigits(2); }, "0.67E0"},
+        {"hexfloat", [](std::ostream& os) { os << std::hexfloat; }, stream_form},
+        {"showpos, uppercase, showpoint",
+         [](std::ostream& os) { os << std::showpos << std::uppercase << std::showpoint; }, stream_form},
+        {"scientific", [](std::ostream& os) { os << std::scientific; }, "0.666667E0"},
+        {"scientific, precision 3", [](std::ostream& os) { os << std::scientific << std::setprecision(3); },
+         "0.667E0"},
+        {"scientific, precision 0", [](std::ostream& os) { os << std::scientific << std::setprecision(0); },
+         "0.7E0"},
+        // The exact value, 26409387504754779197847983446 * 2^-95, to 40 digits.
+        {"setdigits(40)", [](std::ostream& os) { os << setdigits(40); },
+         "0.6666666666666666666666666666834956993114E0"},
+        {"setdigits wins over scientific",
+         [](std::ostream& os) { os << std::scientific << std::setprecision(3) << setdigits(5); }, "0.66667E0"},
+        {"setdigits(0) restores the stream form", [](std::ostream& os) { os << setdigits(5) << setdigits(0); },
+         stream_form},
+        {"back to defaultfloat", [](std::ostream& os) { os << std::scientific << std::defaultfloat; },
+         stream_form},
+    };
+    for (const Row& r : rows) EXPECT_EQ(written(x, r.setup), r.text) << r.name;
+}
+
+TEST(Stream, SettingPersistsAndStaysWithItsStream)
+{
+    std::ostringstream a, b;
+    a << setdigits(3) << BigFP(16, 1) / BigFP(16, 3) << ' ' << BigFP(32, -2) << ' ' << BigFP(16, 0);
+    b << BigFP(16, 1) / BigFP(16, 3);
+    EXPECT_EQ(a.str(), "0.333E0 -0.200E1 0.000E0");
+    EXPECT_EQ(b.str(), "0.33333333333333333333333E0");
+    std::ostringstream c;
+    c << std::setw(12) << setdigits(3) << BigFP(16, 5) << '|' << std::left << std::setw(10) << BigFP(16, -5) << '|';
+    EXPECT_EQ(c.str(), "     0.500E1|-0.500E1  |");  // the field width applies to the whole text
+    EXPECT_THROW(setdigits(-1), std::invalid_argument);
+    EXPECT_EQ(to_string(BigFP(16, 1) / BigFP(16, 3)), "0.33333333333333333333333E0");
+}
+
+// to_string(x) is the stream form, whatever flags a stream has.
+TEST(Stream, ToStringIsTheStreamForm)
+{
+    const unsigned seed = 5;
+    Values values(seed);
+    for (const int w : {8, 16, 19, 32}) {
+        for (int i = 0; i < scaled(40); ++i) {
+            const BigFP x = values.next(w);
+            std::ostringstream os;
+            os << x;
+            EXPECT_EQ(to_string(x), os.str()) << "seed " << seed << " case " << i << ": " << show(x);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// assertions.h: GoogleTest forms of the shared checks.
+#pragma once
+
+#include "support/normal_form.h"
+
+#include <gtest/gtest.h>
+
+namespace support {
+
+// x is in normal form.
+inline ::testing::AssertionResult IsNormal(const BigFP& x)
+{
+    const std::string fault = normal_form_fault(x);
+    if (fault.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << fault;
+}
+
+// x has exactly the fields of the model value `want`, and is normal.
+inline ::testing::AssertionResult Same(const BigFP& x, const Ref& want)
+{
+    const Ref got = ref_of(x);
+    if (got.w == want.w && got.s == want.s && got.M == want.M && got.e == want.e) return IsNormal(x);
+    return ::testing::AssertionFailure() << "got " << show(got) << ", want " << show(want);
+}
+
+// x and y have the same width and fields, and are normal.
+inline ::testing::AssertionResult Same(const BigFP& x, const BigFP& y) { return Same(x, ref_of(y)); }
+
+// r has width w and holds `exact` modulo 256^w.
+inline ::testing::AssertionResult Is(const BigInt& r, int w, const mpz_class& exact)
+{
+    const std::string m = int_mismatch(r, w, exact);
+    if (m.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << m;
+}
+
+// The six comparisons of a and b all agree with o, the sign of a - b
+// (operands of any types the operators take: BigFP, BigInt, double, int).
+template <class A, class B>
+::testing::AssertionResult Ordered(const A& a, const B& b, int o)
+{
+    const struct {
+        const char* op;
+        bool got, want;
+    } rows[] = {{"==", (a == b) != 0, o == 0}, {"!=", (a != b) != 0, o != 0}, {"<", (a < b) != 0, o < 0},
+                {">", (a > b) != 0, o > 0},    {"<=", (a <= b) != 0, o <= 0}, {">=", (a >= b) != 0, o >= 0}};
+    for (const auto& r : rows)
+        if (r.got != r.want) return ::testing::AssertionFailure() << "operator" << r.op << " gives " << r.got << " for order " << o;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace support

@@ -1,0 +1,80 @@
+// mpfr_bridge.h: BigFP values as MPFR numbers, and the measure of accuracy.
+#pragma once
+
+#include "support/model.h"
+
+#include <mpfr.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace support {
+
+// An mpfr_t that owns itself; its precision is fixed when it is made.
+class Mpfr {
+public:
+    explicit Mpfr(mpfr_prec_t prec) { mpfr_init2(v_, prec); mpfr_set_zero(v_, 1); }
+    Mpfr(mpfr_prec_t prec, double d) : Mpfr(prec) { mpfr_set_d(v_, d, MPFR_RNDN); }
+    // Decimal text, as MPFR reads it; std::invalid_argument for text it cannot read.
+    Mpfr(mpfr_prec_t prec, const char* text) : Mpfr(prec)
+    {
+        // The delegated constructor has run, so the destructor frees v_ on a throw.
+        if (mpfr_set_str(v_, text, 10, MPFR_RNDN) != 0 && !mpfr_number_p(v_))
+            throw std::invalid_argument(std::string("MPFR cannot read ") + text);
+    }
+    Mpfr(const Mpfr& o) : Mpfr(mpfr_get_prec(o.v_)) { mpfr_set(v_, o.v_, MPFR_RNDN); }
+    Mpfr& operator=(const Mpfr& o)
+    {
+        mpfr_set(v_, o.v_, MPFR_RNDN);
+        return *this;
+    }
+    ~Mpfr() { mpfr_clear(v_); }
+    mpfr_ptr get() { return v_; }
+    mpfr_srcptr get() const { return v_; }
+    operator mpfr_ptr() { return v_; }
+    operator mpfr_srcptr() const { return v_; }
+    double d() const { return mpfr_get_d(v_, MPFR_RNDN); }
+
+private:
+    mpfr_t v_;
+};
+
+// MPFR's exponent range at its widest, so that every BigFP value, its
+// functions' results and the references fit (call before any MPFR value is made).
+inline void widest_mpfr_range()
+{
+    mpfr_set_emax(mpfr_get_emax_max());
+    mpfr_set_emin(mpfr_get_emin_min());
+}
+
+// out = the exact value of r. Throws std::logic_error when out's precision or
+// MPFR's exponent range cannot hold it.
+inline void to_mpfr(mpfr_ptr out, const Ref& r)
+{
+    const mpz_class m = r.s ? mpz_class(-r.M) : r.M;
+    if (mpfr_set_z_2exp(out, m.get_mpz_t(), static_cast<mpfr_exp_t>(r.e - kBias), MPFR_RNDN) != 0 ||
+        !mpfr_number_p(out))
+        throw std::logic_error("to_mpfr: " + show(r) + " is not exact at " + std::to_string(mpfr_get_prec(out)) + " bits");
+}
+
+// out = the exact value of x, likewise.
+inline void to_mpfr(mpfr_ptr out, const BigFP& x) { to_mpfr(out, ref_of(x)); }
+
+// Correct bits of got against the reference v: -log2(|got - v| / |v|), or of
+// the absolute error when v is zero; +infinity when got equals v. Every step
+// runs at `work` bits, which must hold the mantissa.
+inline double correct_bits(const BigFP& got, mpfr_srcptr v, mpfr_prec_t work)
+{
+    Mpfr g(work), err(work);
+    to_mpfr(g, got);
+    mpfr_sub(err, g, v, MPFR_RNDN);
+    mpfr_abs(err, err, MPFR_RNDN);
+    if (mpfr_zero_p(err)) return HUGE_VAL;
+    if (!mpfr_zero_p(v)) mpfr_div(err, err, v, MPFR_RNDN);
+    mpfr_abs(err, err, MPFR_RNDN);
+    mpfr_log2(err, err, MPFR_RNDN);
+    return -mpfr_get_d(err, MPFR_RNDN);
+}
+
+}  // namespace support
