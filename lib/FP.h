@@ -17,6 +17,13 @@
 //   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp
 //   exp_help, exp, log_help, log, pow(x, y)                FPFunc.cpp
 //   pi_help, cos_help, sin_help, cos, sin, tan             FPFunc.cpp
+//   floor, ceil, round, fmod, frexp (exact)                FPRound.cpp
+//   cbrt, hypot                                            FPRoots.cpp
+//   e_help, ln2_help, exp2, expm1, log2, log10, log1p      FPExpLog.cpp
+//   sinh, cosh, tanh, asinh, acosh, atanh                  FPHyperbolic.cpp
+//   atan, atan2, asin, acos                                FPInverseTrig.cpp
+//     (these compute at a working precision, detail/Ext.h  FPExt.cpp,
+//     and detail/ExtMath.h, and round once to nearest)     FPExtMath.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, FP.cpp
 //     widths
 //
@@ -77,10 +84,19 @@
 // can escape, and it leaves every operand unchanged.
 //
 // Limits. Nothing rounds to nearest but the decimal input with an exponent,
-// the conversion to double and to_string(x, d) (which round the exact value
-// once; d runs from 1 to 10^6, at a cost that grows as d^2), so results fall
-// short of the exact value by these bounds (n = 8(w - 4);
-// docs/accuracy.md holds the accuracy measured against MPFR, region by region):
+// the conversion to double, to_string(x, d) (which round the exact value
+// once; d runs from 1 to 10^6, at a cost that grows as d^2) and the functions
+// computed at a working precision: cbrt, hypot, e_help, ln2_help, exp2, expm1,
+// log2, log10, log1p, sinh, cosh, tanh, asinh, acosh, atanh, atan, atan2, asin
+// and acos. Those compute at least 32 bits beyond the mantissa, with an error
+// there of at most 115 units of the working precision's last place, and round
+// once: each result is within half a unit in the last place of the exact value
+// and less than 2^-20 of a unit more (measured: at most 0.5 units at widths 16, 32 and
+// 64 over every region); exact values come out exact (cbrt(27) is 3,
+// hypot(3, 4) is 5, log2(8) is 3, exp2(10) is 1024). floor, ceil, round, fmod,
+// frexp and ldexp are exact. The other results fall short of the exact value
+// by these bounds (n = 8(w - 4); docs/accuracy.md holds the accuracy measured
+// against MPFR, region by region):
 //   a - b        no guard bit: with b in the binade below a, b's last bit is
 //                dropped first, so a difference that cancels k leading bits
 //                keeps only about n - k of them.
@@ -526,10 +542,11 @@ BigFP fmod(const BigFP& x, const BigFP& y);
 BigFP frexp(const BigFP& x, int* exp);
 
 // ---- Roots -----------------------------------------------------------------------------
-// These and the functions below compute at a wider working precision (at
-// least 32 bits beyond the mantissa) and round once to the nearest value of
-// the width: each result lies within half a unit of its last bit and a tiny
-// fraction more (see Limits), so exact values come out exact.
+// These and the functions below return a value of their argument's width.
+// They compute at a wider working precision (at least 32 bits beyond the
+// mantissa) and round once to the nearest value of the width: each result
+// lies within half a unit of its last bit and a tiny fraction more (see
+// Limits), so exact values come out exact.
 //
 // The real cube root; cbrt(-8) is -2.
 BigFP cbrt(const BigFP& x);
