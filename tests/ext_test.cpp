@@ -11,7 +11,11 @@
 //                  their stated ulps
 //
 // An ulp here is 2^-(P-1) relative, P = 64L: the unit of a value's last limb
-// place. Random operands come from fixed seeds, printed with each failure.
+// place. Random operands come from fixed seeds, printed with each failure;
+// their counts follow BIGFP_TEST_SCALE (support/scale.h).
+
+#include "support/mpfr_bridge.h"
+#include "support/scale.h"
 
 #include "FP.h"
 
@@ -37,19 +41,11 @@ namespace {
 using namespace bigfp::detail;
 using Rng = std::mt19937_64;
 
-// ---- MPFR bridge ---------------------------------------------------------------------
+// ---- Ext values in MPFR ------------------------------------------------------------------
 
-class Mp {
-public:
-    explicit Mp(mpfr_prec_t p = 20000) { mpfr_init2(v_, p); }
-    Mp(const Mp&) = delete;
-    Mp& operator=(const Mp&) = delete;
-    ~Mp() { mpfr_clear(v_); }
-    mpfr_ptr get() { return v_; }
-    mpfr_srcptr get() const { return v_; }
-
-private:
-    mpfr_t v_;
+// The shared Mpfr, by default wide enough for every exact value here.
+struct Mp : support::Mpfr {
+    explicit Mp(mpfr_prec_t p = 20000) : Mpfr(p) {}
 };
 
 // The exact value of a: m 2^(e - 64L).
@@ -234,7 +230,7 @@ TEST(ExtDivision, KnuthAgainstGmp)
     };
     mpz_t U, V, Q, R, q2, r2;
     mpz_inits(U, V, Q, R, q2, r2, nullptr);
-    for (int t = 0; t < 3000; ++t) {
+    for (int t = 0; t < support::scaled(3000); ++t) {
         const int n = 1 + static_cast<int>(g() % 6), m = static_cast<int>(g() % 6);
         std::vector<u64> u(static_cast<std::size_t>(m + n + 1)), v(static_cast<std::size_t>(n)), q(static_cast<std::size_t>(m + 1));
         for (auto& x : v) x = limb();
@@ -278,7 +274,7 @@ TEST(ExtArithmetic, WithinOneUlpAndTruncatedWhereStated)
     };
     for (int L : kLimbCounts) {
         for (const Op& op : ops) {
-            for (int t = 0; t < 300; ++t) {
+            for (int t = 0; t < support::scaled(300); ++t) {
                 const int Lb = (t % 4 == 0) ? kLimbCounts[g() % std::size(kLimbCounts)] : L;
                 const Ext a = random_ext(g, L, 200);
                 // Neighbouring exponents often, so that sums cancel.
@@ -309,7 +305,7 @@ TEST(ExtArithmetic, DifferencesOfNeighboursAreExact)
     SCOPED_TRACE("seed " + std::to_string(seed));
     Rng g(seed);
     for (int L : kLimbCounts) {
-        for (int t = 0; t < 200; ++t) {
+        for (int t = 0; t < support::scaled(200); ++t) {
             Ext a = random_ext(g, L, 50);
             a.neg = false;
             Ext b = a;
@@ -333,7 +329,7 @@ TEST(ExtArithmetic, LimbProductsAndQuotients)
     SCOPED_TRACE("seed " + std::to_string(seed));
     Rng g(seed);
     for (int L : kLimbCounts) {
-        for (int t = 0; t < 300; ++t) {
+        for (int t = 0; t < support::scaled(300); ++t) {
             const Ext a = random_ext(g, L, 100);
             const u64 k = (t % 3 == 0) ? (g() | (u64{1} << 63)) : 1 + g() % 1000;
             SCOPED_TRACE("a = " + show(a) + ", k = " + std::to_string(k));
@@ -473,15 +469,14 @@ Ext scaled(Rng& g, int L, int lo, int hi, bool positive)
 
 void check_cores(const std::vector<Core>& cores, std::uint64_t seed0)
 {
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    support::widest_mpfr_range();
     for (std::size_t ci = 0; ci < cores.size(); ++ci) {
         const Core& c = cores[ci];
         for (int L : kLimbCounts) {
             const std::uint64_t seed = seed0 + 100 * ci + static_cast<std::uint64_t>(L);
             SCOPED_TRACE(std::string(c.name) + ", L = " + std::to_string(L) + ", seed " + std::to_string(seed));
             Rng g(seed);
-            const int cases = L > 8 ? 15 : 60;
+            const int cases = support::scaled(L > 8 ? 15 : 60);
             for (int t = 0; t < cases; ++t) {
                 const Ext x = c.draw(g, L);
                 Mp mx(64 * L + 64), ref(3 * 64 * L + 128);
@@ -544,13 +539,12 @@ TEST(ExtMath, CoresWithinTheirUlps)
 
 TEST(ExtMath, Atan2ByQuadrant)
 {
-    mpfr_set_emax(mpfr_get_emax_max());
-    mpfr_set_emin(mpfr_get_emin_min());
+    support::widest_mpfr_range();
     for (int L : kLimbCounts) {
         const std::uint64_t seed = 0x4000 + static_cast<std::uint64_t>(L);
         SCOPED_TRACE("L = " + std::to_string(L) + ", seed " + std::to_string(seed));
         Rng g(seed);
-        for (int t = 0; t < (L > 8 ? 20 : 100); ++t) {
+        for (int t = 0; t < support::scaled(L > 8 ? 20 : 100); ++t) {
             const Ext y = scaled(g, L, -40, 40, false), x = scaled(g, L, -40, 40, false);
             Mp my, mx, ref(3 * 64 * L + 128);
             to_mp(y, my.get());
