@@ -135,12 +135,12 @@ private:
 
 // Every BigFP value, the ends of the exponent range included, fits MPFR's
 // widest range.
-class DigitsAgainstMpfr : public ::testing::Test {
+class FormatDigitsAgainstMpfr : public ::testing::Test {
 protected:
     void SetUp() override { widest_mpfr_range(); }
 };
 
-TEST_F(DigitsAgainstMpfr, RandomValuesEveryWidth)
+TEST_F(FormatDigitsAgainstMpfr, RandomValuesEveryWidth)
 {
     for (int w = 8; w <= 64; ++w) {
         const unsigned seed = 1000u + static_cast<unsigned>(w);
@@ -158,7 +158,7 @@ TEST_F(DigitsAgainstMpfr, RandomValuesEveryWidth)
 
 // Digit counts far beyond the mantissa write the exact decimal expansion
 // (then zeros), and d = 1 rounds the whole value into one digit.
-TEST_F(DigitsAgainstMpfr, ExtremeDigitCounts)
+TEST_F(FormatDigitsAgainstMpfr, ExtremeDigitCounts)
 {
     const unsigned seed = 77;
     Values values(seed);
@@ -174,7 +174,7 @@ TEST_F(DigitsAgainstMpfr, ExtremeDigitCounts)
     }
 }
 
-TEST_F(DigitsAgainstMpfr, NearPowersOfTen)
+TEST_F(FormatDigitsAgainstMpfr, NearPowersOfTen)
 {
     const unsigned seed = 4242;
     Values values(seed);
@@ -192,7 +192,7 @@ TEST_F(DigitsAgainstMpfr, NearPowersOfTen)
 
 // std::fixed writes what printf's %.*f writes of the exact value: MPFR's
 // %.*Rf, rounding to nearest with ties to even.
-TEST_F(DigitsAgainstMpfr, FixedAsPrintfWritesIt)
+TEST_F(FormatDigitsAgainstMpfr, FixedAsPrintfWritesIt)
 {
     for (int w = 8; w <= 64; w += 4) {
         const unsigned seed = 3000u + static_cast<unsigned>(w);
@@ -214,7 +214,7 @@ TEST_F(DigitsAgainstMpfr, FixedAsPrintfWritesIt)
 #endif  // BIGFP_HAVE_MPFR
 
 // Exact halves at a few decimals: the even neighbour, as printf rounds them.
-TEST(Stream, FixedTiesGoToEven)
+TEST(FormatStream, FixedTiesGoToEven)
 {
     const struct {
         double x;
@@ -232,7 +232,7 @@ TEST(Stream, FixedTiesGoToEven)
 
 // Exact decimals on a rounding boundary: ties go to the even digit, and a
 // carry out of the first digit moves the exponent.
-TEST(Digits, TiesAndCarries)
+TEST(FormatDigits, TiesAndCarries)
 {
     struct Row {
         const char* value;  // read exactly: a short binary fraction
@@ -274,7 +274,7 @@ TEST(Digits, TiesAndCarries)
 
 // ---- the round-trip form -------------------------------------------------------
 
-TEST(RoundTrip, DigitCount)
+TEST(FormatRoundTrip, DigitCount)
 {
     // ceil(1 + p log10(2)) for p = 8(w - 4) - 1 significant bits: p log10(2)
     // is 9.33 (w = 8), 18.96 (12), 28.60 (16), 67.13 (32), 144.19 (64) and
@@ -301,7 +301,7 @@ void expect_round_trip(const BigFP& x, const std::string& where)
     EXPECT_TRUE(Same(back, x)) << where << ": " << show(x) << " wrote " << text << ", read back as " << show(back);
 }
 
-TEST(RoundTrip, RandomValuesEveryWidth)
+TEST(FormatRoundTrip, RandomValuesEveryWidth)
 {
     for (int w = 8; w <= 64; ++w) {
         const unsigned seed = 7000u + static_cast<unsigned>(w);
@@ -316,7 +316,7 @@ TEST(RoundTrip, RandomValuesEveryWidth)
 // The values next to the edges the reader treats specially: the ends of the
 // range, powers of two below 1/32 (whose stream form starts with 0) and their
 // neighbours, and the values around powers of ten.
-TEST(RoundTrip, EdgesEveryWidth)
+TEST(FormatRoundTrip, EdgesEveryWidth)
 {
     for (int w = 8; w <= 64; ++w) {
         const int n = mbits(w);
@@ -346,7 +346,7 @@ TEST(RoundTrip, EdgesEveryWidth)
 
 // The stream carries the form too: written with setdigits(max_digits10) or
 // scientific with that precision, read with >>.
-TEST(RoundTrip, ThroughStreams)
+TEST(FormatRoundTrip, ThroughStreams)
 {
     const unsigned seed = 31;
     Values values(seed);
@@ -380,7 +380,7 @@ std::string written(const BigFP& x, void (*setup)(std::ostream&))
     return os.str();
 }
 
-TEST(Stream, WhatEachControlWrites)
+TEST(FormatStream, WhatEachControlWrites)
 {
     const BigFP x = BigFP(16, 2) / BigFP(16, 3);
     const std::string stream_form = "0.66666666666666666666667E0";
@@ -416,7 +416,7 @@ TEST(Stream, WhatEachControlWrites)
     for (const Row& r : rows) EXPECT_EQ(written(x, r.setup), r.text) << r.name;
 }
 
-TEST(Stream, SettingPersistsAndStaysWithItsStream)
+TEST(FormatStream, SettingPersistsAndStaysWithItsStream)
 {
     std::ostringstream a, b;
     a << setdigits(3) << BigFP(16, 1) / BigFP(16, 3) << ' ' << BigFP(32, -2) << ' ' << BigFP(16, 0);
@@ -431,7 +431,7 @@ TEST(Stream, SettingPersistsAndStaysWithItsStream)
 }
 
 // to_string(x) is the stream form, whatever flags a stream has.
-TEST(Stream, ToStringIsTheStreamForm)
+TEST(FormatStream, ToStringIsTheStreamForm)
 {
     const unsigned seed = 5;
     Values values(seed);

@@ -2,6 +2,7 @@
 //
 // Each test names the input that failed and what the headers require of it.
 
+#include "support/log_steps.h"
 #include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
@@ -207,15 +208,7 @@ TEST(RegressLogWithGivenLn2, BulkAdditionsMatchThePlainLoop)
         for (int w : {8, 12, 16, 32}) {
             const BigFP l(w, lv);
             const BigFP x = pow(BigFP(w, 3), 4000);
-            BigFP y(x);
-            long k = 0;
-            while (y > 1.0) {
-                y = y / 2.0;
-                ++k;
-            }
-            BigFP r = log_help(y);
-            for (long i = 0; i < k; ++i) r = l + r;
-            EXPECT_EQ(dump(log(x, l)), dump(r)) << "l = " << lv << ", width " << w;
+            EXPECT_EQ(dump(log(x, l)), dump(support::log_by_plain_steps(x, l))) << "l = " << lv << ", width " << w;
         }
     }
     EXPECT_NO_THROW(log(pow(BigFP(16, 2), 1 << 28), BigFP(16, -0.693)));
@@ -229,15 +222,8 @@ TEST(RegressLogWithGivenLn2, BulkSubtractionsMatchThePlainLoop)
         for (int w : {8, 12, 16, 32}) {
             const BigFP l(w, lv);
             for (const BigFP& x : {pow(BigFP(w, 3), -4000), BigFP(w, 0.3), BigFP(w, 0.25), BigFP(w, 1e-30)}) {
-                BigFP y(x);
-                long k = 0;
-                while (y < 0.5) {
-                    y = ldexp(y, 1);
-                    ++k;
-                }
-                BigFP r = log_help(y);
-                for (long i = 0; i < k; ++i) r = r - l;
-                EXPECT_EQ(dump(log(x, l)), dump(r)) << "l = " << lv << ", width " << w << ", x = " << text(x);
+                EXPECT_EQ(dump(log(x, l)), dump(support::log_by_plain_steps(x, l)))
+                    << "l = " << lv << ", width " << w << ", x = " << text(x);
             }
         }
     }

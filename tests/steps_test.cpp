@@ -16,6 +16,7 @@
 #include "FP.h"
 
 #include "detail/FPConst.h"
+#include "support/log_steps.h"
 #include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
@@ -262,7 +263,7 @@ const SeriesRow kSeries[] = {
     {"sin_help", sin_help, plain_sin_help},
 };
 
-TEST(seriesSteps, TermsNextToTheSumsLastBit)
+TEST(StepsSeries, TermsNextToTheSumsLastBit)
 {
     for (const int w : widths_to(40)) {
         const std::vector<BigFP> xs = threshold_arguments(w, threshold_ks(w, sweep_every_k(w)));
@@ -274,7 +275,7 @@ TEST(seriesSteps, TermsNextToTheSumsLastBit)
     }
 }
 
-TEST(seriesSteps, ZeroGrowingAndRandomArguments)
+TEST(StepsSeries, ZeroGrowingAndRandomArguments)
 {
     const std::uint64_t seed = 0x5e71e5;
     support::Rng g(seed);
@@ -297,7 +298,7 @@ TEST(seriesSteps, ZeroGrowingAndRandomArguments)
     }
 }
 
-TEST(seriesSteps, LogHelpNextToOneAndAwayFromIt)
+TEST(StepsSeries, LogHelpNextToOneAndAwayFromIt)
 {
     const std::uint64_t seed = 0x10a5e7;
     support::Rng g(seed);
@@ -322,7 +323,7 @@ TEST(seriesSteps, LogHelpNextToOneAndAwayFromIt)
     }
 }
 
-TEST(seriesSteps, FunctionsOnTheSeries)
+TEST(StepsSeries, FunctionsOnTheSeries)
 {
     // exp of (0, 1] is exp_help; tan takes cos_help(r) once where its sin/cos
     // road would take it again; cos and sin read 2 pi and pi/2 from the table.
@@ -347,7 +348,7 @@ TEST(seriesSteps, FunctionsOnTheSeries)
 
 // ---- Square root -----------------------------------------------------------------
 
-TEST(sqrtSteps, FixedPointsCyclesAndNoRepetition)
+TEST(StepsSqrt, FixedPointsCyclesAndNoRepetition)
 {
     // Integers whose iterates settle on a fixed point, at the last step or
     // before it, or on a cycle of 2 to 8 iterates with the steps left a
@@ -373,7 +374,7 @@ TEST(sqrtSteps, FixedPointsCyclesAndNoRepetition)
         }
 }
 
-TEST(sqrtSteps, EveryWidthOnIntegersAndRandomValues)
+TEST(StepsSqrt, EveryWidthOnIntegersAndRandomValues)
 {
     const std::uint64_t seed = 0x5a12;
     support::Rng g(seed);
@@ -395,7 +396,7 @@ TEST(sqrtSteps, EveryWidthOnIntegersAndRandomValues)
 
 // ---- Steps of l in log(x, l) ---------------------------------------------------------
 
-TEST(logSteps, BulkStepsOfLMatchThePlainLoopAtEveryWidth)
+TEST(StepsLog, BulkStepsOfLMatchThePlainLoopAtEveryWidth)
 {
     // Above 1, k halvings and k additions l + r; below 1/2, k exact doublings
     // and k subtractions r - l. The runs at one exponent count their steps by
@@ -409,25 +410,9 @@ TEST(logSteps, BulkStepsOfLMatchThePlainLoopAtEveryWidth)
                                below_two_to(w, -100), 0.0 - below_two_to(w, 3), third}) {
             SCOPED_TRACE("width " + std::to_string(w) + ", l = " + bits(l));
             const BigFP big = pow(BigFP(w, 3), 1500);
-            BigFP y(big);
-            long k = 0;
-            while (y > 1.0) {
-                y = y / 2.0;
-                ++k;
-            }
-            BigFP r = log_help(y);
-            for (long i = 0; i < k; ++i) r = l + r;
-            EXPECT_EQ(bits(log(big, l)), bits(r)) << "additions";
+            EXPECT_EQ(bits(log(big, l)), bits(support::log_by_plain_steps(big, l))) << "additions";
             const BigFP small = pow(BigFP(w, 3), -1500);
-            y = small;
-            k = 0;
-            while (y < 0.5) {
-                y = ldexp(y, 1);
-                ++k;
-            }
-            r = log_help(y);
-            for (long i = 0; i < k; ++i) r = r - l;
-            EXPECT_EQ(bits(log(small, l)), bits(r)) << "subtractions";
+            EXPECT_EQ(bits(log(small, l)), bits(support::log_by_plain_steps(small, l))) << "subtractions";
         }
     }
 }
@@ -441,7 +426,7 @@ BigFP entry(int w, const bigfp::detail::TableValue& v)
     return ldexp(BigFP(w, m), v.exponent - FP_BIAS);
 }
 
-TEST(constantTable, EveryEntryIsWhatItsStepsGive)
+TEST(StepsConstantTable, EveryEntryIsWhatItsStepsGive)
 {
     using namespace bigfp::detail;
     for (int w = kTableFirstWidth; w <= kTableLastWidth; ++w) {
@@ -463,7 +448,7 @@ TEST(constantTable, EveryEntryIsWhatItsStepsGive)
     }
 }
 
-TEST(constantTable, BeyondTheTableTheStepsRun)
+TEST(StepsConstantTable, BeyondTheTableTheStepsRun)
 {
     using namespace bigfp::detail;
     EXPECT_EQ(width_constants(kTableFirstWidth - 1), nullptr);
@@ -482,7 +467,7 @@ TEST(constantTable, BeyondTheTableTheStepsRun)
     }
 }
 
-TEST(constantTable, LogReadsTheTablesLn2)
+TEST(StepsConstantTable, LogReadsTheTablesLn2)
 {
     // log(x) is log(x, l) with the ln 2 of the steps, on each of its roads.
     for (const int w : {8, 9, 12, 16, 24, 32, 40, 64}) {
