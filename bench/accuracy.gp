@@ -9,7 +9,7 @@ set terminal pngcairo size 1800,1500 font "sans,10"
 set output png
 set datafile separator comma
 
-fns = "add sub mul div inv sqrt pow_int pow_real exp log cos sin tan pi text_in text_out"
+fns = "add sub mul div inv sqrt pow_int pow_real exp log cos sin tan pi text_in text_out cbrt hypot exp2 expm1 log2 log10 log1p sinh cosh tanh asinh acosh atanh atan atan2 asin acos e ln2 floor ceil round fmod frexp"
 idx(s) = sum [i = 1:words(fns)] (word(fns, i) eq s ? i : 0)
 is(f, w) = strcol(1) eq f && column(2) == w
 in_case(f, c, w) = strcol(1) eq f && strcol(3) eq c && column(2) == w
