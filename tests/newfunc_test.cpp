@@ -12,6 +12,7 @@
 //                     widths 16, 32 and 64 over its regions (random, near 0,
 //                     near 1, near the ends of its domain, huge and tiny
 //                     magnitudes): at least n - 2 correct bits, n = 8(w - 4) - 1
+//                     (and a few cases at widths 8, 9, 12, 20, 100 and 330)
 //   NewFuncExactOps   floor, ceil, round, fmod, frexp and ldexp of random
 //                     operands against MPFR's exact results, field for field
 //
@@ -36,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +47,7 @@ namespace {
 using namespace support;
 
 const int kWidths[] = {16, 32, 64};
+const int kOtherWidths[] = {8, 9, 12, 20, 100, 330};
 
 // Significant bits of a mantissa at width w: n = 8(w - 4) - 1.
 int sig_bits(int w) { return 8 * (w - 4) - 1; }
@@ -569,15 +572,14 @@ double measure(const BigFP& got, mpfr_srcptr ref, int w) { return correct_bits(g
 
 class NewFuncAccuracy : public ::testing::TestWithParam<int> {};
 
-TEST_P(NewFuncAccuracy, WithinTwoUnitsOfTheLastBit)
+void check_unary(int index, std::span<const int> widths, int cases)
 {
     widest_mpfr_range();
-    const UnaryFn& fn = unary_functions()[static_cast<std::size_t>(GetParam())];
-    const int cases = scaled(200);
-    for (int w : kWidths) {
+    const UnaryFn& fn = unary_functions()[static_cast<std::size_t>(index)];
+    for (int w : widths) {
         const int bound = sig_bits(w) - 2;
         Worst worst;
-        std::uint64_t seed = 0x6e657766ULL + static_cast<std::uint64_t>(GetParam()) * 1000 + static_cast<std::uint64_t>(w);
+        std::uint64_t seed = 0x6e657766ULL + static_cast<std::uint64_t>(index) * 1000 + static_cast<std::uint64_t>(w);
         for (const Region& region : fn.regions) {
             Rng g(++seed);
             for (int i = 0; i < cases; ++i) {
@@ -596,6 +598,12 @@ TEST_P(NewFuncAccuracy, WithinTwoUnitsOfTheLastBit)
         report(fn.name, w, worst);
     }
 }
+
+TEST_P(NewFuncAccuracy, WithinTwoUnitsOfTheLastBit) { check_unary(GetParam(), kWidths, scaled(200)); }
+
+// Widths without a mantissa of whole 64-bit limbs, the smallest, and beyond
+// the 2560 bits of the constant table (width 324: 2560 mantissa bits).
+TEST_P(NewFuncAccuracy, AtOtherWidths) { check_unary(GetParam(), kOtherWidths, scaled(12)); }
 
 INSTANTIATE_TEST_SUITE_P(Functions, NewFuncAccuracy,
                          ::testing::Range(0, static_cast<int>(unary_functions().size())),
@@ -631,12 +639,10 @@ const BinaryFn kBinary[] = {
 
 class NewFuncAccuracyPairs : public ::testing::TestWithParam<BinaryFn> {};
 
-TEST_P(NewFuncAccuracyPairs, WithinTwoUnitsOfTheLastBit)
+void check_binary(const BinaryFn& fn, std::span<const int> widths, int cases)
 {
     widest_mpfr_range();
-    const BinaryFn& fn = GetParam();
-    const int cases = scaled(200);
-    for (int w : kWidths) {
+    for (int w : widths) {
         const int bound = sig_bits(w) - 2;
         Worst worst;
         std::uint64_t seed = 0x61746132ULL + static_cast<std::uint64_t>(w) + (fn.name[0] == 'h' ? 500 : 0);
@@ -665,6 +671,10 @@ TEST_P(NewFuncAccuracyPairs, WithinTwoUnitsOfTheLastBit)
         report(fn.name, w, worst);
     }
 }
+
+TEST_P(NewFuncAccuracyPairs, WithinTwoUnitsOfTheLastBit) { check_binary(GetParam(), kWidths, scaled(200)); }
+
+TEST_P(NewFuncAccuracyPairs, AtOtherWidths) { check_binary(GetParam(), kOtherWidths, scaled(12)); }
 
 INSTANTIATE_TEST_SUITE_P(Functions, NewFuncAccuracyPairs, ::testing::ValuesIn(kBinary),
                          [](const ::testing::TestParamInfo<BinaryFn>& info) { return std::string(info.param.name); });
