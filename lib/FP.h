@@ -556,14 +556,14 @@ BigFP cbrt(const BigFP& x);
 BigFP hypot(const BigFP& x, const BigFP& y);
 
 // ---- Constants, exponentials and logarithms beside exp and log --------------------------
-// e and ln 2 at width w, the nearest values (pi_help above is kept as it
-// was). Widths below 8 throw std::invalid_argument, above FP_MAX_WIDTH
-// std::length_error.
+// e and ln 2 at width w, the nearest values (unlike pi_help, which gives the
+// result of its fixed steps). Widths below 8 throw std::invalid_argument,
+// above FP_MAX_WIDTH std::length_error.
 BigFP e_help(int w);
 BigFP ln2_help(int w);
-// 2^x (exact for integers) and e^x - 1 (accurate for tiny x). Beyond the
-// exponent range they throw std::overflow_error (exp2 of a large negative x:
-// std::underflow_error; expm1 of one is -1).
+// 2^x (exact for integers) and e^x - 1 (accurate for tiny x). A result above
+// the exponent range throws std::overflow_error, an exp2 below it
+// std::underflow_error; expm1 of a large negative x is -1.
 BigFP exp2(const BigFP& x);
 BigFP expm1(const BigFP& x);
 // Base-2 and base-10 logarithms (exact at powers of two and of ten: log2(8) is
@@ -584,7 +584,8 @@ BigFP acosh(const BigFP& x);
 BigFP atanh(const BigFP& x);
 
 // ---- Inverse trigonometric functions ---------------------------------------------------------
-// atan in (-pi/2, pi/2); atan2(y, x) the angle of the point (x, y) in (-pi, pi]
+// atan in [-pi/2, pi/2] (the ends are the nearest values of +-pi/2, which
+// huge |x| reach); atan2(y, x) the angle of the point (x, y) in (-pi, pi]
 // (atan2(0, x) is 0 for x >= 0, pi for x < 0); asin in [-pi/2, pi/2] and acos
 // in [0, pi], both throwing std::domain_error for |x| > 1. atan2 of operands
 // of different widths throws std::invalid_argument, a result below the
