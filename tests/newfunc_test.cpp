@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,9 @@ struct ExactCase {
     std::function<BigFP(int)> got;
     std::function<BigFP(int)> want;
 };
+
+// GoogleTest prints a case by its name (not its bytes, whose padding is undefined).
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.what; }
 
 // The nearest value of a constant that MPFR computes into r.
 std::function<BigFP(int)> nearest_of(std::function<void(mpfr_ptr)> c)
@@ -209,6 +213,8 @@ struct IntegralCase {
     std::function<BigFP(int)> floor_, ceil_, round_;
 };
 
+void PrintTo(const IntegralCase& c, std::ostream* os) { *os << c.what; }
+
 const IntegralCase kIntegral[] = {
     {"0.5", value(0.5), value(0), value(1), value(1)},
     {"-0.5", value(-0.5), value(-1), value(0), value(-1)},
@@ -260,6 +266,8 @@ struct FmodCase {
     const char* what;
     std::function<BigFP(int)> x, y, want;
 };
+
+void PrintTo(const FmodCase& c, std::ostream* os) { *os << c.what; }
 
 const FmodCase kFmod[] = {
     {"fmod(7, 2) = 1", value(7), value(2), value(1)},
@@ -359,6 +367,8 @@ struct ErrorCase {
     std::function<void(int)> run;
     Throws kind;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
 
 const ErrorCase kErrors[] = {
     {"asin(2)", [](int w) { asin(num(w, 2)); }, Throws::Domain},
@@ -631,6 +641,8 @@ struct BinaryFn {
     Binary f;
     int (*g)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
 };
+
+void PrintTo(const BinaryFn& f, std::ostream* os) { *os << f.name; }
 
 const BinaryFn kBinary[] = {
     {"atan2", [](const BigFP& y, const BigFP& x) { return atan2(y, x); }, mpfr_atan2},
