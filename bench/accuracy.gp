@@ -50,7 +50,7 @@ set logscale x
 set format x "10^{%L}"
 
 # 2. Logarithm against its argument.
-set title "log x: below 1 the series runs on x itself (4w terms); above 1 x is halved"
+set title "log x: below 1/2 x is doubled into [1/2, 1), above 17/16 halved to at most 1; between, the series on x itself"
 set xlabel "x"
 set xrange [1e-31:1e31]
 plot 95 ls 9 notitle, 223 ls 9 notitle, \
