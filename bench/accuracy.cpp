@@ -833,6 +833,15 @@ void write_report(std::ostream& os)
         }
         return wr != nullptr;
     };
+    // A table cell: a '|' of the text (|x| in a case name) escaped, so that it does not end the cell.
+    auto cell = [](const std::string& t) {
+        std::string out;
+        for (const char ch : t) {
+            if (ch == '|') out += '\\';
+            out += ch;
+        }
+        return out;
+    };
     char buf[64];
     for (const char* fn : order) {
         os << "| " << fn;
@@ -844,7 +853,7 @@ void write_report(std::ostream& os)
                 continue;
             }
             std::snprintf(buf, sizeof buf, " | %.1f | %.1f | ", worst, med);
-            os << buf << where;
+            os << buf << cell(where);
         }
         os << " |\n";
     }
@@ -856,7 +865,7 @@ void write_report(std::ostream& os)
         for (const Row& r : rows)
             if (r.fn == fn && std::find(cases.begin(), cases.end(), r.kase) == cases.end()) cases.push_back(r.kase);
         for (const std::string& c : cases) {
-            os << "| " << fn << " | " << c;
+            os << "| " << fn << " | " << cell(c);
             for (int w : {16, 32}) {
                 double worst, med;
                 std::string where;
@@ -914,7 +923,7 @@ void write_report(std::ostream& os)
                 continue;
             }
             std::snprintf(buf, sizeof buf, " | %.6f | ", worst);
-            os << buf << where;
+            os << buf << cell(where);
         }
         os << " |\n";
     }
@@ -926,7 +935,7 @@ void write_report(std::ostream& os)
         for (const Row& r : rows)
             if (r.fn == fn && std::find(cases.begin(), cases.end(), r.kase) == cases.end()) cases.push_back(r.kase);
         for (const std::string& c : cases) {
-            os << "| " << fn << " | " << c;
+            os << "| " << fn << " | " << cell(c);
             for (int w : {16, 32, 64}) {
                 double worst;
                 std::string where;
