@@ -87,16 +87,7 @@ public:
             std::memcpy(local_, o.local_, sizeof local_);
         }
     }
-    Ext(Ext&& o) noexcept : neg(o.neg), e(o.e), L_(o.L_), p_(local_)
-    {
-        if (L_ > kInline) {
-            heap_ = std::move(o.heap_);
-            p_ = heap_.get();
-            o.release();
-        } else {
-            std::memcpy(local_, o.local_, sizeof local_);
-        }
-    }
+    Ext(Ext&& o) noexcept : L_(1), p_(local_) { take(o); }
     // Takes o's limb count.
     Ext& operator=(const Ext& o)
     {
@@ -119,20 +110,7 @@ public:
     }
     Ext& operator=(Ext&& o) noexcept
     {
-        if (this != &o) {
-            L_ = o.L_;
-            neg = o.neg;
-            e = o.e;
-            if (L_ > kInline) {
-                heap_ = std::move(o.heap_);
-                p_ = heap_.get();
-                o.release();
-            } else {
-                std::memcpy(local_, o.local_, sizeof local_);
-                p_ = local_;
-                heap_.reset();
-            }
-        }
+        if (this != &o) take(o);
         return *this;
     }
     ~Ext() = default;
@@ -151,6 +129,23 @@ private:
     {
         heap_.reset(new u64[static_cast<std::size_t>(L_)]());
         p_ = heap_.get();
+    }
+    // o's value, limb count and storage: a heap array is handed over (o left
+    // as a moved-from value), inline limbs copied.
+    void take(Ext& o) noexcept
+    {
+        L_ = o.L_;
+        neg = o.neg;
+        e = o.e;
+        if (L_ > kInline) {
+            heap_ = std::move(o.heap_);
+            p_ = heap_.get();
+            o.release();
+        } else {
+            std::memcpy(local_, o.local_, sizeof local_);
+            p_ = local_;
+            heap_.reset();
+        }
     }
     // A moved-from value: zero with one limb.
     void release()
