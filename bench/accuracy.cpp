@@ -12,17 +12,23 @@
 // is taken, by the bridge the tests share (tests/support/mpfr_bridge.h), which
 // reads the mantissa's digits through the public accessors.
 //
+// Beside the correct bits, each row has the error in units of the last place;
+// the report gives it for the functions rounded once to nearest and the exact
+// ones, which are also measured at width 64.
+//
 // The arguments come from a fixed seed and cover, for each function, an
 // ordinary spread and the regions where the library's fixed series lengths or
 // its argument reduction lose accuracy (see the cases below).
 //
 // Usage:
 //   accuracy [--csv FILE] [--report FILE] [--quick]
-//       --csv FILE     one row per result: function,width,case,argument,x,correct_bits
+//       --csv FILE     one row per result: function,width,case,argument,x,correct_bits,ulps
 //                      (argument: the BigFP's own decimal text, two of them
 //                      separated by a space for the binary operations; x: the
 //                      abscissa of the plot, the argument or the distance to the
-//                      special point the case approaches)
+//                      special point the case approaches; ulps: the error in
+//                      units of the last place of the reference's binade,
+//                      empty for the decimal output)
 //       --report FILE  the worst and median figures in Markdown tables
 //       --quick        a few arguments per case
 //   accuracy --self-test
@@ -119,25 +125,42 @@ struct Row {
     std::string arg;
     double x;
     double bits;
+    double ulps = -1;  // |r - v| in units of the last place of v's binade at the width; -1: not taken
 };
 
 std::vector<Row> rows;
 int failures = 0;
 
+// |r - v| in units of the last place of the width's values in v's binade,
+// 2^(floor(log2 |v|) - (n - 2)); for v = 0, 0 when r is 0 and infinity otherwise.
+double ulp_error(const BigFP& r, const Mp& v, int w)
+{
+    Mp err = to_mp(r);
+    mpfr_sub(err.get(), err.get(), v.get(), MPFR_RNDN);
+    mpfr_abs(err.get(), err.get(), MPFR_RNDN);
+    if (mpfr_zero_p(err.get())) return 0;
+    if (mpfr_zero_p(v.get())) return HUGE_VAL;
+    mpfr_mul_2si(err.get(), err.get(), -(mpfr_get_exp(v.get()) - 1 - (8 * (w - 4) - 2)), MPFR_RNDN);
+    return err.d();
+}
+
 // Runs f, measures it against ref and records the row.
 void record(const std::string& fn, int w, const std::string& kase, const std::string& arg, double x,
             const std::function<BigFP()>& f, const Mp& ref)
 {
-    double bits;
+    double bits, ulps;
     try {
-        bits = correct_bits(f(), ref, cap_bits(w));
+        const BigFP r = f();
+        bits = correct_bits(r, ref, cap_bits(w));
+        ulps = ulp_error(r, ref, w);
     } catch (const std::exception& e) {
         std::cerr << "accuracy: " << fn << " at width " << w << " (" << kase << ", " << arg << ") threw "
                   << e.what() << '\n';
         bits = -1;
+        ulps = -1;
         ++failures;
     }
-    rows.push_back({fn, w, kase, arg, x, bits});
+    rows.push_back({fn, w, kase, arg, x, bits, ulps});
 }
 
 using Unary = std::function<BigFP(const BigFP&)>;
@@ -552,6 +575,188 @@ void text(int w, const Plan& p)
     for (const char* t : {"0.1", "2.5", "3.14159", "1e-5", "123456789.123456789", "0.3E1", SPI120}) in("short texts", t);
 }
 
+// ---- The functions rounded once, and the exact ones -----------------------------------
+// Widths 16, 32 and 64, after every case above and from a seed of their own,
+// so that the rows above stay as they were. Each function has its spread and
+// its hard regions: tiny and huge magnitudes, and x = c + d, d = +-2^-s, next
+// to the points where it cancels (1 for the logarithms, the ends of the
+// domains of asin, acos, atanh, acosh and log1p); those rows plot against d.
+
+struct Region {
+    const char* kase;
+    double lo, hi;  // random: |x| = 10^u, u uniform in [lo, hi]
+    int sign;       // 1, -1, or 0 for either
+    double center;  // near regions: x = center + side d (side 0: both sides)
+    int side;
+    bool near;
+};
+
+Region spread(const char* kase, double lo, double hi, int sign) { return {kase, lo, hi, sign, 0, 0, false}; }
+Region next_to(const char* kase, double center, int side) { return {kase, 0, 0, 0, center, side, true}; }
+
+std::vector<Region> odd_regions(double big)
+{
+    return {spread("0.01 < |x| < 100", -2, 2, 0), spread("|x| < 1e-20", -300000, -20, 0),
+            spread("1e-20 < |x| < 0.01", -20, -2, 0), spread("|x| > 100", 2, big, 0)};
+}
+
+void new_functions(int w, const Plan& p)
+{
+    struct Fn {
+        const char* name;
+        Unary f;
+        int (*g)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+        std::vector<Region> regions;
+    };
+    const std::vector<Fn> fns = {
+        {"cbrt", [](const BigFP& a) { return cbrt(a); }, mpfr_cbrt, odd_regions(300000)},
+        {"exp2", [](const BigFP& a) { return exp2(a); }, mpfr_exp2, odd_regions(8.5)},
+        {"expm1", [](const BigFP& a) { return expm1(a); }, mpfr_expm1, odd_regions(8.5)},
+        {"log2", [](const BigFP& a) { return log2(a); }, mpfr_log2,
+         {spread("0.01 < x < 100", -2, 2, 1), spread("x < 1e-20", -300000, -20, 1), spread("x > 1e20", 20, 300000, 1),
+          next_to("near 1", 1, 0)}},
+        {"log10", [](const BigFP& a) { return log10(a); }, mpfr_log10,
+         {spread("0.01 < x < 100", -2, 2, 1), spread("x < 1e-20", -300000, -20, 1), spread("x > 1e20", 20, 300000, 1),
+          next_to("near 1", 1, 0)}},
+        {"log1p", [](const BigFP& a) { return log1p(a); }, mpfr_log1p,
+         {spread("0.01 < x < 100", -2, 2, 1), spread("-1 < x < -0.01", -2, -1e-9, -1),
+          spread("|x| < 0.01", -40, -2, 0), spread("x > 1e20", 20, 300000, 1), next_to("near -1", -1, 1)}},
+        {"sinh", [](const BigFP& a) { return sinh(a); }, mpfr_sinh, odd_regions(8.5)},
+        {"cosh", [](const BigFP& a) { return cosh(a); }, mpfr_cosh, odd_regions(8.5)},
+        {"tanh", [](const BigFP& a) { return tanh(a); }, mpfr_tanh, odd_regions(300000)},
+        {"asinh", [](const BigFP& a) { return asinh(a); }, mpfr_asinh, odd_regions(300000)},
+        {"acosh", [](const BigFP& a) { return acosh(a); }, mpfr_acosh,
+         {spread("1 < x < 100", 1e-9, 2, 1), spread("x > 100", 2, 300000, 1), next_to("near 1", 1, 1)}},
+        {"atanh", [](const BigFP& a) { return atanh(a); }, mpfr_atanh,
+         {spread("0.01 < |x| < 1", -2, -1e-9, 0), spread("|x| < 0.01", -300000, -2, 0), next_to("near 1", 1, -1),
+          next_to("near -1", -1, 1)}},
+        {"atan", [](const BigFP& a) { return atan(a); }, mpfr_atan, odd_regions(300000)},
+        {"asin", [](const BigFP& a) { return asin(a); }, mpfr_asin,
+         {spread("0.01 < |x| < 1", -2, -1e-9, 0), spread("|x| < 0.01", -300000, -2, 0), next_to("near 1", 1, -1),
+          next_to("near -1", -1, 1)}},
+        {"acos", [](const BigFP& a) { return acos(a); }, mpfr_acos,
+         {spread("0.01 < |x| < 1", -2, -1e-9, 0), spread("|x| < 0.01", -300000, -2, 0), next_to("near 1", 1, -1),
+          next_to("near -1", -1, 1)}},
+    };
+    const int n = 8 * (w - 4);
+    for (const Fn& fn : fns) {
+        const MpUnary g = [&fn](mpfr_ptr r, mpfr_srcptr a) { fn.g(r, a, MPFR_RNDN); };
+        for (const Region& rg : fn.regions) {
+            if (!rg.near) {
+                for (int i = 0; i < p.n; ++i) {
+                    Mp v = log_uniform(rg.lo, rg.hi);
+                    if (rg.sign < 0 || (rg.sign == 0 && i % 2)) v = neg(v);
+                    const BigFP a = from_mp(w, v);
+                    unary(fn.name, w, rg.kase, a, std::fabs(to_mp(a).d()), fn.f, g);
+                }
+                continue;
+            }
+            for (int k = 1; k <= p.offsets; ++k) {
+                const int s = std::max(1, (n - 4) * k / p.offsets);
+                for (int side : {1, -1}) {
+                    if (rg.side != 0 && side != rg.side) continue;
+                    Mp v(rg.center), d = log_uniform(0, 0.3);
+                    mpfr_mul_2si(d.get(), d.get(), -s, MPFR_RNDN);
+                    if (side < 0) d = neg(d);
+                    mpfr_add(v.get(), v.get(), d.get(), MPFR_RNDN);
+                    const BigFP a = from_mp(w, v);
+                    Mp dist = to_mp(a), c(rg.center);
+                    mpfr_sub(dist.get(), dist.get(), c.get(), MPFR_RNDN);
+                    if (mpfr_zero_p(dist.get())) continue;
+                    unary(fn.name, w, rg.kase, a, std::fabs(dist.d()), fn.f, g);
+                }
+            }
+        }
+    }
+
+    // atan2(y, x) and hypot(x, y): pairs in every quadrant, of like and of far
+    // apart magnitudes, and near the ends of the exponent range.
+    struct Pair {
+        const char* kase;
+        double alo, ahi, blo, bhi;
+    };
+    const Pair pairs[] = {
+        {"0.01 < |a|, |b| < 100", -2, 2, -2, 2},
+        {"|a| far below |b|", -200, -50, -2, 2},
+        {"|a| far above |b|", 50, 200, -2, 2},
+        {"both huge", 250000000, 300000000, 250000000, 300000000},
+        {"both tiny", -300000000, -250000000, -300000000, -250000000},
+    };
+    struct Bin {
+        const char* name;
+        std::function<BigFP(const BigFP&, const BigFP&)> f;
+        int (*g)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+    };
+    const Bin bins[] = {
+        {"atan2", [](const BigFP& a, const BigFP& b) { return atan2(a, b); }, mpfr_atan2},
+        {"hypot", [](const BigFP& a, const BigFP& b) { return hypot(a, b); }, mpfr_hypot},
+    };
+    for (const Bin& fn : bins) {
+        for (const Pair& pr : pairs) {
+            for (int i = 0; i < p.n; ++i) {
+                Mp am = log_uniform(pr.alo, pr.ahi), bm = log_uniform(pr.blo, pr.bhi);
+                if (i % 2) am = neg(am);
+                if (i % 4 >= 2) bm = neg(bm);
+                const BigFP a = from_mp(w, am), b = from_mp(w, bm);
+                const Mp ae = to_mp(a), be = to_mp(b);
+                Mp ref;
+                fn.g(ref.get(), ae.get(), be.get(), MPFR_RNDN);
+                record(fn.name, w, pr.kase, support::text(a) + " " + support::text(b), std::fabs(ae.d()),
+                       [&] { return fn.f(a, b); }, ref);
+            }
+        }
+    }
+
+    // The constants.
+    {
+        Mp e(1.0), l;
+        mpfr_exp(e.get(), e.get(), MPFR_RNDN);
+        mpfr_const_log2(l.get(), MPFR_RNDN);
+        record("e", w, "e_help", "", 0, [&] { return e_help(w); }, e);
+        record("ln2", w, "ln2_help", "", 0, [&] { return ln2_help(w); }, l);
+    }
+
+    // The exact operations: every figure is the cap when they are exact.
+    const Unary exact_fns[] = {[](const BigFP& a) { return floor(a); }, [](const BigFP& a) { return ceil(a); },
+                               [](const BigFP& a) { return round(a); }};
+    const MpUnary exact_mp[] = {[](mpfr_ptr r, mpfr_srcptr a) { mpfr_floor(r, a); },
+                                [](mpfr_ptr r, mpfr_srcptr a) { mpfr_ceil(r, a); },
+                                [](mpfr_ptr r, mpfr_srcptr a) { mpfr_round(r, a); }};
+    const char* exact_names[] = {"floor", "ceil", "round"};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < p.n; ++i) {
+            Mp v = log_uniform(-1, 0.3 * n);
+            if (i % 2) v = neg(v);
+            const BigFP a = from_mp(w, v);
+            unary(exact_names[j], w, "0.1 < |x| < 2^n", a, std::fabs(to_mp(a).d()), exact_fns[j], exact_mp[j]);
+        }
+    for (int i = 0; i < p.n; ++i) {
+        Mp am = log_uniform(-2, 300), bm = log_uniform(-2, 2);
+        if (i % 2) am = neg(am);
+        if (i % 4 >= 2) bm = neg(bm);
+        const BigFP a = from_mp(w, am), b = from_mp(w, bm);
+        const Mp ae = to_mp(a), be = to_mp(b);
+        Mp ref;
+        mpfr_fmod(ref.get(), ae.get(), be.get(), MPFR_RNDN);
+        record("fmod", w, "quotients up to 1e300", support::text(a) + " " + support::text(b), std::fabs(ae.d()),
+               [&] { return fmod(a, b); }, ref);
+    }
+    for (int i = 0; i < p.n; ++i) {
+        Mp v = log_uniform(-300000, 300000);
+        if (i % 2) v = neg(v);
+        const BigFP a = from_mp(w, v);
+        unary("frexp", w, "1e-300000 < |x| < 1e300000", a, std::fabs(to_mp(a).d()),
+              [](const BigFP& x) {
+                  int e = 0;
+                  return frexp(x, &e);
+              },
+              [](mpfr_ptr r, mpfr_srcptr x) {
+                  mpfr_exp_t e = 0;
+                  mpfr_frexp(&e, r, x, MPFR_RNDN);
+              });
+    }
+}
+
 // ---- Output -------------------------------------------------------------------------
 
 std::string csv_field(const std::string& s)
@@ -567,13 +772,14 @@ std::string csv_field(const std::string& s)
 
 void write_csv(std::ostream& os)
 {
-    os << "function,width,case,argument,x,correct_bits\n";
+    os << "function,width,case,argument,x,correct_bits,ulps\n";
     for (const Row& r : rows) {
-        char x[32], b[32];
+        char x[32], b[32], u[32] = "";
         std::snprintf(x, sizeof x, "%.6g", r.x);
         std::snprintf(b, sizeof b, "%.1f", r.bits);
+        if (r.ulps >= 0) std::snprintf(u, sizeof u, "%.4g", r.ulps);
         os << r.fn << ',' << r.width << ',' << csv_field(r.kase) << ',' << csv_field(r.arg) << ',' << x << ',' << b
-           << '\n';
+           << ',' << u << '\n';
     }
 }
 
@@ -627,6 +833,15 @@ void write_report(std::ostream& os)
         }
         return wr != nullptr;
     };
+    // A table cell: a '|' of the text (|x| in a case name) escaped, so that it does not end the cell.
+    auto cell = [](const std::string& t) {
+        std::string out;
+        for (const char ch : t) {
+            if (ch == '|') out += '\\';
+            out += ch;
+        }
+        return out;
+    };
     char buf[64];
     for (const char* fn : order) {
         os << "| " << fn;
@@ -638,7 +853,7 @@ void write_report(std::ostream& os)
                 continue;
             }
             std::snprintf(buf, sizeof buf, " | %.1f | %.1f | ", worst, med);
-            os << buf << where;
+            os << buf << cell(where);
         }
         os << " |\n";
     }
@@ -650,7 +865,7 @@ void write_report(std::ostream& os)
         for (const Row& r : rows)
             if (r.fn == fn && std::find(cases.begin(), cases.end(), r.kase) == cases.end()) cases.push_back(r.kase);
         for (const std::string& c : cases) {
-            os << "| " << fn << " | " << c;
+            os << "| " << fn << " | " << cell(c);
             for (int w : {16, 32}) {
                 double worst, med;
                 std::string where;
@@ -659,6 +874,76 @@ void write_report(std::ostream& os)
                     os << buf;
                 } else {
                     os << " | | ";
+                }
+            }
+            os << " |\n";
+        }
+    }
+
+    const char* rounded[] = {"cbrt",  "hypot", "exp2",  "expm1", "log2", "log10", "log1p", "sinh",
+                             "cosh",  "tanh",  "asinh", "acosh", "atanh", "atan", "atan2", "asin",
+                             "acos",  "e",     "ln2",   "floor", "ceil", "round", "fmod",  "frexp"};
+    // The largest error in units of the last place, and where.
+    auto worst_ulps = [&](const std::string& fn, const std::string& kase, int w, double& worst, std::string& where) {
+        const Row* wr = nullptr;
+        for (const Row& r : rows) {
+            if (r.fn != fn || r.width != w || (!kase.empty() && r.kase != kase)) continue;
+            if (!wr || r.ulps > wr->ulps || r.ulps < 0) wr = &r;
+            if (r.ulps < 0) break;
+        }
+        if (!wr) return false;
+        worst = wr->ulps;
+        if (worst == 0) {
+            where = "every result exact";
+            return true;
+        }
+        where = (kase.empty() ? wr->kase + ": " : "") + short_arg(*wr);
+        if (wr->kase.rfind("near", 0) == 0) {
+            char d[48];
+            std::snprintf(d, sizeof d, " (d = %.2g)", wr->x);
+            where += d;
+        }
+        return true;
+    };
+    os << "\nThe functions computed at a working precision and rounded once to nearest, and the exact ones "
+          "(floor, ceil, round, fmod, frexp), at widths 16, 32 and 64: the largest error in units of the last "
+          "place (of the width's values in the exact result's binade; 0.5 is the bound of rounding to nearest, 0 "
+          "an exact result, -1 a result that threw), and where it occurs. The correct bits of every result are "
+          "in accuracy.csv.\n\n";
+    os << "| function | width 16 worst ulps | where (case, argument) | width 32 worst ulps | where (case, argument) "
+          "| width 64 worst ulps | where (case, argument) |\n";
+    os << "|---|---:|---|---:|---|---:|---|\n";
+    for (const char* fn : rounded) {
+        os << "| " << fn;
+        for (int w : {16, 32, 64}) {
+            double worst;
+            std::string where;
+            if (!worst_ulps(fn, "", w, worst, where)) {
+                os << " | | ";
+                continue;
+            }
+            std::snprintf(buf, sizeof buf, " | %.6f | ", worst);
+            os << buf << cell(where);
+        }
+        os << " |\n";
+    }
+    os << "\nBy case (worst ulps):\n\n";
+    os << "| function | case | width 16 | width 32 | width 64 |\n";
+    os << "|---|---|---:|---:|---:|\n";
+    for (const char* fn : rounded) {
+        std::vector<std::string> cases;
+        for (const Row& r : rows)
+            if (r.fn == fn && std::find(cases.begin(), cases.end(), r.kase) == cases.end()) cases.push_back(r.kase);
+        for (const std::string& c : cases) {
+            os << "| " << fn << " | " << cell(c);
+            for (int w : {16, 32, 64}) {
+                double worst;
+                std::string where;
+                if (worst_ulps(fn, c, w, worst, where)) {
+                    std::snprintf(buf, sizeof buf, " | %.6f", worst);
+                    os << buf;
+                } else {
+                    os << " | ";
                 }
             }
             os << " |\n";
@@ -743,6 +1028,8 @@ int main(int argc, char** argv)
         trigonometric(w, plan);
         text(w, plan);
     }
+    rng.seed(kSeed + 1);
+    for (int w : {16, 32, 64}) new_functions(w, plan);
 
     if (!csv.empty()) {
         std::ofstream f(csv);

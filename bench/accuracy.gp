@@ -9,7 +9,7 @@ set terminal pngcairo size 1800,1500 font "sans,10"
 set output png
 set datafile separator comma
 
-fns = "add sub mul div inv sqrt pow_int pow_real exp log cos sin tan pi text_in text_out"
+fns = "add sub mul div inv sqrt pow_int pow_real exp log cos sin tan pi text_in text_out cbrt hypot exp2 expm1 log2 log10 log1p sinh cosh tanh asinh acosh atanh atan atan2 asin acos e ln2 floor ceil round fmod frexp"
 idx(s) = sum [i = 1:words(fns)] (word(fns, i) eq s ? i : 0)
 is(f, w) = strcol(1) eq f && column(2) == w
 in_case(f, c, w) = strcol(1) eq f && strcol(3) eq c && column(2) == w
@@ -50,7 +50,7 @@ set logscale x
 set format x "10^{%L}"
 
 # 2. Logarithm against its argument.
-set title "log x: below 1 the series runs on x itself (4w terms); above 1 x is halved"
+set title "log x: below 1/2 x is doubled into [1/2, 1), above 17/16 halved to at most 1; between, the series on x itself"
 set xlabel "x"
 set xrange [1e-31:1e31]
 plot 95 ls 9 notitle, 223 ls 9 notitle, \

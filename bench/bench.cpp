@@ -13,6 +13,11 @@
 //            beside MPFR at 8(w - 4) bits, on operands whose every mantissa bit
 //            may be set: a = 12345.6789 / 7, b = 987.65 / 3 and c = b / 100 as
 //            the library computes them at the width, given to MPFR exactly.
+//   rounded  the functions rounded once to nearest and the exact ones at
+//            widths 16 and 32 on the program's operands (and u = 0.6 for
+//            atanh, asin and acos), beside MPFR at 96 and 224 bits, rounding
+//            to nearest; e_help and ln2_help beside mpfr_exp(1) and
+//            mpfr_const_log2 (which MPFR keeps once computed).
 //   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
 //
 // Operands are made before the timed loop; every result is kept with
@@ -286,6 +291,78 @@ struct Huge {
     explicit Huge(int w) : x(w, "1E300000000") {}
 };
 
+// The program's operands and u = 0.6, for the functions rounded to nearest.
+struct OursRounded : Operands {
+    BigFP u;
+    explicit OursRounded(int w) : Operands(w, false), u(w, 0.6) {}
+};
+struct TheirsRounded : MpOperands {
+    Mpfr u, one;
+    explicit TheirsRounded(int w) : MpOperands(w, false), u(p, 0.6), one(p, 1.0) {}
+};
+
+void rounded(int w)
+{
+    constexpr const char* g = "rounded";
+    using O = OursRounded;
+    using T = TheirsRounded;
+    const auto rn = MPFR_RNDN;
+    ours<O>(g, "cbrt(a)", w, [](const O& x) { return cbrt(x.a); });
+    theirs<T>(g, "cbrt(a)", w, "mpfr", [=](T& x) { mpfr_cbrt(x.r, x.a, rn); });
+    ours<O>(g, "hypot(a,b)", w, [](const O& x) { return hypot(x.a, x.b); });
+    theirs<T>(g, "hypot(a,b)", w, "mpfr", [=](T& x) { mpfr_hypot(x.r, x.a, x.b, rn); });
+    ours<O>(g, "exp2(c)", w, [](const O& x) { return exp2(x.c); });
+    theirs<T>(g, "exp2(c)", w, "mpfr", [=](T& x) { mpfr_exp2(x.r, x.c, rn); });
+    ours<O>(g, "expm1(c)", w, [](const O& x) { return expm1(x.c); });
+    theirs<T>(g, "expm1(c)", w, "mpfr", [=](T& x) { mpfr_expm1(x.r, x.c, rn); });
+    ours<O>(g, "log2(a)", w, [](const O& x) { return log2(x.a); });
+    theirs<T>(g, "log2(a)", w, "mpfr", [=](T& x) { mpfr_log2(x.r, x.a, rn); });
+    ours<O>(g, "log10(a)", w, [](const O& x) { return log10(x.a); });
+    theirs<T>(g, "log10(a)", w, "mpfr", [=](T& x) { mpfr_log10(x.r, x.a, rn); });
+    ours<O>(g, "log1p(c)", w, [](const O& x) { return log1p(x.c); });
+    theirs<T>(g, "log1p(c)", w, "mpfr", [=](T& x) { mpfr_log1p(x.r, x.c, rn); });
+    ours<O>(g, "sinh(c)", w, [](const O& x) { return sinh(x.c); });
+    theirs<T>(g, "sinh(c)", w, "mpfr", [=](T& x) { mpfr_sinh(x.r, x.c, rn); });
+    ours<O>(g, "cosh(c)", w, [](const O& x) { return cosh(x.c); });
+    theirs<T>(g, "cosh(c)", w, "mpfr", [=](T& x) { mpfr_cosh(x.r, x.c, rn); });
+    ours<O>(g, "tanh(c)", w, [](const O& x) { return tanh(x.c); });
+    theirs<T>(g, "tanh(c)", w, "mpfr", [=](T& x) { mpfr_tanh(x.r, x.c, rn); });
+    ours<O>(g, "asinh(a)", w, [](const O& x) { return asinh(x.a); });
+    theirs<T>(g, "asinh(a)", w, "mpfr", [=](T& x) { mpfr_asinh(x.r, x.a, rn); });
+    ours<O>(g, "acosh(a)", w, [](const O& x) { return acosh(x.a); });
+    theirs<T>(g, "acosh(a)", w, "mpfr", [=](T& x) { mpfr_acosh(x.r, x.a, rn); });
+    ours<O>(g, "atanh(u)", w, [](const O& x) { return atanh(x.u); });
+    theirs<T>(g, "atanh(u)", w, "mpfr", [=](T& x) { mpfr_atanh(x.r, x.u, rn); });
+    ours<O>(g, "atan(c)", w, [](const O& x) { return atan(x.c); });
+    theirs<T>(g, "atan(c)", w, "mpfr", [=](T& x) { mpfr_atan(x.r, x.c, rn); });
+    ours<O>(g, "atan2(b,a)", w, [](const O& x) { return atan2(x.b, x.a); });
+    theirs<T>(g, "atan2(b,a)", w, "mpfr", [=](T& x) { mpfr_atan2(x.r, x.b, x.a, rn); });
+    ours<O>(g, "asin(u)", w, [](const O& x) { return asin(x.u); });
+    theirs<T>(g, "asin(u)", w, "mpfr", [=](T& x) { mpfr_asin(x.r, x.u, rn); });
+    ours<O>(g, "acos(u)", w, [](const O& x) { return acos(x.u); });
+    theirs<T>(g, "acos(u)", w, "mpfr", [=](T& x) { mpfr_acos(x.r, x.u, rn); });
+    ours<O>(g, "e_help", w, [](const O& x) { return e_help(x.w); });
+    theirs<T>(g, "e_help", w, "mpfr", [=](T& x) { mpfr_exp(x.r, x.one, rn); });
+    ours<O>(g, "ln2_help", w, [](const O& x) { return ln2_help(x.w); });
+    theirs<T>(g, "ln2_help", w, "mpfr", [=](T& x) { mpfr_const_log2(x.r, rn); });
+    ours<O>(g, "floor(a)", w, [](const O& x) { return floor(x.a); });
+    theirs<T>(g, "floor(a)", w, "mpfr", [=](T& x) { mpfr_floor(x.r, x.a); });
+    ours<O>(g, "ceil(a)", w, [](const O& x) { return ceil(x.a); });
+    theirs<T>(g, "ceil(a)", w, "mpfr", [=](T& x) { mpfr_ceil(x.r, x.a); });
+    ours<O>(g, "round(a)", w, [](const O& x) { return round(x.a); });
+    theirs<T>(g, "round(a)", w, "mpfr", [=](T& x) { mpfr_round(x.r, x.a); });
+    ours<O>(g, "fmod(a,b)", w, [](const O& x) { return fmod(x.a, x.b); });
+    theirs<T>(g, "fmod(a,b)", w, "mpfr", [=](T& x) { mpfr_fmod(x.r, x.a, x.b, rn); });
+    ours<O>(g, "frexp(a)", w, [](const O& x) {
+        int e = 0;
+        return frexp(x.a, &e);
+    });
+    theirs<T>(g, "frexp(a)", w, "mpfr", [=](T& x) {
+        mpfr_exp_t e = 0;
+        mpfr_frexp(&e, x.r, x.a, rn);
+    });
+}
+
 void extra(int w)
 {
     constexpr const char* g = "extra";
@@ -303,6 +380,7 @@ int main(int argc, char** argv)
     for (const int w : {16, 32}) program(w);
     for (const int n : {16, 32}) integers(n);
     for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) growth(w);
+    for (const int w : {16, 32}) rounded(w);
     for (const int w : {16, 32, 64}) extra(w);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -35,6 +35,9 @@ PROGRAM_OPS = ["a+b", "a-b", "a*b", "a/b", "sqrt(a)", "pow(a,4)", "pow(a,0.5)", 
                "cos(b)", "sin(b)", "tan(b)", "from_double", "assign_double", "decimal_out", "decimal_in"]
 INT_OPS = ["a+b", "a-b", "a*b", "a/b", "a%b", "a<<13", "a>>13", "pow(b,3)", "decimal_out", "decimal_in"]
 GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "decimal_out"]
+ROUNDED_OPS = ["cbrt(a)", "hypot(a,b)", "exp2(c)", "expm1(c)", "log2(a)", "log10(a)", "log1p(c)", "sinh(c)",
+               "cosh(c)", "tanh(c)", "asinh(a)", "acosh(a)", "atanh(u)", "atan(c)", "atan2(b,a)", "asin(u)",
+               "acos(u)", "e_help", "ln2_help", "floor(a)", "ceil(a)", "round(a)", "fmod(a,b)", "frexp(a)"]
 
 
 def run_bench(bench, repetitions, min_time, bench_filter, out):
@@ -192,6 +195,11 @@ def main():
           "the library's digits (23 at width 16, 55 at width 32; MPFR: `mpfr_get_str`); decimal input "
           "reads that text back.", "",
           comparison_table(m, before, "program", PROGRAM_OPS, [32, 16], "mpfr", lambda w: f"MPFR-{8 * (w - 4)}"),
+          "", "## The functions rounded to nearest, and the exact ones", "",
+          "On the program's operands (c = b / 100; u = 0.6 for atanh, asin and acos), beside MPFR at the "
+          "mantissa's bits, rounding to nearest. `e_help` stands beside `mpfr_exp(1)` and `ln2_help` beside "
+          "`mpfr_const_log2`, which MPFR keeps once computed.", "",
+          comparison_table(m, before, "rounded", ROUNDED_OPS, [32, 16], "mpfr", lambda w: f"MPFR-{8 * (w - 4)}"),
           "", "## BigInt", "",
           "A dense n-byte a and a b of half its length, beside GMP's `mpz` on the same values (mpz keeps "
           "every bit where BigInt keeps the result modulo 256^n).", "",

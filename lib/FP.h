@@ -17,6 +17,13 @@
 //   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp
 //   exp_help, exp, log_help, log, pow(x, y)                FPFunc.cpp
 //   pi_help, cos_help, sin_help, cos, sin, tan             FPFunc.cpp
+//   floor, ceil, round, fmod, frexp (exact)                FPRound.cpp
+//   cbrt, hypot                                            FPRoots.cpp
+//   e_help, ln2_help, exp2, expm1, log2, log10, log1p      FPExpLog.cpp
+//   sinh, cosh, tanh, asinh, acosh, atanh                  FPHyperbolic.cpp
+//   atan, atan2, asin, acos                                FPInverseTrig.cpp
+//     (these compute at a working precision, detail/Ext.h  FPExt.cpp,
+//     and detail/ExtMath.h, and round once to nearest)     FPExtMath.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, FP.cpp
 //     widths
 //
@@ -77,10 +84,19 @@
 // can escape, and it leaves every operand unchanged.
 //
 // Limits. Nothing rounds to nearest but the decimal input with an exponent,
-// the conversion to double and to_string(x, d) (which round the exact value
-// once; d runs from 1 to 10^6, at a cost that grows as d^2), so results fall
-// short of the exact value by these bounds (n = 8(w - 4);
-// docs/accuracy.md holds the accuracy measured against MPFR, region by region):
+// the conversion to double, to_string(x, d) (which round the exact value
+// once; d runs from 1 to 10^6, at a cost that grows as d^2) and the functions
+// computed at a working precision: cbrt, hypot, e_help, ln2_help, exp2, expm1,
+// log2, log10, log1p, sinh, cosh, tanh, asinh, acosh, atanh, atan, atan2, asin
+// and acos. Those compute at least 32 bits beyond the mantissa, with an error
+// there of at most 115 units of the working precision's last place, and round
+// once: each result is within half a unit in the last place of the exact value
+// and less than 2^-20 of a unit more (measured: at most 0.5 units at widths 16, 32 and
+// 64 over every region); exact values come out exact (cbrt(27) is 3,
+// hypot(3, 4) is 5, log2(8) is 3, exp2(10) is 1024). floor, ceil, round, fmod,
+// frexp and ldexp are exact. The other results fall short of the exact value
+// by these bounds (n = 8(w - 4); docs/accuracy.md holds the accuracy measured
+// against MPFR, region by region):
 //   a - b        no guard bit: with b in the binade below a, b's last bit is
 //                dropped first, so a difference that cancels k leading bits
 //                keeps only about n - k of them.
@@ -505,6 +521,79 @@ BigFP cos(const BigFP& x);
 BigFP sin(const BigFP& x);
 BigFP tan(const BigFP& x);
 
+// ---- Rounding to integers, remainder, splitting ---------------------------------------
+// Every function here is exact and returns a value of its argument's width;
+// no result is -0.
+//
+// The largest integer not above x, the smallest not below it, and the
+// nearest one with halves away from zero (round(2.5) is 3, round(-2.5) is -3,
+// ceil(-0.5) is 0). Throw nothing.
+BigFP floor(const BigFP& x);
+BigFP ceil(const BigFP& x);
+BigFP round(const BigFP& x);
+// x - n y with n = trunc(x / y) taken exactly: the sign of x, |fmod| < |y|
+// (fmod(-7, 2) is -1, fmod(7, -2) is 1), 0 when y divides x.
+// fmod(x, 0) throws std::domain_error; a remainder below the exponent range
+// std::underflow_error; operands of different widths std::invalid_argument.
+BigFP fmod(const BigFP& x, const BigFP& y);
+// As std::frexp: f and *exp with x = f 2^*exp and 1/2 <= |f| < 1, so that
+// ldexp(frexp(x, &e), e) == x; frexp(0) is 0 with *exp = 0. A null exp
+// throws std::invalid_argument.
+BigFP frexp(const BigFP& x, int* exp);
+
+// ---- Roots -----------------------------------------------------------------------------
+// These and the functions below return a value of their argument's width.
+// They compute at a wider working precision (at least 32 bits beyond the
+// mantissa) and round once to the nearest value of the width: each result
+// lies within half a unit of its last bit and a tiny fraction more (see
+// Limits), so exact values come out exact.
+//
+// The real cube root; cbrt(-8) is -2.
+BigFP cbrt(const BigFP& x);
+// sqrt(x^2 + y^2), the squares kept without overflow. A result beyond the
+// exponent range throws std::overflow_error; operands of different widths
+// std::invalid_argument.
+BigFP hypot(const BigFP& x, const BigFP& y);
+
+// ---- Constants, exponentials and logarithms beside exp and log --------------------------
+// e and ln 2 at width w, the nearest values (unlike pi_help, which gives the
+// result of its fixed steps). Widths below 8 throw std::invalid_argument,
+// above FP_MAX_WIDTH std::length_error.
+BigFP e_help(int w);
+BigFP ln2_help(int w);
+// 2^x (exact for integers) and e^x - 1 (accurate for tiny x). A result above
+// the exponent range throws std::overflow_error, an exp2 below it
+// std::underflow_error; expm1 of a large negative x is -1.
+BigFP exp2(const BigFP& x);
+BigFP expm1(const BigFP& x);
+// Base-2 and base-10 logarithms (exact at powers of two and of ten: log2(8) is
+// 3, log10(1000) is 3) and ln(1 + x) (accurate for tiny x). x <= 0 (x <= -1
+// for log1p) throws std::domain_error.
+BigFP log2(const BigFP& x);
+BigFP log10(const BigFP& x);
+BigFP log1p(const BigFP& x);
+
+// ---- Hyperbolic functions and their inverses ---------------------------------------------
+// sinh and cosh beyond the exponent range throw std::overflow_error; acosh of
+// x < 1 and atanh of |x| >= 1 throw std::domain_error.
+BigFP sinh(const BigFP& x);
+BigFP cosh(const BigFP& x);
+BigFP tanh(const BigFP& x);
+BigFP asinh(const BigFP& x);
+BigFP acosh(const BigFP& x);
+BigFP atanh(const BigFP& x);
+
+// ---- Inverse trigonometric functions ---------------------------------------------------------
+// atan in [-pi/2, pi/2] (the ends are the nearest values of +-pi/2, which
+// huge |x| reach); atan2(y, x) the angle of the point (x, y) in (-pi, pi]
+// (atan2(0, x) is 0 for x >= 0, pi for x < 0); asin in [-pi/2, pi/2] and acos
+// in [0, pi], both throwing std::domain_error for |x| > 1. atan2 of operands
+// of different widths throws std::invalid_argument, a result below the
+// exponent range std::underflow_error.
+BigFP atan(const BigFP& x);
+BigFP atan2(const BigFP& y, const BigFP& x);
+BigFP asin(const BigFP& x);
+BigFP acos(const BigFP& x);
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).

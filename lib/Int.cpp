@@ -1,6 +1,6 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
-//   BigIntRep, view, magnitude          a BigInt's digits as kernel operands
+//   view, magnitude                     a BigInt's digits (detail/IntRep.h) as kernel operands
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //

@@ -1,10 +1,11 @@
-// detail/IntRep.h: a BigInt's digit array, for the library's own kernels
-// (private; not installed).
+// detail/IntRep.h: the one friend of BigInt (private; not installed).
 //
-// Int.cpp runs its digit kernels on it; FP.cpp loads a mantissa's digits into
-// limbs and stores the result's limbs back without BigInt temporaries; the
-// functions set or clear digits through set_digits and clear_low_bits. The
-// width never changes through it: only digits[0 .. GetSize()) are touched.
+// Its digits, writable: Int.cpp's operators pass them to the kernels of
+// detail/Kernels.h, FP.cpp loads mantissas into its limbs (detail/Limbs.h)
+// and stores results back, the working-precision layer of detail/Ext.h moves
+// mantissas to and from its limbs, and the functions set or clear digits
+// through set_digits and clear_low_bits. Writers keep BigInt's invariant:
+// the width never changes, only digit values do.
 #pragma once
 
 #include "Int.h"
@@ -12,7 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-// The one friend of BigInt.
 struct BigIntRep {
     static std::uint8_t* d(BigInt& x) { return x.digits; }
     static const std::uint8_t* d(const BigInt& x) { return x.digits; }

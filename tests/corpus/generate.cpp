@@ -1060,6 +1060,44 @@ void fn_tan(Writer& out, Rng& r, const Layout& L)
         }
 }
 
+// floor, ceil and round: halves, values next to integers, then random values.
+void fn_rounding(Writer& out, Rng& r, const Layout& L)
+{
+    for (const double d : {0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.25, -0.75, 3.0, 1e20, -1e-20})
+        out({tok(L, of_double(d))});
+    for (const i64 j : {-1, 1}) {
+        out({tok(L, one_plus_ulps(L, j))});
+        out({tok(L, -one_plus_ulps(L, j))});
+    }
+    fp_unary(out, r, L, 12);
+}
+
+// The functions rounded to nearest of one argument (and frexp): 0, +-1, +-1/2,
+// 2, the neighbours of 1 and -1 (the ends of the domains of asin, acos, atanh,
+// acosh and log1p), then random values.
+void fn_near_units(Writer& out, Rng& r, const Layout& L)
+{
+    for (const double d : {0.0, 1.0, -1.0, 0.5, -0.5, 2.0, 27.0, 1000.0}) out({tok(L, of_double(d))});
+    for (const i64 j : {-1, 1}) {
+        out({tok(L, one_plus_ulps(L, j))});
+        out({tok(L, -one_plus_ulps(L, j))});
+    }
+    fp_unary(out, r, L, 12);
+}
+
+// fmod, hypot and atan2: fixed pairs, then random pairs.
+void fn_pair(Writer& out, Rng& r, const Layout& L)
+{
+    const Val zero{};
+    const double pairs[][2] = {{3, 4}, {-7, 2}, {7, -2}, {1, 1}, {1, -1}, {0, -3}, {-2, 0}, {5.5, 2}};
+    for (const auto& pr : pairs) out({tok(L, of_double(pr[0])), tok(L, of_double(pr[1]))});
+    out({tok(L, zero), tok(L, zero)});
+    for (int i = 0; i < 12; ++i) {
+        const Val a = general(r, L);
+        out({tok(L, a), tok(L, partner(r, L, a))});
+    }
+}
+
 void fn_series(Writer& out, Rng& r, const Layout& L)
 {
     const int n = tiered(10, L.w, 4, 2);
@@ -1117,6 +1155,15 @@ const Section kSections[] = {
     {"fn.exp_help", fn_exp_help},     {"fn.log", fn_log},               {"fn.log_l", fn_log_l},
     {"fn.log_help", fn_log_help},     {"fn.cos", fn_trig},              {"fn.sin", fn_trig},
     {"fn.tan", fn_tan},               {"fn.cos_help", fn_series},       {"fn.sin_help", fn_series},
+
+    {"fn.floor", fn_rounding},        {"fn.ceil", fn_rounding},         {"fn.round", fn_rounding},
+    {"fn.fmod", fn_pair},             {"fn.frexp", fn_near_units},      {"fn.cbrt", fn_near_units},
+    {"fn.hypot", fn_pair},            {"fn.exp2", fn_near_units},       {"fn.expm1", fn_near_units},
+    {"fn.log2", fn_near_units},       {"fn.log10", fn_near_units},      {"fn.log1p", fn_near_units},
+    {"fn.sinh", fn_near_units},       {"fn.cosh", fn_near_units},       {"fn.tanh", fn_near_units},
+    {"fn.asinh", fn_near_units},      {"fn.acosh", fn_near_units},      {"fn.atanh", fn_near_units},
+    {"fn.atan", fn_near_units},       {"fn.atan2", fn_pair},            {"fn.asin", fn_near_units},
+    {"fn.acos", fn_near_units},
 };
 
 // ---- Kernel edges ------------------------------------------------------------------------
@@ -1462,6 +1509,17 @@ int main(int argc, char** argv)
         Writer ln2{os, "fn.log", w};
         ln2({tok(Layout(w), of_int(2))});
         total += pi.count + ln2.count;
+    }
+    os << "\n# fn.e and fn.ln2 at every width from 7 to 48, 64, 100 and one past the maximum\n";
+    std::vector<int> e_widths = constant_widths();
+    e_widths.insert(e_widths.begin(), 7);
+    e_widths.push_back(FP_MAX_WIDTH + 1);
+    for (const int w : e_widths) {
+        Writer e{os, "fn.e", w};
+        e({});
+        Writer ln2{os, "fn.ln2", w};
+        ln2({});
+        total += e.count + ln2.count;
     }
     os << "\n# fn.pi beyond the table: Gauss-Legendre steps that reach a fixed point, or never do (67)\n";
     for (const int w : {67, 68, 69, 72, 80, 96}) {

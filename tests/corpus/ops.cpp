@@ -229,6 +229,35 @@ const Op kOps[] = {
     {"fn.cos_help", "F", "cos_help(x)", [](const Args& a) { return enc(cos_help(a.F(0))); }},
     {"fn.sin_help", "F", "sin_help(x)", [](const Args& a) { return enc(sin_help(a.F(0))); }},
     {"fn.pi", "", "pi_help(w)", [](const Args& a) { return enc(pi_help(a.w)); }},
+    {"fn.floor", "F", "floor(x)", [](const Args& a) { return enc(floor(a.F(0))); }},
+    {"fn.ceil", "F", "ceil(x)", [](const Args& a) { return enc(ceil(a.F(0))); }},
+    {"fn.round", "F", "round(x)", [](const Args& a) { return enc(round(a.F(0))); }},
+    {"fn.fmod", "FF", "fmod(x, y)", [](const Args& a) { return enc(fmod(a.F(0), a.F(1))); }},
+    {"fn.frexp", "F", "frexp(x, &e) as f,e",
+     [](const Args& a) {
+         int e = 0;
+         const BigFP f = frexp(a.F(0), &e);
+         return enc(f) + "," + enc(e);
+     }},
+    {"fn.cbrt", "F", "cbrt(x)", [](const Args& a) { return enc(cbrt(a.F(0))); }},
+    {"fn.hypot", "FF", "hypot(x, y)", [](const Args& a) { return enc(hypot(a.F(0), a.F(1))); }},
+    {"fn.e", "", "e_help(w)", [](const Args& a) { return enc(e_help(a.w)); }},
+    {"fn.ln2", "", "ln2_help(w)", [](const Args& a) { return enc(ln2_help(a.w)); }},
+    {"fn.exp2", "F", "exp2(x)", [](const Args& a) { return enc(exp2(a.F(0))); }},
+    {"fn.expm1", "F", "expm1(x)", [](const Args& a) { return enc(expm1(a.F(0))); }},
+    {"fn.log2", "F", "log2(x)", [](const Args& a) { return enc(log2(a.F(0))); }},
+    {"fn.log10", "F", "log10(x)", [](const Args& a) { return enc(log10(a.F(0))); }},
+    {"fn.log1p", "F", "log1p(x)", [](const Args& a) { return enc(log1p(a.F(0))); }},
+    {"fn.sinh", "F", "sinh(x)", [](const Args& a) { return enc(sinh(a.F(0))); }},
+    {"fn.cosh", "F", "cosh(x)", [](const Args& a) { return enc(cosh(a.F(0))); }},
+    {"fn.tanh", "F", "tanh(x)", [](const Args& a) { return enc(tanh(a.F(0))); }},
+    {"fn.asinh", "F", "asinh(x)", [](const Args& a) { return enc(asinh(a.F(0))); }},
+    {"fn.acosh", "F", "acosh(x)", [](const Args& a) { return enc(acosh(a.F(0))); }},
+    {"fn.atanh", "F", "atanh(x)", [](const Args& a) { return enc(atanh(a.F(0))); }},
+    {"fn.atan", "F", "atan(x)", [](const Args& a) { return enc(atan(a.F(0))); }},
+    {"fn.atan2", "FF", "atan2(y, x)", [](const Args& a) { return enc(atan2(a.F(0), a.F(1))); }},
+    {"fn.asin", "F", "asin(x)", [](const Args& a) { return enc(asin(a.F(0))); }},
+    {"fn.acos", "F", "acos(x)", [](const Args& a) { return enc(acos(a.F(0))); }},
 };
 
 }  // namespace

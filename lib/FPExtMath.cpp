@@ -1,0 +1,229 @@
+// FPExtMath.cpp: the cores of the accurate functions (detail/ExtMath.h).
+//
+//   expm1_near, exp_ext, expm1_ext      the exponential
+//   log_split, log1p_near, log_ext,     the logarithm
+//   log1p_ext
+//   atan_unit, atan2_ext                the arc tangent
+//
+// Each core has one shape, as the public functions do: a block with its
+// algorithm, its term or step count and its error, then the body. P = 64L is
+// the precision of the argument's limbs; an ulp is 2^-(P-1) relative.
+
+#include "detail/ExtMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace bigfp::detail {
+
+// ---- expm1_near(r) ----------------------------------------------------------------
+// Algorithm: r' = r 2^-s, the Taylor sum t = r' + r'^2/2! + ... + r'^m/m! by
+//            Horner's rule on the integer coefficients m!/i! (one product and
+//            one limb addition per term, one limb division by m! at the end),
+//            then s doublings t <- t (t + 2), since e^2r - 1 = t (t + 2):
+//            e^r - 1 keeps its relative accuracy however small r is.
+// Terms:     |r'| < 2^-b with b = max(sqrt(P/2), (P - 62)/20) (8 at P = 128,
+//            11 at 256), s = max(0, b + log2|r|) halvings, and the least m with
+//            m b + log2((m+1)!) >= P + 3 (m <= 20: 11 at P = 128, 16 at 256).
+// Error:     the tail is below 2^-(P+2) relative; Horner's rule within 5 ulps;
+//            each doubling adds 2 ulps and multiplies what came before by at
+//            most 1 + t/(t + 2) (their product stays below 1.4): within 40
+//            ulps for P up to 2^11, 5 + 3s in general.
+Ext expm1_near(const Ext& r)
+{
+    const int L = r.limbs();
+    const i64 P = 64 * i64{L};
+    if (r.zero() || r.e < -(P + 1)) return r;  // e^r - 1 = r (1 + r/2 + ...)
+    const i64 b = std::max<i64>(static_cast<i64>(std::sqrt(static_cast<double>(P) / 2.0)), (P - 62 + 19) / 20);
+    const i64 s = std::max<i64>(0, r.e + b);
+    const double small = static_cast<double>(s - r.e);  // |r'| < 2^-small
+    int m = 1;
+    double fact = 1.0;  // log2((m+1)!)
+    for (;; ++m) {
+        fact += std::log2(static_cast<double>(m + 1));
+        if (m * small + fact >= static_cast<double>(P + 3) || m == 20) break;
+    }
+    const Ext x = ldexp(r, -s);
+    u64 c[21];
+    c[m] = 1;
+    for (int i = m - 1; i >= 1; --i) c[i] = c[i + 1] * static_cast<u64>(i + 1);
+    Ext q = ext_u64(1, L);
+    for (int i = m - 1; i >= 1; --i) q = q * x + ext_u64(c[i], L);
+    Ext t = div_u(q * x, c[1]);
+    const Ext two = ext_u64(2, L);
+    for (i64 i = 0; i < s; ++i) t = t * (t + two);
+    return t;
+}
+
+// ---- exp_ext(x) -----------------------------------------------------------------------
+// Algorithm: below 1/2 in magnitude, 1 + expm1_near(x). Otherwise k = the
+//            nearest integer to x / ln 2 (from doubles: |x| < 2^40 keeps it
+//            within 2^-12 of the true quotient), r = x - k ln 2 with ln 2 and
+//            the difference at one limb more, |r| <= 0.35, and
+//            e^x = (1 + expm1_near(r)) 2^k.
+// Terms:     those of expm1_near, one limb product and one subtraction.
+// Error:     r is within 2^-(P+20) of x - k ln 2 exactly; with expm1_near's
+//            40 ulps of a value below 0.42 and the final addition, within 48
+//            ulps.
+Ext exp_ext(const Ext& x)
+{
+    const int L = x.limbs();
+    const Ext one = ext_u64(1, L);
+    if (x.zero()) return one;
+    if (x.e <= -1) return expm1_near(x) + one;
+    const i64 k = std::llround(to_double(x) * 1.4426950408889634);
+    const Ext kl = mul_u(constant(Constant::Ln2, L + 1), static_cast<u64>(std::llabs(k)));
+    const Ext wide = resized(x, L + 1);
+    const Ext r = resized(k < 0 ? wide + kl : wide - kl, L);
+    return ldexp(expm1_near(r) + one, k);
+}
+
+// ---- expm1_ext(x) ---------------------------------------------------------------------
+// Algorithm: expm1_near(x) below 1/2 in magnitude, e^x - 1 beyond, where e^x
+//            is at least 1.6 or at most 0.61, so that the subtraction loses at
+//            most 2 bits.
+// Error:     within 50 ulps.
+Ext expm1_ext(const Ext& x)
+{
+    if (x.zero() || x.e <= -1) return expm1_near(x);
+    return exp_ext(x) - ext_u64(1, x.limbs());
+}
+
+// ---- log_split(x) ---------------------------------------------------------------------
+// x = f 2^E with f in [1/2, 1); below 1/sqrt 2, f is doubled and E lowered.
+// u = f - 1 is exact: its magnitude is below 1/2 and its last bit is f's.
+LogSplit log_split(const Ext& x)
+{
+    constexpr u64 kRootHalf = 0xB504F333F9DE6484u;  // 2^64 / sqrt 2, rounded down
+    const int L = x.limbs();
+    Ext f = abs(x);
+    f.e = 0;
+    i64 E = x.e;
+    if (f.m()[L - 1] < kRootHalf) {
+        f.e = 1;
+        --E;
+    }
+    return LogSplit{E, f - ext_u64(1, L)};
+}
+
+// ---- log1p_near(u) --------------------------------------------------------------------
+// Algorithm: Halley's iteration on e^y = 1 + u written with expm1, so that it
+//            keeps the relative accuracy of tiny u:
+//              y <- y + 2 (u - expm1(y)) / (2 + u + expm1(y)),
+//            from the double log1p(u) (about 50 correct bits; for |u| below
+//            2^-60, from y = u). Each step triples the correct bits and runs at
+//            the limbs that its result needs, the last at u's.
+// Steps:     1 at P = 128, 2 at P = 256 and 512, 3 up to P = 1344; each one
+//            expm1_near and one division.
+// Error:     the last step's correction inherits expm1_near's 40 ulps of
+//            a value near y, the update adds one: within 50 ulps.
+Ext log1p_near(const Ext& u)
+{
+    const int L = u.limbs();
+    const i64 P = 64 * i64{L};
+    if (u.zero() || u.e < -(P + 1)) return u;  // ln(1 + u) = u (1 - u/2 + ...)
+    Ext y = u;  // for |u| < 2^-60: relative error below |u|/2
+    i64 bits = -u.e;
+    if (u.e >= -60) {
+        y = ext_double(std::log1p(to_double(u)), 1);
+        bits = 50;
+    }
+    for (;;) {
+        const i64 want = 3 * bits - 4;
+        const int Lk = static_cast<int>(std::min<i64>(L, (want + 8 + 63) / 64));
+        y = resized(y, Lk);
+        const Ext uk = resized(u, Lk);
+        const Ext E = expm1_near(y);
+        const Ext D = uk - E;
+        const Ext S = (uk + E) + ext_u64(2, Lk);
+        y = y + ldexp(D / S, 1);
+        bits = std::min<i64>(want, 64 * i64{Lk} - 6);
+        if (Lk == L && bits >= P - 6) break;
+    }
+    return y;
+}
+
+// ---- log_ext(x) -------------------------------------------------------------------------
+// Algorithm: x = 2^E (1 + u) by log_split, ln x = E ln 2 + log1p_near(u),
+//            |log1p_near(u)| <= 0.35 < ln 2, so the sum cancels at most one bit.
+// Error:     within 52 ulps.
+Ext log_ext(const Ext& x)
+{
+    const LogSplit s = log_split(x);
+    const Ext y = log1p_near(s.u);
+    if (s.E == 0) return y;
+    Ext k = mul_u(constant(Constant::Ln2, x.limbs()), static_cast<u64>(std::llabs(s.E)));
+    if (s.E < 0) k = negated(k);
+    return k + y;
+}
+
+// ---- log1p_ext(u) ----------------------------------------------------------------------
+// Algorithm: log1p_near(u) for |u| < 1/4; otherwise log_ext(1 + u): 1 + u is
+//            within one ulp, which moves the result, at least ln(5/4) = 0.22 in
+//            magnitude, by at most 2^-(P-1) absolutely.
+// Error:     within 52 ulps.
+Ext log1p_ext(const Ext& u)
+{
+    if (u.zero() || u.e <= -2) return log1p_near(u);
+    return log_ext(u + ext_u64(1, u.limbs()));
+}
+
+// ---- atan_unit(t) -----------------------------------------------------------------------
+// Algorithm: h halvings of the angle, t <- t / (1 + sqrt(1 + t^2)), until
+//            t < 2^-g, then the alternating series
+//              atan t = t (1 - T/3 + T^2/5 - ...), T = t^2,
+//            by Horner's rule, and the sum times 2^h.
+// Terms:     g = max(3, sqrt(P/8)) (4 at P = 128, 5 at 256); h <= g + 1
+//            halvings from t = 1, each one product, one square root and one
+//            division; m = ceil((P+3) / (2g)) terms (17 at P = 128, 26 at
+//            256), each one product and one limb division.
+// Error:     a halving is within 8 ulps, and atan passes a relative error of
+//            its argument on at most one for one (t / ((1 + t^2) atan t) <= 1);
+//            the tail is below 2^-(P+3), each term within 2 ulps: within
+//            8h + 2m + 4 ulps (76 at P = 128, 100 at 256).
+Ext atan_unit(Ext t)
+{
+    const int L = t.limbs();
+    const i64 P = 64 * i64{L};
+    if (t.zero() || t.e < -(P / 2 + 1)) return t;  // atan t = t (1 - t^2/3 + ...)
+    const i64 g = std::max<i64>(3, static_cast<i64>(std::sqrt(static_cast<double>(P) / 8.0)));
+    const Ext one = ext_u64(1, L);
+    i64 h = 0;
+    while (t.e > -g) {
+        t = t / (one + ext_sqrt(one + t * t));
+        ++h;
+    }
+    const Ext T = t * t;
+    const i64 m = (P + 3 + 2 * (-t.e) - 1) / (2 * (-t.e));
+    Ext q = div_u(one, static_cast<u64>(2 * m + 1));
+    for (i64 i = m - 1; i >= 0; --i) q = div_u(one, static_cast<u64>(2 * i + 1)) - T * q;
+    return ldexp(t * q, h);
+}
+
+// ---- atan2_ext(y, x) --------------------------------------------------------------------
+// Algorithm: with a = |y|, b = |x|: atan_unit(a / b) when a <= b, else
+//            pi/2 - atan_unit(b / a) (at least pi/4, so no cancellation); for
+//            x < 0 the angle is pi minus that (at least pi/2); y's sign last.
+//            The axes: y = 0 gives 0 or pi, x = 0 gives +-pi/2.
+// Error:     one division, atan_unit's, pi's truncation and at most two
+//            subtractions: within 110 ulps.
+Ext atan2_ext(const Ext& y, const Ext& x)
+{
+    const int L = y.limbs();
+    const Ext pi = constant(Constant::Pi, L);
+    Ext r(L);
+    if (y.zero()) return x.neg ? pi : r;
+    const Ext half_pi = ldexp(pi, -1);
+    if (x.zero()) {
+        r = half_pi;
+    } else {
+        const Ext a = abs(y), b = abs(x);
+        r = cmp_abs(a, b) <= 0 ? atan_unit(a / b) : half_pi - atan_unit(b / a);
+        if (x.neg) r = pi - r;
+    }
+    r.neg = y.neg;
+    return r;
+}
+
+}  // namespace bigfp::detail

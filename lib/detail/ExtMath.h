@@ -1,0 +1,47 @@
+// detail/ExtMath.h: the cores of the accurate functions, on Ext values
+// (private; not installed).
+//
+//   expm1_near, exp_ext, expm1_ext      the exponential
+//   log_split, log1p_near, log_ext,     the logarithm
+//   log1p_ext
+//   atan_unit, atan2_ext                the arc tangent
+//
+// Each works at its argument's limb count P = 64L and states its error in
+// ulps of that precision (2^-(P-1) relative) in its block in FPExtMath.cpp;
+// each bound is far below the 2^32 ulps that separate P from the last bit of
+// a result of the width that chose L (work_limbs).
+#pragma once
+
+#include "detail/Ext.h"
+
+namespace bigfp::detail {
+
+// e^r - 1 for |r| <= 1, relative error within 40 ulps.
+Ext expm1_near(const Ext& r);
+// e^x for |x| < 2^40, relative error within 48 ulps.
+Ext exp_ext(const Ext& x);
+// e^x - 1 for |x| < 2^40, relative error within 50 ulps.
+Ext expm1_ext(const Ext& x);
+
+// x = 2^E (1 + u) with 1 + u in [1/sqrt 2, sqrt 2), u exact; x > 0.
+struct LogSplit {
+    i64 E;
+    Ext u;
+};
+LogSplit log_split(const Ext& x);
+// ln(1 + u) for |u| <= 1/2, relative error within 50 ulps.
+Ext log1p_near(const Ext& u);
+// ln x for x > 0, relative error within 52 ulps.
+Ext log_ext(const Ext& x);
+// ln(1 + u) for u > -1: log1p_near below 1/4 in magnitude, log_ext(1 + u)
+// beyond, where the result is at least 0.22 in magnitude; within 52 ulps.
+Ext log1p_ext(const Ext& u);
+
+// atan t for 0 <= t <= 1, relative error within 8h + 2m + 4 ulps, h halvings
+// and m terms (within 100 ulps up to P = 2^11, see its block).
+Ext atan_unit(Ext t);
+// The angle of (x, y) in (-pi, pi]: atan2_ext(0, x) is 0 for x >= 0 and pi
+// for x < 0. Relative error within 110 ulps.
+Ext atan2_ext(const Ext& y, const Ext& x);
+
+}  // namespace bigfp::detail

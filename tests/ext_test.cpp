@@ -1,0 +1,558 @@
+// ext_test.cpp: the working-precision layer under the accurate functions
+// (detail/Ext.h, detail/ExtMath.h), against GMP and MPFR.
+//
+//   ExtConstants   the constant table recomputed by its series, and MPFR's
+//   ExtDivision    Knuth's division on 64-bit limbs against mpz_tdiv_qr
+//   ExtArithmetic  + - * / and the limb products against exact values;
+//                  inline and heap limb counts, copies and moves
+//   ExtRound       rounding to the nearest BigFP: ties, carries, the range
+//   ExtRoots       square and cube roots within their stated ulps
+//   ExtMath        the exponential, logarithm and arc tangent cores within
+//                  their stated ulps
+//
+// An ulp here is 2^-(P-1) relative, P = 64L: the unit of a value's last limb
+// place. Random operands come from fixed seeds, printed with each failure;
+// their counts follow BIGFP_TEST_SCALE (support/scale.h).
+
+#include "support/mpfr_bridge.h"
+#include "support/scale.h"
+
+#include "FP.h"
+
+#include "detail/Ext.h"
+#include "detail/ExtMath.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bigfp::detail;
+using Rng = std::mt19937_64;
+
+// ---- Ext values in MPFR ------------------------------------------------------------------
+
+// The shared Mpfr, by default wide enough for every exact value here.
+struct Mp : support::Mpfr {
+    explicit Mp(mpfr_prec_t p = 20000) : Mpfr(p) {}
+};
+
+// The exact value of a: m 2^(e - 64L).
+void to_mp(const Ext& a, mpfr_ptr out)
+{
+    mpz_t z;
+    mpz_init(z);
+    for (int i = a.limbs() - 1; i >= 0; --i) {
+        mpz_mul_2exp(z, z, 64);
+        mpz_add_ui(z, z, static_cast<unsigned long>(a.m()[i]));
+    }
+    if (a.neg) mpz_neg(z, z);
+    mpfr_set_z_2exp(out, z, static_cast<mpfr_exp_t>(a.e - 64 * a.limbs()), MPFR_RNDN);
+    mpz_clear(z);
+}
+
+static_assert(sizeof(mp_limb_t) == 8, "from_mp reads GMP limbs as 64-bit limbs");
+
+// v truncated toward zero to L limbs.
+Ext from_mp(mpfr_srcptr v, int L)
+{
+    Ext r(L);
+    if (mpfr_zero_p(v)) return r;
+    Mp t(64 * L);
+    mpfr_set(t.get(), v, MPFR_RNDZ);
+    mpz_t z;
+    mpz_init(z);
+    const mpfr_exp_t e = mpfr_get_z_2exp(z, t.get());
+    r.neg = mpz_sgn(z) < 0;
+    mpz_abs(z, z);
+    for (int i = 0; i < L; ++i) {
+        r.m()[i] = static_cast<u64>(mpz_getlimbn(z, i));
+    }
+    r.e = e + 64 * L;
+    mpz_clear(z);
+    return r;
+}
+
+// |got - v| / |v| in ulps of L limbs.
+double ulps(const Ext& got, mpfr_srcptr v, int L)
+{
+    Mp g, d;
+    to_mp(got, g.get());
+    mpfr_sub(d.get(), g.get(), v, MPFR_RNDN);
+    if (mpfr_zero_p(d.get())) return 0;
+    if (mpfr_zero_p(v)) return 1e300;
+    mpfr_div(d.get(), d.get(), v, MPFR_RNDN);
+    mpfr_abs(d.get(), d.get(), MPFR_RNDN);
+    mpfr_mul_2si(d.get(), d.get(), 64 * L - 1, MPFR_RNDN);
+    return mpfr_get_d(d.get(), MPFR_RNDN);
+}
+
+std::string show(const Ext& a)
+{
+    std::ostringstream os;
+    os << (a.neg ? "-" : "+") << "0x";
+    char buf[20];
+    for (int i = a.limbs() - 1; i >= 0; --i) {
+        std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(a.m()[i]));
+        os << buf;
+    }
+    os << " 2^" << a.e << " (L " << a.limbs() << ")";
+    return os.str();
+}
+
+// A normalised value of L random limbs, exponent in [-range, range], either
+// sign; every third one has long runs of equal bits.
+Ext random_ext(Rng& g, int L, int range)
+{
+    Ext r(L);
+    const bool runs = g() % 3 == 0;
+    for (int i = 0; i < L; ++i) {
+        u64 v = g();
+        if (runs) v = (g() & 1) ? (v | 0xFFFFFFFF00000000u) : (v & 0x00000000FFFFFFFFu);
+        r.m()[i] = v;
+    }
+    r.m()[L - 1] |= u64{1} << 63;
+    r.e = static_cast<i64>(g() % static_cast<u64>(2 * range + 1)) - range;
+    r.neg = (g() & 1) != 0;
+    return r;
+}
+
+const int kLimbCounts[] = {1, 2, 3, 4, 8, 11, 13};
+
+// ---- Constants -----------------------------------------------------------------------
+
+const char* const kConstantNames[] = {"kLn2Limbs", "kPiLimbs", "kLn10Limbs", "kELimbs", "kLog2ELimbs", "kLog10ELimbs"};
+const Constant kConstants[] = {Constant::Ln2, Constant::Pi, Constant::Ln10, Constant::E, Constant::Log2E, Constant::Log10E};
+
+void mp_constant(Constant c, mpfr_ptr v)
+{
+    switch (c) {
+    case Constant::Ln2: mpfr_const_log2(v, MPFR_RNDN); return;
+    case Constant::Pi: mpfr_const_pi(v, MPFR_RNDN); return;
+    case Constant::Ln10:
+    case Constant::Log10E:
+        mpfr_set_ui(v, 10, MPFR_RNDN);
+        mpfr_log(v, v, MPFR_RNDN);
+        if (c == Constant::Log10E) mpfr_ui_div(v, 1, v, MPFR_RNDN);
+        return;
+    case Constant::E:
+        mpfr_set_ui(v, 1, MPFR_RNDN);
+        mpfr_exp(v, v, MPFR_RNDN);
+        return;
+    case Constant::Log2E:
+        mpfr_const_log2(v, MPFR_RNDN);
+        mpfr_ui_div(v, 1, v, MPFR_RNDN);
+        return;
+    }
+}
+
+bool same_limbs(const Ext& a, const Ext& b)
+{
+    if (a.limbs() != b.limbs() || a.e != b.e || a.neg != b.neg) return false;
+    for (int i = 0; i < a.limbs(); ++i)
+        if (a.m()[i] != b.m()[i]) return false;
+    return true;
+}
+
+TEST(ExtConstants, TheTableIsTheSeriesAtItsLength)
+{
+    // Every limb of the table recomputed; on a difference the table is
+    // printed as detail/ExtConstants.inc holds it.
+    for (std::size_t c = 0; c < std::size(kConstants); ++c) {
+        SCOPED_TRACE(kConstantNames[c]);
+        const Ext series = constant_series(kConstants[c], kConstantLimbs);
+        const Ext table = constant(kConstants[c], kConstantLimbs);
+        if (!same_limbs(series, table)) {
+            std::printf("const u64 %s[kConstantLimbs] = {\n", kConstantNames[c]);
+            for (int i = 0; i < kConstantLimbs; ++i)
+                std::printf("%s0x%016llxu%s", i % 4 == 0 ? "    " : "",
+                            static_cast<unsigned long long>(series.m()[kConstantLimbs - 1 - i]),
+                            i == kConstantLimbs - 1 ? "};\n" : (i % 4 == 3 ? ",\n" : ", "));
+            ADD_FAILURE() << "the table differs from constant_series; its exponent is " << series.e;
+        }
+    }
+}
+
+TEST(ExtConstants, TruncatedTowardZeroAtEveryLength)
+{
+    // The table's prefixes and, beyond it, the series: each is the constant
+    // truncated toward zero to L limbs, as MPFR gives it.
+    for (std::size_t c = 0; c < std::size(kConstants); ++c) {
+        for (int L : {1, 2, 4, 13, kConstantLimbs, kConstantLimbs + 1, kConstantLimbs + 9}) {
+            SCOPED_TRACE(std::string(kConstantNames[c]) + ", L = " + std::to_string(L));
+            Mp v(64 * L + 256);
+            mp_constant(kConstants[c], v.get());
+            const Ext expected = from_mp(v.get(), L);
+            const Ext got = constant(kConstants[c], L);
+            EXPECT_TRUE(same_limbs(got, expected)) << show(got) << "\nexpected " << show(expected);
+        }
+    }
+}
+
+// ---- Division kernel -------------------------------------------------------------------
+
+void to_mpz(const std::vector<u64>& limbs, mpz_t z)
+{
+    mpz_set_ui(z, 0);
+    for (std::size_t i = limbs.size(); i-- > 0;) {
+        mpz_mul_2exp(z, z, 64);
+        mpz_add_ui(z, z, static_cast<unsigned long>(limbs[i]));
+    }
+}
+
+TEST(ExtDivision, KnuthAgainstGmp)
+{
+    // Divisors with their top bit set, limbs drawn from patterns that make
+    // the quotient estimate too large (all ones, a lone top bit, runs) as well
+    // as random ones.
+    const std::uint64_t seed = 20260101;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng g(seed);
+    auto limb = [&g]() -> u64 {
+        switch (g() % 5) {
+        case 0: return ~u64{0};
+        case 1: return 0;
+        case 2: return u64{1} << 63;
+        case 3: return g() | 0xFFFFFFFF00000000u;
+        default: return g();
+        }
+    };
+    mpz_t U, V, Q, R, q2, r2;
+    mpz_inits(U, V, Q, R, q2, r2, nullptr);
+    for (int t = 0; t < support::scaled(3000); ++t) {
+        const int n = 1 + static_cast<int>(g() % 6), m = static_cast<int>(g() % 6);
+        std::vector<u64> u(static_cast<std::size_t>(m + n + 1)), v(static_cast<std::size_t>(n)), q(static_cast<std::size_t>(m + 1));
+        for (auto& x : v) x = limb();
+        v[static_cast<std::size_t>(n - 1)] |= u64{1} << 63;
+        for (int i = 0; i < m + n; ++i) u[static_cast<std::size_t>(i)] = limb();
+        to_mpz(u, U);
+        to_mpz(v, V);
+        mpz_tdiv_qr(Q, R, U, V);
+        divrem_n(q.data(), u.data(), m, v.data(), n);
+        to_mpz(q, q2);
+        u.resize(static_cast<std::size_t>(n));
+        to_mpz(u, r2);
+        ASSERT_EQ(mpz_cmp(Q, q2), 0) << "case " << t << ": n = " << n << ", m = " << m;
+        ASSERT_EQ(mpz_cmp(R, r2), 0) << "case " << t << ": n = " << n << ", m = " << m;
+    }
+    mpz_clears(U, V, Q, R, q2, r2, nullptr);
+}
+
+// ---- Arithmetic --------------------------------------------------------------------------
+
+TEST(ExtArithmetic, WithinOneUlpAndTruncatedWhereStated)
+{
+    const std::uint64_t seed = 20260102;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng g(seed);
+    struct Op {
+        const char* name;
+        std::function<Ext(const Ext&, const Ext&)> f;
+        std::function<void(mpfr_ptr, mpfr_srcptr, mpfr_srcptr)> exact;
+        bool truncates;
+    };
+    const Op ops[] = {
+        {"+", [](const Ext& a, const Ext& b) { return a + b; },
+         [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_add(r, a, b, MPFR_RNDN); }, false},
+        {"-", [](const Ext& a, const Ext& b) { return a - b; },
+         [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_sub(r, a, b, MPFR_RNDN); }, false},
+        {"*", [](const Ext& a, const Ext& b) { return a * b; },
+         [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_mul(r, a, b, MPFR_RNDN); }, true},
+        {"/", [](const Ext& a, const Ext& b) { return a / b; },
+         [](mpfr_ptr r, mpfr_srcptr a, mpfr_srcptr b) { mpfr_div(r, a, b, MPFR_RNDN); }, true},
+    };
+    for (int L : kLimbCounts) {
+        for (const Op& op : ops) {
+            for (int t = 0; t < support::scaled(300); ++t) {
+                const int Lb = (t % 4 == 0) ? kLimbCounts[g() % std::size(kLimbCounts)] : L;
+                const Ext a = random_ext(g, L, 200);
+                // Neighbouring exponents often, so that sums cancel.
+                const Ext b = random_ext(g, Lb, t % 2 ? 200 : 1);
+                SCOPED_TRACE(std::string("a ") + op.name + " b, a = " + show(a) + ", b = " + show(b));
+                Mp ma, mb, exact;
+                to_mp(a, ma.get());
+                to_mp(b, mb.get());
+                op.exact(exact.get(), ma.get(), mb.get());
+                const Ext r = op.f(a, b);
+                ASSERT_EQ(r.limbs(), L);
+                EXPECT_LT(ulps(r, exact.get(), L), 1.0) << show(r);
+                if (op.truncates) {
+                    Mp mr;
+                    to_mp(r, mr.get());
+                    EXPECT_LE(mpfr_cmpabs(mr.get(), exact.get()), 0) << show(r);
+                }
+            }
+        }
+    }
+}
+
+TEST(ExtArithmetic, DifferencesOfNeighboursAreExact)
+{
+    // Operands within one binade of each other align inside the guard limb:
+    // the difference is exact whenever it fits L limbs.
+    const std::uint64_t seed = 20260103;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng g(seed);
+    for (int L : kLimbCounts) {
+        for (int t = 0; t < support::scaled(200); ++t) {
+            Ext a = random_ext(g, L, 50);
+            a.neg = false;
+            Ext b = a;
+            b.m()[0] ^= g() & 0xFFFF;  // differ in the last limb only
+            if (t % 2) b = ldexp(b, -1);  // or b in the binade below
+            SCOPED_TRACE("a = " + show(a) + ", b = " + show(b));
+            Mp ma, mb, exact;
+            to_mp(a, ma.get());
+            to_mp(b, mb.get());
+            mpfr_sub(exact.get(), ma.get(), mb.get(), MPFR_RNDN);
+            Mp got;
+            to_mp(a - b, got.get());
+            EXPECT_TRUE(mpfr_equal_p(got.get(), exact.get()));
+        }
+    }
+}
+
+TEST(ExtArithmetic, LimbProductsAndQuotients)
+{
+    const std::uint64_t seed = 20260104;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Rng g(seed);
+    for (int L : kLimbCounts) {
+        for (int t = 0; t < support::scaled(300); ++t) {
+            const Ext a = random_ext(g, L, 100);
+            const u64 k = (t % 3 == 0) ? (g() | (u64{1} << 63)) : 1 + g() % 1000;
+            SCOPED_TRACE("a = " + show(a) + ", k = " + std::to_string(k));
+            Mp ma, mk, exact;
+            to_mp(a, ma.get());
+            mpfr_set_ui(mk.get(), static_cast<unsigned long>(k), MPFR_RNDN);
+            for (bool divide : {false, true}) {
+                if (divide)
+                    mpfr_div(exact.get(), ma.get(), mk.get(), MPFR_RNDN);
+                else
+                    mpfr_mul(exact.get(), ma.get(), mk.get(), MPFR_RNDN);
+                const Ext r = divide ? div_u(a, k) : mul_u(a, k);
+                EXPECT_LT(ulps(r, exact.get(), L), 1.0) << (divide ? "div_u " : "mul_u ") << show(r);
+                Mp mr;
+                to_mp(r, mr.get());
+                EXPECT_LE(mpfr_cmpabs(mr.get(), exact.get()), 0) << show(r);
+            }
+        }
+    }
+}
+
+TEST(ExtArithmetic, CopiesAndMovesKeepValueAndLimbCount)
+{
+    // Across the inline and heap limb counts, in every direction.
+    Rng g(20260105);
+    for (int La : kLimbCounts) {
+        for (int Lb : kLimbCounts) {
+            SCOPED_TRACE("from L " + std::to_string(La) + " to L " + std::to_string(Lb));
+            const Ext a = random_ext(g, La, 10);
+            Ext b = random_ext(g, Lb, 10);
+            b = a;
+            EXPECT_TRUE(same_limbs(b, a));
+            Ext c = random_ext(g, Lb, 10);
+            Ext moved = a;
+            c = std::move(moved);
+            EXPECT_TRUE(same_limbs(c, a));
+            Ext d(std::move(c));
+            EXPECT_TRUE(same_limbs(d, a));
+            const Ext e = resized(resized(a, Lb), La);
+            if (Lb >= La) {
+                EXPECT_TRUE(same_limbs(e, a));
+            }
+        }
+    }
+}
+
+// ---- Rounding to a width -----------------------------------------------------------------
+
+std::string dump(const BigFP& x)
+{
+    std::ostringstream os;
+    x.Dump(os);
+    return os.str();
+}
+
+TEST(ExtRound, NearestWithTiesAwayFromZero)
+{
+    // Width 16: P = 128 working bits, K = 95 kept. m = kept 2^33 + rest.
+    const int w = 16;
+    const int L = work_limbs(w);
+    ASSERT_EQ(L, 2);
+    const u64 top = 0xC000000000000000u;  // kept = 3 2^93
+    const struct {
+        const char* what;
+        u64 low;          // m[0]
+        const char* dump;  // the value rounded, with e = 1: value = kept 2^(1 - 95)
+    } rows[] = {
+        {"exact", 0, "29710560942849126597578981376*2^-94\n"},
+        {"just below half a unit", (u64{1} << 32) - 1, "29710560942849126597578981376*2^-94\n"},
+        {"half a unit: away from zero", u64{1} << 32, "29710560942849126597578981377*2^-94\n"},
+        {"above half a unit", (u64{1} << 32) + 1, "29710560942849126597578981377*2^-94\n"},
+    };
+    for (const auto& row : rows) {
+        for (bool negative : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (negative ? ", negative" : ""));
+            Ext a(L);
+            a.m()[1] = top;
+            a.m()[0] = row.low;
+            a.e = 1;
+            a.neg = negative;
+            EXPECT_EQ(dump(ext_round(a, w, "test")), std::string(negative ? "-" : "") + row.dump);
+        }
+    }
+    // All ones round up to the next binade: 2^94 2^(1 - 95) = 1, as BigFP(16, 1).
+    Ext ones(L);
+    ones.m()[0] = ones.m()[1] = ~u64{0};
+    ones.e = 0;
+    EXPECT_EQ(dump(ext_round(ones, w, "test")), dump(BigFP(w, 1)));
+    EXPECT_EQ(dump(ext_round(Ext(L), w, "test")), dump(BigFP(w, 0)));
+}
+
+TEST(ExtRound, BeyondTheRangeNamesTheFunction)
+{
+    const int w = 16, L = work_limbs(w);
+    Ext a = ext_u64(1, L);
+    a.e = i64{1} << 31;
+    try {
+        ext_round(a, w, "sinh");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::overflow_error& e) {
+        EXPECT_EQ(std::string(e.what()), "sinh: result exceeds the exponent range");
+    }
+    a.e = -(i64{1} << 31);
+    try {
+        ext_round(a, w, "fmod");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::underflow_error& e) {
+        EXPECT_EQ(std::string(e.what()), "fmod: result is below the exponent range");
+    }
+    // The ends of the range come back as they went in: the largest value
+    // (every mantissa bit set, the top exponent) and the smallest.
+    const BigFP one(w, 1);
+    const BigFP largest = ldexp(BigFP(w, (BigInt(w, 1) << (8 * (w - 4) - 1)) - 1), 0);
+    const BigFP top = ldexp(largest, INT_MAX - largest.GetExponent());
+    const BigFP bottom = ldexp(one, 1 - one.GetExponent());
+    for (const BigFP& x : {top, bottom}) EXPECT_EQ(dump(ext_round(ext_of(x, L), w, "test")), dump(x));
+}
+
+// ---- Roots and the function cores ------------------------------------------------------------
+
+struct Core {
+    const char* name;
+    std::function<Ext(const Ext&)> f;
+    std::function<void(mpfr_ptr, mpfr_srcptr)> ref;
+    std::function<Ext(Rng&, int L)> draw;
+    double bound;  // ulps
+};
+
+// x = s 2^k with a full random mantissa s in [1/2, 1), k in [lo, hi].
+Ext scaled(Rng& g, int L, int lo, int hi, bool positive)
+{
+    Ext r = random_ext(g, L, 0);
+    r.e = lo + static_cast<i64>(g() % static_cast<u64>(hi - lo + 1));
+    if (positive) r.neg = false;
+    return r;
+}
+
+void check_cores(const std::vector<Core>& cores, std::uint64_t seed0)
+{
+    support::widest_mpfr_range();
+    for (std::size_t ci = 0; ci < cores.size(); ++ci) {
+        const Core& c = cores[ci];
+        for (int L : kLimbCounts) {
+            const std::uint64_t seed = seed0 + 100 * ci + static_cast<std::uint64_t>(L);
+            SCOPED_TRACE(std::string(c.name) + ", L = " + std::to_string(L) + ", seed " + std::to_string(seed));
+            Rng g(seed);
+            const int cases = support::scaled(L > 8 ? 15 : 60);
+            for (int t = 0; t < cases; ++t) {
+                const Ext x = c.draw(g, L);
+                Mp mx(64 * L + 64), ref(3 * 64 * L + 128);
+                to_mp(x, mx.get());
+                c.ref(ref.get(), mx.get());
+                const Ext r = c.f(x);
+                ASSERT_EQ(r.limbs(), L);
+                EXPECT_LE(ulps(r, ref.get(), L), c.bound) << "x = " << show(x) << "\nresult " << show(r);
+            }
+        }
+    }
+}
+
+TEST(ExtRoots, WithinTheirUlps)
+{
+    const auto R = MPFR_RNDN;
+    check_cores(
+        {
+            {"ext_sqrt", [](const Ext& x) { return ext_sqrt(x); }, [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_sqrt(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -300, 300, true); }, 4},
+            {"ext_cbrt", [](const Ext& x) { return ext_cbrt(x); }, [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_cbrt(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -300, 300, false); }, 3},
+        },
+        0x2000);
+}
+
+TEST(ExtMath, CoresWithinTheirUlps)
+{
+    const auto R = MPFR_RNDN;
+    auto log1p_ref = [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log1p(r, x, R); };
+    check_cores(
+        {
+            {"expm1_near, |r| <= 1", [](const Ext& x) { return expm1_near(x); },
+             [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -200, 0, false); }, 40},
+            {"exp_ext, |x| < 2^30", [](const Ext& x) { return exp_ext(x); },
+             [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_exp(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -10, 30, false); }, 48},
+            {"expm1_ext, |x| < 2^8", [](const Ext& x) { return expm1_ext(x); },
+             [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -100, 8, false); }, 50},
+            {"log1p_near, |u| <= 1/2", [](const Ext& x) { return log1p_near(x); }, log1p_ref,
+             [](Rng& g, int L) { return scaled(g, L, -300, -1, false); }, 50},
+            {"log1p_ext, u > -1", [](const Ext& x) { return log1p_ext(x); }, log1p_ref,
+             [](Rng& g, int L) {
+                 Ext u = scaled(g, L, -100, 100, false);
+                 if (u.neg && u.e > 0) u.e = 0;  // -1 < u
+                 return u;
+             },
+             52},
+            {"log_ext, x > 0", [](const Ext& x) { return log_ext(x); },
+             [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -100000, 100000, true); }, 52},
+            {"atan_unit, 0 <= t <= 1", [](const Ext& x) { return atan_unit(x); },
+             [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_atan(r, x, R); },
+             [](Rng& g, int L) { return scaled(g, L, -100, 0, true); }, 100},
+        },
+        0x3000);
+}
+
+TEST(ExtMath, Atan2ByQuadrant)
+{
+    support::widest_mpfr_range();
+    for (int L : kLimbCounts) {
+        const std::uint64_t seed = 0x4000 + static_cast<std::uint64_t>(L);
+        SCOPED_TRACE("L = " + std::to_string(L) + ", seed " + std::to_string(seed));
+        Rng g(seed);
+        for (int t = 0; t < support::scaled(L > 8 ? 20 : 100); ++t) {
+            const Ext y = scaled(g, L, -40, 40, false), x = scaled(g, L, -40, 40, false);
+            Mp my, mx, ref(3 * 64 * L + 128);
+            to_mp(y, my.get());
+            to_mp(x, mx.get());
+            mpfr_atan2(ref.get(), my.get(), mx.get(), MPFR_RNDN);
+            EXPECT_LE(ulps(atan2_ext(y, x), ref.get(), L), 110) << "y = " << show(y) << ", x = " << show(x);
+        }
+    }
+}
+
+}  // namespace
