@@ -16,6 +16,7 @@
 // (support/scale.h) scales both the exhaustive limit and the sample, down for
 // slow runs such as valgrind.
 
+#include "support/counting_new.h"
 #include "support/scale.h"
 #include "support/text.h"
 
@@ -38,121 +39,9 @@
 
 namespace {
 
-struct AllocState {
-    long live = 0;       // allocations not yet released, since program start
-    long count = 0;      // allocations since arming
-    long fail_at = 0;    // the allocation (1-based, since arming) that fails; 0: none
-    bool armed = false;
-};
-
-AllocState& state()
-{
-    static AllocState s;  // constant-initialised, usable before main
-    return s;
-}
-
-void* allocate(std::size_t size, std::size_t align, bool nothrow)
-{
-    AllocState& s = state();
-    if (s.armed) {
-        ++s.count;
-        if (s.count == s.fail_at) {
-            if (nothrow) return nullptr;
-            throw std::bad_alloc();
-        }
-    }
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (align > alignof(std::max_align_t)) {
-        if (posix_memalign(&p, align, size) != 0) p = nullptr;
-    } else {
-        p = std::malloc(size);
-    }
-    if (!p) {
-        if (nothrow) return nullptr;
-        throw std::bad_alloc();
-    }
-    ++s.live;
-    return p;
-}
-
-void release(void* p) noexcept
-{
-    if (!p) return;
-    --state().live;
-    std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n, 0, false); }
-void* operator new[](std::size_t n) { return allocate(n, 0, false); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(n, 0, true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(n, 0, true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(n, static_cast<std::size_t>(a), true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    try {
-        return allocate(n, static_cast<std::size_t>(a), true);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void operator delete(void* p) noexcept { release(p); }
-void operator delete[](void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-
-namespace {
-
-// Arms the allocator: allocation `fail_at` from now fails (0: none).
-void arm(long fail_at)
-{
-    AllocState& s = state();
-    s.count = 0;
-    s.fail_at = fail_at;
-    s.armed = true;
-}
-
-// Disarms it and returns the allocations made while armed.
-long disarm()
-{
-    AllocState& s = state();
-    s.armed = false;
-    return s.count;
-}
+using support::arm;
+using support::disarm;
+support::AllocState& state() { return support::alloc_state(); }
 
 constexpr unsigned kSeed = 20240611;
 

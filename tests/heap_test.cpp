@@ -20,13 +20,13 @@
 // yet free of the heap: cos, sin and tan (pi read from its decimal text) and
 // the decimal text itself, both ways.
 //
-// Global operator new and delete (every form) are replaced by counting
-// versions; only allocations between arm() and disarm() count, so those of
-// GoogleTest and of the operands' construction do not. Each operation's
-// result is made and destroyed inside the window.
-//
-// Under AddressSanitizer the replaced operators still count (the sanitizer
-// keeps its own checks on malloc and free), so the test runs in every build.
+// Global operator new and delete are replaced by the counting versions of
+// support/counting_new.h; only allocations between arm() and disarm() count,
+// so those of GoogleTest and of the operands' construction do not. Each
+// operation's result is made and destroyed inside the window. The test runs
+// in every build, AddressSanitizer's included.
+
+#include "support/counting_new.h"
 
 #include "FP.h"
 
@@ -41,73 +41,12 @@
 
 namespace {
 
-struct Counter {
-    long count = 0;
-    bool armed = false;
-};
-
-Counter& counter()
-{
-    static Counter c;  // constant-initialised, usable before main
-    return c;
-}
-
-void* allocate(std::size_t size, std::size_t align, bool nothrow)
-{
-    Counter& c = counter();
-    if (c.armed) ++c.count;
-    if (size == 0) size = 1;
-    void* p = nullptr;
-    if (align > alignof(std::max_align_t)) {
-        if (posix_memalign(&p, align, size) != 0) p = nullptr;
-    } else {
-        p = std::malloc(size);
-    }
-    if (!p && !nothrow) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) { return allocate(n, 0, false); }
-void* operator new[](std::size_t n) { return allocate(n, 0, false); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocate(n, static_cast<std::size_t>(a), true);
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
-{
-    return allocate(n, static_cast<std::size_t>(a), true);
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
-
 // The allocations that f makes.
 long allocations(const std::function<void()>& f)
 {
-    Counter& c = counter();
-    c.count = 0;
-    c.armed = true;
+    support::arm();
     f();
-    c.armed = false;
-    return c.count;
+    return support::disarm();
 }
 
 // Keeps a result alive until the window closes, so the optimiser cannot drop it.
