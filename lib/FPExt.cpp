@@ -1,7 +1,8 @@
 // FPExt.cpp: the working-precision values of detail/Ext.h.
 //
 //   LimbBuffer, bits_at, set_top            limb buffers, bit fields, normalisation
-//   divrem_n, limbs_of, store_limbs      the limb kernels
+//   divrem_n, mul_limbs, limbs_of,       the limb kernels
+//     store_limbs
 //   LimbBuffer, Ext, conversions, ext_round   the values and their ways in and out
 //   + - * /, mul_u, div_u, cmp_abs       arithmetic and order
 //   ext_sqrt, ext_cbrt                   roots
@@ -362,7 +363,8 @@ void mul_fixed(u64* t, const u64* x, const u64* y)
     }
 }
 
-// t[0..La+Lb) = x[0..La) y[0..Lb); t apart from x and y.
+}  // namespace
+
 void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb)
 {
     if (La == Lb) {
@@ -390,8 +392,6 @@ void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb)
         t[i + Lb] = c;
     }
 }
-
-}  // namespace
 
 Ext operator*(const Ext& a, const Ext& b)
 {

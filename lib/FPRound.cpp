@@ -118,15 +118,7 @@ public:
     void mul(const u64* a, const u64* b, u64* out) const
     {
         LimbBuffer p(2 * nv_);
-        for (int i = 0; i < nv_; ++i) {
-            u64 c = 0;
-            for (int j = 0; j < nv_; ++j) {
-                const u128 t = u128{a[i]} * b[j] + p[i + j] + c;
-                p[i + j] = static_cast<u64>(t);
-                c = static_cast<u64>(t >> 64);
-            }
-            p[i + nv_] = c;
-        }
+        mul_limbs(p.data(), a, nv_, b, nv_);
         reduce(p.data(), 2 * nv_, 0, out);
     }
 

@@ -28,7 +28,8 @@
 //   cmp_abs, below_pow2                    order
 //   ext_sqrt, ext_cbrt                     roots by Newton's iteration
 //   constant                               ln 2, pi, ln 10, e, 1/ln 2, 1/ln 10
-//   divrem_n, limbs_of, store_limbs        the limb kernels under them (FPExt.cpp)
+//   divrem_n, mul_limbs, limbs_of,         the limb kernels under them (FPExt.cpp)
+//     store_limbs
 #pragma once
 
 #include "FP.h"
@@ -243,6 +244,8 @@ Ext constant_series(Constant c, int L);
 // remainder, u holding m + n + 1 limbs (u[m + n] = 0 on entry is enough for
 // any u below v 2^(64(m+1))), v[0..n) with its top bit set, n >= 1.
 void divrem_n(u64* q, u64* u, int m, const u64* v, int n);
+// t[0..La+Lb) = x[0..La) y[0..Lb), exact; t apart from x and y.
+void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb);
 // out[0..count) = the low 64 count bits of a non-negative mantissa's digits.
 void limbs_of(const BigInt& mantissa, u64* out, int count);
 // The mantissa's digits = the low bytes of t[0..count), zeros above; t below
