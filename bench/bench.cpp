@@ -44,6 +44,15 @@ namespace {
 
 constexpr double kA = 12345.6789, kB = 987.65;
 
+// v, read through a volatile so that the compiler cannot fold it into the
+// conversion. (benchmark::DoNotOptimize on a double lvalue lets GCC keep the
+// value in a register and read the stack slot uninitialised.)
+double opaque(double v)
+{
+    volatile double x = v;
+    return x;
+}
+
 // ---- Operands -------------------------------------------------------------------------
 
 using support::Mpfr;
@@ -202,13 +211,11 @@ void program(int w)
     theirs<T>(g, "tan(b)", w, "mpfr", [=](T& x) { mpfr_tan(x.r, x.b, rn); });
     // A new value from a double; MPFR's new value allocates its limbs.
     ours<O>(g, "from_double", w, [](const O& x) {
-        double d = kA;
-        benchmark::DoNotOptimize(d);
+        const double d = opaque(kA);
         return BigFP(x.w, d);
     });
     theirs<T>(g, "from_double", w, "mpfr", [=](T& x) {
-        double d = kA;
-        benchmark::DoNotOptimize(d);
+        const double d = opaque(kA);
         mpfr_t v;
         mpfr_init2(v, x.p);
         mpfr_set_d(v, d, rn);
@@ -217,15 +224,13 @@ void program(int w)
     });
     // A double assigned to an existing value.
     ours<O>(g, "assign_double", w, [](O& x) {
-        double d = kA;
-        benchmark::DoNotOptimize(d);
+        const double d = opaque(kA);
         x.c = d;
         benchmark::DoNotOptimize(x.c);
         return 0;
     });
     theirs<T>(g, "assign_double", w, "mpfr", [=](T& x) {
-        double d = kA;
-        benchmark::DoNotOptimize(d);
+        const double d = opaque(kA);
         mpfr_set_d(x.r, d, rn);
     });
     ours<O>(g, "decimal_out", w, [](const O& x) { return text(x.a); });
