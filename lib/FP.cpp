@@ -1,8 +1,12 @@
 // FP.cpp: the representation and arithmetic of BigFP.
 //
-//   same_width, flip, set_scaled                 shared pieces
-//   add_magnitudes, sub_magnitudes, add, sub     sums and differences
-//   mul, refine_quotient, div                    products and quotients
+//   same_width, flip                             shared pieces
+//   Shape, Num, with_limbs                       values in limb form
+//   num_finish, num_set_scaled, num_from_double  normal form and conversions
+//   num_add_magnitudes, num_sub_magnitudes,      sums and differences
+//     num_add, num_sub
+//   num_mul, num_refine_quotient                 products and quotients
+//   wide_pow                                     powers in a 64-bit exponent
 //   compare, assign, integer_part                order, conversion between widths
 //                                                and to integers
 //   Construction ... Hash                        the operations, in the order of FP.h
@@ -10,32 +14,50 @@
 // Every operation works at its operands' width and truncates; the bits of each
 // result are fixed by the algorithm written above it. Exponents are computed
 // in 64 bits and checked in one place (checked_exponent, detail/FPRep.h).
+//
+// The arithmetic runs on the mantissas in limb form (detail/Limbs.h): each
+// operation loads its operands' digits into 64-bit limbs, computes there and
+// stores the result's limbs into its mantissa. Up to width 68 every limb
+// string lives on the stack, its count fixed at compile time; wider values
+// use one heap area per operation. The steps on limbs are those of the
+// algorithms as written, on the same n-bit values, so the bits are the same
+// whatever the width of a limb: the comment at each step says why.
 
 #include "FP.h"
 
 #include "detail/FPRep.h"
+#include "detail/IntRep.h"
+#include "detail/Limbs.h"
 #include "detail/NearestDouble.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 using namespace bigfp::detail;
 
 namespace {
 
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuse_widths(const BigFP& a, const BigFP& b, const char* op)
+{
+    throw std::invalid_argument(std::string("BigFP ") + op + ": operands have different widths (" +
+                                std::to_string(a.GetWidth()) + " and " + std::to_string(b.GetWidth()) + ")");
+}
+
 void same_width(const BigFP& a, const BigFP& b, const char* op)
 {
-    if (a.GetWidth() != b.GetWidth())
-        throw std::invalid_argument(std::string("BigFP ") + op + ": operands have different widths (" +
-                                    std::to_string(a.GetWidth()) + " and " + std::to_string(b.GetWidth()) + ")");
+    if (a.GetWidth() != b.GetWidth()) refuse_widths(a, b, op);
 }
 
 void flip(BigFP& x)
@@ -43,72 +65,426 @@ void flip(BigFP& x)
     if (!is_zero(x)) sign_of(x) ^= 1;
 }
 
-// x = floor(m * 2^shift) * 2^(e - FP_BIAS), normalised. When the integer
-// would not fit below the mantissa's top bit it is cut to n - 1 bits.
-void set_scaled(BigFP& x, u64 m, i64 shift, i64 e)
+// ---- values in limb form ---------------------------------------------------
+// The sizes of a width w: nb = w - 4 mantissa digits, n = 8 nb bits, L limbs.
+struct Shape {
+    int w, nb, n, L;
+    explicit Shape(int width) : w(width), nb(width - 4), n(8 * (width - 4)), L((width - 4 + 7) / 8) {}
+};
+
+// Widths up to 68 (mantissas of up to 64 digits) keep their limbs on the stack.
+constexpr int kStackLimbs = 8;
+
+// N limbs on the stack, or (N = 0) a count chosen at run time, on the heap.
+template <int N>
+struct Area {
+    std::array<u64, N> v{};
+    explicit Area(int) {}
+    u64* data() { return v.data(); }
+    const u64* data() const { return v.data(); }
+};
+
+template <>
+struct Area<0> {
+    std::vector<u64> v;
+    explicit Area(int count) : v(static_cast<std::size_t>(count)) {}
+    u64* data() { return v.data(); }
+    const u64* data() const { return v.data(); }
+};
+
+// L = LC limbs for a count fixed at compile time, the shape's L for LC = 0.
+template <int LC>
+int limb_count(const Shape& s)
 {
-    const int n = mantissa_bits(x);
-    const int size = x.GetMantissa().GetSize();
+    return LC ? LC : s.L;
+}
+
+// A value inside an operation, with the fields of a BigFP:
+// (-1)^sign * M * 2^(e - FP_BIAS), M the limbs m in normal form, e the checked
+// biased exponent; zero is sign 0, M 0, e 0.
+template <int LC>
+struct Num {
+    Area<LC> m;
+    int sign = 0;
+    int e = 0;
+    explicit Num(const Shape& s) : m(limb_count<LC>(s)) {}
+};
+
+// f(std::integral_constant<int, LC>) with LC = L for L up to kStackLimbs, else 0.
+template <class F>
+decltype(auto) with_limbs(int L, F&& f)
+{
+    static_assert(kStackLimbs == 8);
+    switch (L) {
+    case 1: return f(std::integral_constant<int, 1>());
+    case 2: return f(std::integral_constant<int, 2>());
+    case 3: return f(std::integral_constant<int, 3>());
+    case 4: return f(std::integral_constant<int, 4>());
+    case 5: return f(std::integral_constant<int, 5>());
+    case 6: return f(std::integral_constant<int, 6>());
+    case 7: return f(std::integral_constant<int, 7>());
+    case 8: return f(std::integral_constant<int, 8>());
+    default: return f(std::integral_constant<int, 0>());
+    }
+}
+
+const u8* digits_of(const BigFP& x) { return BigIntRep::d(x.GetMantissa()); }
+u8* digits_of(BigFP& x) { return BigIntRep::d(mantissa_of(x)); }
+
+// v = x's fields in limb form.
+template <int LC>
+BIGFP_KERNEL void load(const Shape& s, Num<LC>& v, const BigFP& x)
+{
+    load_limbs(v.m.data(), limb_count<LC>(s), digits_of(x), s.nb);
+    v.sign = x.GetSign();
+    v.e = x.GetExponent();
+}
+
+// x = v, x of v's width: the digits of its limbs, the sign and the exponent.
+template <int LC>
+BIGFP_KERNEL void store(const Shape& s, BigFP& x, const Num<LC>& v)
+{
+    store_limbs(digits_of(x), s.nb, v.m.data(), limb_count<LC>(s));
+    sign_of(x) = v.sign;
+    exponent_of(x) = v.e;
+}
+
+template <int LC>
+BIGFP_KERNEL void num_zero(const Shape& s, Num<LC>& r)
+{
+    u64* m = r.m.data();
+    for (int i = 0; i < limb_count<LC>(s); ++i) m[i] = 0;
+    r.sign = 0;
+    r.e = 0;
+}
+
+template <int LC>
+BIGFP_KERNEL void num_copy(const Shape& s, Num<LC>& r, const Num<LC>& a)
+{
+    if (&r == &a) return;
+    const u64* src = a.m.data();
+    u64* dst = r.m.data();
+    for (int i = 0; i < limb_count<LC>(s); ++i) dst[i] = src[i];
+    r.sign = a.sign;
+    r.e = a.e;
+}
+
+template <int LC>
+BIGFP_KERNEL void num_flip(Num<LC>& x)
+{
+    if (x.e != 0) x.sign ^= 1;
+}
+
+// finish (detail/FPRep.h) in limb form: left shifts by one less than the
+// leading zeros within n bits, e the biased exponent before the shift; a zero
+// mantissa gives +0.
+template <int LC>
+BIGFP_KERNEL void num_finish(const Shape& s, Num<LC>& x, i64 e)
+{
+    const int L = limb_count<LC>(s);
+    u64* m = x.m.data();
+    const int lz = leading_zeros(m, L, s.n);
+    if (lz == s.n) {
+        x.sign = 0;
+        x.e = 0;
+        return;
+    }
+    if (lz == 0) throw std::logic_error("BigFP: mantissa overflow");
+    if (lz >= 2) {
+        shl_limbs<LC>(m, L, lz - 1);
+        e -= lz - 1;
+    }
+    x.e = checked_exponent(e);
+}
+
+// x = floor(m * 2^shift) * 2^(e - FP_BIAS), normalised, m != 0. When the integer
+// would not fit below the mantissa's top bit it is cut to n - 1 bits. The sign
+// is the caller's. floor(m * 2^shift) is m placed at bit shift, or its bits
+// from -shift up for a negative shift: the integer part of the scaled double
+// that the conversion through BigInt(n, double) produces, bit for bit.
+template <int LC>
+BIGFP_KERNEL void num_set_scaled(const Shape& s, Num<LC>& x, u64 m, i64 shift, i64 e)
+{
+    const int L = limb_count<LC>(s);
+    u64* r = x.m.data();
     const i64 top = std::bit_width(m) + shift;
-    if (top > n - 1) {
-        shift -= top - (n - 1);
-        e += top - (n - 1);
+    if (top > s.n - 1) {
+        shift -= top - (s.n - 1);
+        e += top - (s.n - 1);
     }
-    if (shift >= 0 && top < 1024) {
-        // m * 2^shift is an exact double below 2^1024: one conversion.
-        mantissa_of(x) = BigInt(size, std::ldexp(static_cast<double>(m), static_cast<int>(shift)));
+    for (int i = 0; i < L; ++i) r[i] = 0;
+    if (shift >= 0) {
+        r[0] = m;
+        shl_limbs<LC>(r, L, static_cast<int>(shift));  // below 2^(n-1) after the cut
+    } else if (shift > -64) {
+        r[0] = m >> -shift;
+    }
+    num_finish<LC>(s, x, e);
+}
+
+// The bits of a finite non-zero double: a = m * 2^(q - 53) with 2^52 <= m < 2^53,
+// the m and q that frexp and ldexp(fr, 53) give, subnormals included.
+struct DoubleBits {
+    u64 m;
+    int q;
+};
+
+BIGFP_KERNEL DoubleBits double_bits(double a)
+{
+    const u64 bits = std::bit_cast<u64>(a);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const u64 frac = bits & ((u64{1} << 52) - 1);
+    if (biased == 0) {  // subnormal: frac * 2^-1074, its top bit p moved to bit 52
+        const int p = std::bit_width(frac) - 1;
+        return DoubleBits{frac << (52 - p), p - 1073};
+    }
+    return DoubleBits{frac | (u64{1} << 52), biased - 1022};
+}
+
+// BigFP(w, d) for a finite d. k = trunc(log2 a + 3) places a, e = 8w - 32 - k,
+// and the mantissa is floor(a * 2^e). From width 16 up that integer has at
+// least 91 bits, so it is the exact value: m at the top of the mantissa, and
+// the logarithm is not needed. Below width 16 k is computed as it is written,
+// in double, so that the bits it drops stay the same.
+template <int LC>
+BIGFP_KERNEL void num_from_double(const Shape& s, Num<LC>& x, double d)
+{
+    if (d == 0.0) return num_zero<LC>(s, x);
+    x.sign = d < 0;
+    const double a = std::fabs(d);
+    const DoubleBits v = double_bits(a);
+    if (s.w >= 16) {
+        // m * 2^(n - 54) has its top bit at n - 2, so it is normal as it
+        // stands (num_set_scaled would neither cut nor shift it): m goes to
+        // bits n - 54 .. n - 2, that is to the top limb, shifted by its fill
+        // tb, or across the top two limbs when tb < 54.
+        const int L = limb_count<LC>(s);
+        u64* r = x.m.data();
+        for (int i = 0; i < L; ++i) r[i] = 0;
+        const int tb = s.n - 64 * (L - 1);
+        if (L == 1 || tb >= 54) {
+            r[L - 1] = v.m << (tb - 54);
+        } else {
+            r[L - 1] = v.m >> (54 - tb);
+            r[L - 2] = v.m << (tb + 10);
+        }
+        x.e = checked_exponent(i64{FP_BIAS} + v.q + 1 - s.n);
     } else {
-        BigInt t(size + 8, static_cast<double>(m));
-        t = shift >= 0 ? t << clamp_count(shift) : t >> clamp_count(-shift);
-        mantissa_of(x) = t;
+        const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
+        const i64 e = 8 * i64{s.w} - k - 32;
+        num_set_scaled<LC>(s, x, v.m, i64{v.q} - 53 + e, i64{FP_BIAS} - e);
     }
-    finish(x, e);
 }
 
 // ---- addition and subtraction --------------------------------------------
-// |a| + |b|, both non-zero: both mantissas lose one bit of
-// headroom, the smaller operand d + 1 bits; the exponent is the larger + 1.
-BigFP add_magnitudes(const BigFP& a, const BigFP& b)
+// r = |a| + |b|, both non-zero: both mantissas lose one bit of headroom, the
+// smaller operand d + 1 bits; the exponent is the larger + 1. The sum is below
+// 2^(n-1), so no carry leaves the n bits. r may be a or b.
+template <int LC>
+BIGFP_KERNEL void num_add_magnitudes(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
-    BigFP r(a.GetWidth(), 0);
-    const int ea = a.GetExponent(), eb = b.GetExponent();
+    // Each branch names its operands, so that no limb string is chosen at
+    // run time and the limbs can stay in registers.
+    const int L = limb_count<LC>(s);
+    Area<LC> t(L);
     i64 e;
-    if (ea >= eb) {
-        const i64 d = i64{ea} - eb;
-        mantissa_of(r) = (a.GetMantissa() >> 1) + (b.GetMantissa() >> clamp_count(d + 1));
-        e = i64{ea} + 1;
+    if (a.e >= b.e) {
+        e = i64{a.e} + 1;
+        shr_limbs<LC>(t.data(), b.m.data(), L, static_cast<std::uint64_t>(i64{a.e} - b.e + 1));  // n and more give 0
+        shr_limbs<LC>(r.m.data(), a.m.data(), L, 1);
     } else {
-        const i64 d = i64{eb} - ea;
-        mantissa_of(r) = (a.GetMantissa() >> clamp_count(d + 1)) + (b.GetMantissa() >> 1);
-        e = i64{eb} + 1;
+        e = i64{b.e} + 1;
+        shr_limbs<LC>(t.data(), a.m.data(), L, static_cast<std::uint64_t>(i64{b.e} - a.e + 1));
+        shr_limbs<LC>(r.m.data(), b.m.data(), L, 1);
     }
-    finish(r, e);
-    return r;
+    add_limbs(r.m.data(), r.m.data(), t.data(), L);
+    r.sign = 0;
+    num_finish<LC>(s, r, e);
 }
 
-// |a| - |b|, both non-zero: the smaller-exponent operand loses
-// its d low bits; the larger keeps all of them.
-BigFP sub_magnitudes(const BigFP& a, const BigFP& b)
+// r = |a| - |b|, both non-zero: the smaller-exponent operand loses its d low
+// bits; the larger keeps all of them. Both terms are below 2^(n-1), so the
+// n-bit difference is negative (bit n-1 set) exactly when the subtraction
+// borrows, and its negation modulo 2^n is the reversed difference, which the
+// negation modulo 2^(64 L) gives too. r may be a or b.
+template <int LC>
+BIGFP_KERNEL void num_sub_magnitudes(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
-    BigFP r(a.GetWidth(), 0);
-    const int ea = a.GetExponent(), eb = b.GetExponent();
-    BigInt& m = mantissa_of(r);
+    const int L = limb_count<LC>(s);
+    Area<LC> t(L);
+    u64 borrow;
     i64 e;
-    if (ea >= eb) {
-        const i64 d = i64{ea} - eb;
-        m = a.GetMantissa() - (b.GetMantissa() >> clamp_count(d));
-        e = ea;
+    if (a.e >= b.e) {
+        e = a.e;
+        shr_limbs<LC>(t.data(), b.m.data(), L, static_cast<std::uint64_t>(i64{a.e} - b.e));
+        borrow = sub_limbs(r.m.data(), a.m.data(), t.data(), L);
     } else {
-        const i64 d = i64{eb} - ea;
-        m = (a.GetMantissa() >> clamp_count(d)) - b.GetMantissa();
-        e = eb;
+        e = b.e;
+        shr_limbs<LC>(t.data(), a.m.data(), L, static_cast<std::uint64_t>(i64{b.e} - a.e));
+        borrow = sub_limbs(r.m.data(), t.data(), b.m.data(), L);
     }
-    if (m.HighByte() & 0x80) {
-        m = 0 - m;
-        sign_of(r) = 1;
+    r.sign = 0;
+    if (borrow) {
+        neg_limbs(r.m.data(), L);
+        r.sign = 1;
     }
-    finish(r, e);
-    return r;
+    num_finish<LC>(s, r, e);
+}
+
+// r = a + b. The magnitude sum and difference read magnitudes only, so
+// operands go in with their signs. r may be a or b.
+template <int LC>
+BIGFP_KERNEL void num_add(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
+{
+    const int sa = a.sign, sb = b.sign;
+    if (a.e == 0) return num_copy<LC>(s, r, b);
+    if (b.e == 0) return num_copy<LC>(s, r, a);
+    if (!sa && sb) return num_sub_magnitudes<LC>(s, r, a, b);
+    if (sa && !sb) return num_sub_magnitudes<LC>(s, r, b, a);
+    num_add_magnitudes<LC>(s, r, a, b);
+    if (sa) num_flip(r);
+}
+
+// r = a - b; r may be a or b.
+template <int LC>
+BIGFP_KERNEL void num_sub(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
+{
+    const int sa = a.sign, sb = b.sign;
+    if (a.e == 0) {
+        num_copy<LC>(s, r, b);
+        return num_flip(r);
+    }
+    if (b.e == 0) return num_copy<LC>(s, r, a);
+    if (!sa && sb) return num_add_magnitudes<LC>(s, r, a, b);
+    if (sa && !sb) {
+        num_add_magnitudes<LC>(s, r, b, a);
+        return num_flip(r);
+    }
+    num_sub_magnitudes<LC>(s, r, a, b);
+    if (sa) num_flip(r);
+}
+
+// ---- multiplication and division -----------------------------------------
+// r = a * b: the upper n bits of the exact 2n-bit product (bits n .. 2n-1 of
+// the 2L-limb product), truncated, then normalised: the product lies in
+// [2^(2n-4), 2^(2n-2)), so one or two left shifts, zeros entering below.
+// r may be a or b.
+template <int LC>
+BIGFP_KERNEL void num_mul(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    if (a.e == 0 || b.e == 0) return num_zero<LC>(s, r);
+    const int sign = a.sign ^ b.sign;
+    const i64 e = i64{a.e} + b.e + s.n - FP_BIAS;
+    Area<2 * LC> p(2 * L);
+    mul_limbs(p.data(), a.m.data(), b.m.data(), L);
+    product_high(r.m.data(), p.data(), L, s.n);
+    r.sign = sign;
+    num_finish<LC>(s, r, e);
+}
+
+// q = the refinement of a / b on a and b moved to [1, 2) (see div), step by
+// step as written: rem = a - q*b; stop when rem is zero or more than n binary
+// orders below a; s = the double HighLong(rem) / HighLong(b), correctly
+// rounded, converted at the width as BigFP(w, s) does it (the narrow-width
+// rule below width 16 included), its exponent moved by rem's minus b's;
+// q = q + s when rem and b have one sign, else q - s. q holds about 53 + 30 i
+// bits after step i, so its low limbs are zero and the product q*b skips them.
+//
+// A divisor b = +-1 (mantissa 2^(n-2), unit exponent; a power of two before
+// the move) from width 16 up makes two of the steps masks, with the same bits:
+//  - q*b: the upper n bits of M * 2^(n-2) are floor(M / 4), three leading
+//    zeros, shifted back by two: q's mantissa with bits 0 and 1 cleared, the
+//    exponent q's, the sign q's times b's.
+//  - the estimate: HighLong(b) = 2^30, so HighLong(rem) / 2^30 is exact, and
+//    BigFP(w, s) (exact from width 16) puts its 31 bits at the top: rem's
+//    mantissa with the bits below n - 32 cleared, sign +, rem's exponent once
+//    moved by rem's minus b's.
+template <int LC>
+BIGFP_KERNEL bool is_unit_mantissa(const Shape& s, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    const u64* m = b.m.data();
+    if (m[L - 1] != u64{1} << (s.n - 64 * (L - 1) - 2)) return false;
+    for (int i = 0; i + 1 < L; ++i)
+        if (m[i]) return false;
+    return true;
+}
+
+// r = x with the mantissa bits below `keep` cleared.
+template <int LC>
+BIGFP_KERNEL void num_keep_bits_from(const Shape& s, Num<LC>& r, const Num<LC>& x, int keep)
+{
+    const int L = limb_count<LC>(s);
+    const u64* src = x.m.data();
+    u64* dst = r.m.data();
+    for (int i = 0; i < L; ++i) {
+        const int lo = 64 * i;
+        dst[i] = keep <= lo ? src[i] : keep >= lo + 64 ? 0 : src[i] & (~u64{0} << (keep - lo));
+    }
+    r.sign = x.sign;
+    r.e = x.e;
+}
+
+template <int LC>
+void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    Num<LC> rem(s), step(s), qb(s);
+    num_zero<LC>(s, q);
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const u32 n = static_cast<u32>(s.n);
+    const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
+    const bool unit = s.w >= 16 && is_unit_mantissa<LC>(s, b);
+    for (unsigned i = 0; i < steps; ++i) {
+        // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
+        // meets the stop test (a's exponent minus its own is 0).
+        if (i == 0) {
+            num_copy<LC>(s, rem, a);
+        } else {
+            if (unit && q.e != 0) {
+                num_keep_bits_from<LC>(s, qb, q, 2);
+                qb.sign = q.sign ^ b.sign;
+            } else {
+                num_mul<LC>(s, qb, q, b);
+            }
+            num_sub<LC>(s, rem, a, qb);
+            if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
+        }
+        if (unit) {
+            num_keep_bits_from<LC>(s, step, rem, s.n - 32);
+            step.sign = 0;
+            step.e = checked_exponent(i64{FP_BIAS} - (s.n - 2) + rem.e - b.e);
+        } else {
+            const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
+            num_from_double<LC>(s, step, t);
+            step.e = checked_exponent(i64{step.e} + rem.e - b.e);
+        }
+        if (rem.sign == b.sign)
+            num_add<LC>(s, q, q, step);
+        else
+            num_sub<LC>(s, q, q, step);
+    }
+}
+
+// A value of x's width whose fields are overwritten next: a copy of the
+// operand costs less than a new value, whose width would be checked again.
+BigFP blank(const BigFP& x) { return BigFP(x); }
+
+template <int LC, bool subtract>
+BigFP add_op(const BigFP& a, const BigFP& b)
+{
+    const Shape s(a.GetWidth());
+    Num<LC> x(s), y(s);
+    load(s, x, a);
+    load(s, y, b);
+    if constexpr (subtract)
+        num_sub<LC>(s, x, x, y);
+    else
+        num_add<LC>(s, x, x, y);
+    BigFP out = blank(a);
+    store(s, out, x);
+    return out;
 }
 
 BigFP add(const BigFP& a, const BigFP& b)
@@ -116,13 +492,7 @@ BigFP add(const BigFP& a, const BigFP& b)
     same_width(a, b, "+");
     if (is_zero(a)) return b;
     if (is_zero(b)) return a;
-    // The magnitude sum and difference read magnitudes only, so operands go
-    // in with their signs.
-    if (!a.GetSign() && b.GetSign()) return sub_magnitudes(a, b);
-    if (a.GetSign() && !b.GetSign()) return sub_magnitudes(b, a);
-    BigFP r = add_magnitudes(a, b);
-    if (a.GetSign()) flip(r);
-    return r;
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_op<decltype(lc)::value, false>(a, b); });
 }
 
 BigFP sub(const BigFP& a, const BigFP& b)
@@ -134,52 +504,47 @@ BigFP sub(const BigFP& a, const BigFP& b)
         return r;
     }
     if (is_zero(b)) return a;
-    if (!a.GetSign() && b.GetSign()) return add_magnitudes(a, b);
-    if (a.GetSign() && !b.GetSign()) {
-        BigFP r = add_magnitudes(b, a);
-        flip(r);
-        return r;
-    }
-    if (a.GetSign()) {
-        BigFP r = sub_magnitudes(a, b);
-        flip(r);
-        return r;
-    }
-    return sub_magnitudes(a, b);
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_op<decltype(lc)::value, true>(a, b); });
 }
 
-// ---- multiplication and division -----------------------------------------
+template <int LC>
+BigFP mul_op(const BigFP& a, const BigFP& b)
+{
+    const Shape s(a.GetWidth());
+    Num<LC> x(s), y(s);
+    load(s, x, a);
+    load(s, y, b);
+    num_mul<LC>(s, x, x, y);
+    BigFP out = blank(a);
+    store(s, out, x);
+    return out;
+}
+
 // Upper n bits of the exact 2n-bit product, truncated, then normalised
 // (one or two left shifts, zeros entering below).
 BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
-    BigFP r(a.GetWidth(), 0);
-    if (is_zero(a) || is_zero(b)) return r;
-    sign_of(r) = a.GetSign() ^ b.GetSign();
-    const int n = mantissa_bits(r);
-    const BigInt p = DoubleSize(a.GetMantissa()) * DoubleSize(b.GetMantissa());
-    mantissa_of(r) = HalfSize(p >> n);
-    finish(r, i64{a.GetExponent()} + b.GetExponent() + n - FP_BIAS);
-    return r;
+    if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_op<decltype(lc)::value>(a, b); });
 }
 
-BigFP refine_quotient(const BigFP& a, const BigFP& b)
+template <int LC>
+BigFP div_op(const BigFP& a, const BigFP& b)
 {
-    const int w = a.GetWidth();
-    BigFP rem(w, 0), s(w, 0), q(w, 0);
-    const unsigned steps = static_cast<unsigned>(w / 4 - 1);
-    const u32 n = static_cast<u32>(mantissa_bits(a));
-    for (unsigned i = 0; i < steps; ++i) {
-        rem = sub(a, mul(q, b));
-        if (is_zero(rem) || static_cast<u32>(a.GetExponent()) - static_cast<u32>(rem.GetExponent()) > n) break;
-        const double t =
-            static_cast<double>(rem.GetMantissa().HighLong()) / static_cast<double>(b.GetMantissa().HighLong());
-        s = t;
-        exponent_of(s) = checked_exponent(i64{s.GetExponent()} + rem.GetExponent() - b.GetExponent());
-        q = rem.GetSign() == b.GetSign() ? add(q, s) : sub(q, s);
-    }
-    return q;
+    const Shape s(a.GetWidth());
+    Num<LC> x(s), y(s), q(s);
+    load(s, x, a);
+    load(s, y, b);
+    // The refinement depends on the mantissas alone: it runs on operands
+    // moved to [1, 2), and the exponents enter once, at the end, so that
+    // its steps cannot leave the range where the quotient does not.
+    x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
+    num_refine_quotient<LC>(s, q, x, y);
+    q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
+    BigFP out = blank(a);
+    store(s, out, q);
+    return out;
 }
 
 // Fixed refinement: w/4 - 1 steps, each adding the double estimate
@@ -191,13 +556,54 @@ BigFP div(const BigFP& a, const BigFP& b)
     same_width(a, b, "/");
     if (is_zero(a)) return BigFP(a.GetWidth(), 0);
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
-    // The refinement depends on the mantissas alone: it runs on operands
-    // moved to [1, 2), and the exponents enter once, at the end, so that
-    // its steps cannot leave the range where the quotient does not.
-    BigFP q = refine_quotient(unit_scaled(a), unit_scaled(b));
-    exponent_of(q) = checked_exponent(i64{q.GetExponent()} + a.GetExponent() - b.GetExponent());
-    return q;
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
 }
+
+// ---- powers in a 64-bit exponent -----------------------------------------
+// The recursive squaring of wide_pow, carried out from the top bit of n down:
+// r = x, then for each lower bit r = r * r, and r = x * r where the bit is
+// set. Each recursion step is one of these products on the same operands
+// (an odd n multiplies x by x^(n-1), an even n squares x^(n/2)), and the
+// product of two values does not depend on their order.
+// Products of values in [1, 2) lie in [1, 4): the product's mantissa is
+// num_mul's, and its exponent, moved back to [1, 2), adds 0 or 1 to X (2
+// less the normalising shift), exactly as wide_mul counts it. v's exponent
+// never meets the range check on the way: it stays near the unit exponent.
+// (r, X) = (r, X) * (b, bX), both at the unit exponent, as wide_mul forms it.
+template <int LC>
+BIGFP_KERNEL void wide_times(const Shape& s, Num<LC>& r, i64& X, const Num<LC>& b, i64 bX)
+{
+    const int unit = FP_BIAS - (s.n - 2);
+    num_mul<LC>(s, r, r, b);
+    X += bX + (i64{r.e} - unit);
+    r.e = unit;
+}
+
+template <int LC>
+Wide wide_pow_limbs(const Wide& x, i64 n)
+{
+    const Shape s(x.v.GetWidth());
+    Num<LC> base(s), r(s);
+    load(s, base, x.v);
+    num_copy<LC>(s, r, base);
+    i64 X = x.X;
+    for (int bit = std::bit_width(static_cast<std::uint64_t>(n)) - 2; bit >= 0; --bit) {
+        wide_times<LC>(s, r, X, r, X);
+        if ((n >> bit) & 1) wide_times<LC>(s, r, X, base, x.X);
+    }
+    Wide out{x.v, X};
+    store(s, out.v, r);
+    return out;
+}
+
+}  // namespace
+
+Wide bigfp::detail::wide_pow(const Wide& x, i64 n)
+{
+    return with_limbs(Shape(x.v.GetWidth()).L, [&](auto lc) { return wide_pow_limbs<decltype(lc)::value>(x, n); });
+}
+
+namespace {
 
 // -1, 0, 1 as a <, ==, > b. Exact: the normal form orders magnitudes by
 // exponent, then by mantissa.
@@ -209,7 +615,7 @@ int compare(const BigFP& a, const BigFP& b)
     if (a.GetExponent() != b.GetExponent())
         c = a.GetExponent() < b.GetExponent() ? -1 : 1;
     else
-        c = a.GetMantissa() == b.GetMantissa() ? 0 : (a.GetMantissa() < b.GetMantissa() ? -1 : 1);
+        c = cmp_digits(digits_of(a), digits_of(b), a.GetWidth() - 4);
     return a.GetSign() ? -c : c;
 }
 
@@ -220,7 +626,7 @@ void assign(BigFP& x, const BigFP& s)
     BigInt& m = mantissa_of(x);
     if (x.GetWidth() == s.GetWidth()) {
         sign_of(x) = s.GetSign();
-        m = s.GetMantissa();
+        std::memcpy(digits_of(x), digits_of(s), static_cast<std::size_t>(m.GetSize()));
         exponent_of(x) = s.GetExponent();
         return;
     }
@@ -282,32 +688,42 @@ BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0
     if (x == 0) return;
     sign = x < 0;
     const u32 a = x < 0 ? 0u - static_cast<u32>(x) : static_cast<u32>(x);
-    const i64 shift = i64{mantissa_bits(*this)} - 1 - std::bit_width(a);
-    set_scaled(*this, a, shift, i64{FP_BIAS} - shift);
+    const Shape s(w);
+    const i64 shift = i64{s.n} - 1 - std::bit_width(a);
+    with_limbs(s.L, [&](auto lc) {
+        constexpr int LC = decltype(lc)::value;
+        Num<LC> v(s);
+        v.sign = sign;
+        num_set_scaled<LC>(s, v, a, shift, i64{FP_BIAS} - shift);
+        store(s, *this, v);
+    });
     BIGFP_VERIFY_THIS();
 }
 
 // k = trunc(log2 a + 3) places a, e = 8w - 32 - k, and the mantissa is
 // floor(a * 2^e), computed exactly; below width 16 that can drop low bits of
-// the double, from width 16 up it is the double's exact value.
+// the double, from width 16 up it is the double's exact value (see
+// num_from_double).
 BigFP::BigFP(int w, double d) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {
     if (!std::isfinite(d)) throw std::domain_error("BigFP: cannot convert a NaN or infinite double");
     if (d == 0.0) return;
-    sign = d < 0;
-    const double a = std::fabs(d);
-    int q = 0;
-    const double fr = std::frexp(a, &q);
-    const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q - 53), 2^52 <= m < 2^53
+    const Shape s(w);
     if (w >= 16) {
-        // floor(a * 2^e) is an integer of at least 91 bits, so the result is
-        // the exact value: m at the top of the mantissa.
-        const i64 shift = i64{mantissa_bits(*this)} - 54;
-        set_scaled(*this, m, shift, i64{FP_BIAS} + q - 53 - shift);
+        // The integer floor(a * 2^e) is m * 2^(n - 54): m's 53 bits at bits
+        // n - 54 .. n - 2, that is m * 2^10 in the top 8 digits (bit n - 64
+        // up), the digits below staying zero.
+        const DoubleBits v = double_bits(std::fabs(d));
+        sign = d < 0;
+        store64(digits_of(*this) + s.nb - 8, v.m << 10);
+        exponent = checked_exponent(i64{FP_BIAS} + v.q + 1 - s.n);
     } else {
-        const int k = static_cast<int>(std::log(a) / std::log(2.0) + 3.0);
-        const i64 e = 8 * i64{w} - k - 32;
-        set_scaled(*this, m, i64{q} - 53 + e, i64{FP_BIAS} - e);
+        with_limbs(s.L, [&](auto lc) {
+            constexpr int LC = decltype(lc)::value;
+            Num<LC> v(s);
+            num_from_double<LC>(s, v, d);
+            store(s, *this, v);
+        });
     }
     BIGFP_VERIFY_THIS();
 }

@@ -202,7 +202,7 @@ public:
     BigFP(int w, const BigInt& m);
     // A copy of src, with src's width.
     BigFP(const BigFP& src);
-    // src's value and width. Up to width 68 the mantissa is copied; a wider src
+    // src's value and width. Up to width 132 the mantissa is copied; a wider src
     // hands over its heap array and is left a zero of width 8.
     BigFP(BigFP&& src) noexcept;
     ~BigFP() = default;

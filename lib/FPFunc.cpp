@@ -18,7 +18,7 @@
 
 #include "detail/FPConst.h"
 #include "detail/FPRep.h"
-#include "detail/IntDigits.h"
+#include "detail/IntRep.h"
 
 #include <algorithm>
 #include <array>

@@ -18,8 +18,12 @@
 #include "FP.h"
 
 #include "detail/FPRep.h"
+#include "detail/IntRep.h"
+#include "detail/Limbs.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -86,9 +90,9 @@ BigFP scale_into_tenths(const BigFP& x, int& n)
     return t;
 }
 
-// "0.ddd...En" from t in [0.01, 1): k digits generated, the last rounding
-// the one before it, trailing zeros removed.
-std::string write_digits(BigFP t, int n, int k)
+// The digit loop as written: t = ten * t, d = the j of 0 .. 9 with
+// j <= t < j + 1 found by comparisons, t = (-d) + t; dig[0 .. k) = the d's.
+void digits_stepwise(BigFP t, int k, int* dig)
 {
     const int w = t.GetWidth();
     const BigFP ten(w, 10.0);
@@ -102,7 +106,6 @@ std::string write_digits(BigFP t, int n, int k)
         neg.emplace_back(w, -static_cast<double>(j));
     }
 
-    std::vector<int> dig(static_cast<std::size_t>(k));
     for (int i = 0; i < k; ++i) {
         t = ten * t;
         int d;
@@ -119,6 +122,101 @@ std::string write_digits(BigFP t, int n, int k)
         if (d) t = neg[d] + t;
         dig[i] = d;
     }
+}
+
+// The loop of digits_on_limbs on T[0 .. LT), LT = LC when LC > 0 (a count
+// fixed at compile time, so that the limb loops unroll).
+template <int LC>
+void digit_loop(u64* T, int count, int n, int k, int* dig)
+{
+    const int LT = LC ? LC : count;
+    const int K = n + 6, kl = K / 64, kb = K % 64;
+    for (int i = 0; i < k; ++i) {
+        int bits = 0;
+        for (int j = LT - 1; j >= 0; --j) {
+            if (T[j]) {
+                bits = 64 * j + 64 - std::countl_zero(T[j]);
+                break;
+            }
+        }
+        u64 carry = 0;  // ends 0: 10T < 2^(n + 10) <= 2^(64 LT)
+        for (int j = 0; j < LT; ++j) T[j] = mul_add2(T[j], 10, carry, 0, carry);
+        const int cut = bits - n + 6;
+        if (cut > 0) T[0] &= ~u64{0} << cut;
+        u64 d = T[kl] >> kb;
+        T[kl] &= kb ? (u64{1} << kb) - 1 : 0;
+        if (kb > 60 && kl + 1 < LT) {
+            d |= T[kl + 1] << (64 - kb);
+            T[kl + 1] = 0;
+        }
+        dig[i] = static_cast<int>(d);
+    }
+}
+
+// The same digits on an integer, for t in [1/256, 1) with n = 8(w-4)
+// mantissa bits: t = T / 2^K, K = n + 6, T exact (t's lowest bit weighs at
+// least 2^-(n+6)). Each step of digits_stepwise is an integer step on T:
+//  - ten * t is the upper n bits of M * 5 2^(n-4) (M t's mantissa,
+//    5 2^(n-4) that of 10), normalised by zeros: 10t rounded down to a
+//    multiple of 2^n ulp(t) ulp(10) = 32 ulp(t), ulp(t) = 2^(floor(log2 t)
+//    - n + 2) the weight of t's lowest mantissa bit. In T's units that clears
+//    the bits of 10T below bitlen(T) - n + 6 (at most 12: the low limb).
+//  - the comparisons give d = floor(10t), the bits from K up.
+//  - (-d) + t is exact: d has at most 4 significant bits and an exponent at
+//    most 3 below t's, so aligning it drops zeros only; t - d is the bits
+//    below K.
+// 10T < 10 2^K < 2^(n + 10) fits LT limbs.
+void digits_on_limbs(const BigFP& t, int k, int* dig)
+{
+    const int nb = t.GetMantissa().GetSize(), n = 8 * nb;  // K = n + 6
+    const int L = (nb + 7) / 8, LT = (n + 10 + 63) / 64;
+    std::array<u64, 10> local{};
+    std::vector<u64> heap;
+    u64* T = local.data();
+    if (LT > static_cast<int>(local.size())) {
+        heap.assign(static_cast<std::size_t>(LT), 0);
+        T = heap.data();
+    }
+    load_limbs(T, L, BigIntRep::d(t.GetMantissa()), nb);
+    // t = M 2^(b - n + 2), b = floor(log2 t) in -8 .. -1: T = M 2^(b + 8).
+    const int shift = t.GetExponent() - FP_BIAS + n - 2 + 8;
+    u64 out = 0;
+    for (int j = 0; j < L; ++j) {
+        const u64 v = T[j];
+        T[j] = (v << shift) | out;
+        out = shift ? v >> (64 - shift) : 0;
+    }
+    if (L < LT) T[L] = out;
+    switch (LT) {
+    case 1: return digit_loop<1>(T, LT, n, k, dig);
+    case 2: return digit_loop<2>(T, LT, n, k, dig);
+    case 3: return digit_loop<3>(T, LT, n, k, dig);
+    case 4: return digit_loop<4>(T, LT, n, k, dig);
+    case 5: return digit_loop<5>(T, LT, n, k, dig);
+    case 6: return digit_loop<6>(T, LT, n, k, dig);
+    case 7: return digit_loop<7>(T, LT, n, k, dig);
+    case 8: return digit_loop<8>(T, LT, n, k, dig);
+    case 9: return digit_loop<9>(T, LT, n, k, dig);
+    default: return digit_loop<0>(T, LT, n, k, dig);
+    }
+}
+
+// "0.ddd...En" from t in [0.01, 1): k digits generated, the last rounding
+// the one before it, trailing zeros removed.
+std::string write_digits(const BigFP& t, int n, int k)
+{
+    std::array<int, 256> local;  // dig[0 .. k) is written before it is read
+    std::vector<int> heap;
+    int* dig = local.data();
+    if (k > static_cast<int>(local.size())) {
+        heap.assign(static_cast<std::size_t>(k), 0);
+        dig = heap.data();
+    }
+    const int binade = t.GetExponent() - FP_BIAS + mantissa_bits(t) - 2;  // floor(log2 t)
+    if (binade >= -8 && binade <= -1)
+        digits_on_limbs(t, k, dig);
+    else
+        digits_stepwise(t, k, dig);
 
     if (dig[k - 1] >= 5) dig[k - 2] += 1;
     for (int r = k - 2; r >= 1; --r) {

@@ -1,7 +1,6 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
 //   view, magnitude                     a BigInt's digits (detail/IntRep.h) as kernel operands
-//   set_digits, clear_low_bits          digits written from outside (detail/IntDigits.h)
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
@@ -11,7 +10,6 @@
 
 #include "Int.h"
 
-#include "detail/IntDigits.h"
 #include "detail/IntRep.h"
 #include "detail/Kernels.h"
 #include "detail/NearestDouble.h"
@@ -28,13 +26,6 @@
 #include <string>
 #include <vector>
 
-void bigfp::detail::set_digits(BigInt& x, const std::uint8_t* d)
-{
-    std::memcpy(BigIntRep::d(x), d, static_cast<std::size_t>(x.GetSize()));
-}
-
-void bigfp::detail::clear_low_bits(BigInt& x, int k) { BigIntRep::d(x)[0] &= static_cast<std::uint8_t>(0xFF << k); }
-
 namespace {
 
 using namespace bigfp::detail;
@@ -47,35 +38,47 @@ u8 fill_of(const BigInt& x) { return is_neg(x) ? 0xFF : 0x00; }
 
 View view(const BigInt& x) { return View{dg(x), x.GetSize(), fill_of(x)}; }
 
-// The magnitude |x| as limbs (the most negative value's magnitude included).
-Limbs magnitude(const BigInt& x)
+// out[0..(n+3)/4) = the magnitude |x| as limbs (the most negative value's
+// magnitude included); returns its length without zero top limbs.
+int magnitude(u32* out, const BigInt& x)
 {
     const int n = x.GetSize();
     const int L = (n + 3) / 4;
-    Limbs out(L);
-    to_limbs(out.data(), view(x), L);  // sign-extended to 32L bits
+    to_limbs(out, view(x), L);  // sign-extended to 32L bits
     if (is_neg(x)) {
         // Two's-complement negation of the limbs; 2^(8n-1) fits 32L bits.
         u64 c = 1;
-        for (u32& limb : out) {
-            c += u64{~limb};
-            limb = static_cast<u32>(c);
+        for (int i = 0; i < L; ++i) {
+            c += u64{~out[i]};
+            out[i] = static_cast<u32>(c);
             c >>= 32;
         }
     }
-    out.resize(trimmed(out.data(), L));
+    return trimmed(out, L);
+}
+
+Limbs magnitude(const BigInt& x)
+{
+    Limbs out(static_cast<std::size_t>((x.GetSize() + 3) / 4));
+    out.resize(static_cast<std::size_t>(magnitude(out.data(), x)));
     return out;
 }
 
-void check_width(int n, const char* what)
-{
-    if (n < 4)
-        throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
-                                    std::to_string(n));
-    if (n > BIGINT_MAX_WIDTH)
-        throw std::length_error(std::string(what) + ": width " + std::to_string(n) + " exceeds the maximum of " +
-                                std::to_string(BIGINT_MAX_WIDTH) + " bytes");
-}
+// Scratch limbs: on the stack up to kStack of them, else on the heap, so that
+// the arithmetic on values of the inline widths allocates nothing.
+class Scratch {
+public:
+    explicit Scratch(std::size_t count)
+    {
+        if (count > kStack) heap.resize(count);
+    }
+    u32* data() { return heap.empty() ? stack.data() : heap.data(); }
+
+private:
+    static constexpr std::size_t kStack = 200;  // division of two 128-byte values: 3 (32 + 32) + 1
+    std::array<u32, kStack> stack;
+    Limbs heap;
+};
 
 // Magnitude's decimal digits, most significant first.
 std::string magnitude_decimal(Limbs m)
@@ -125,11 +128,13 @@ bool parse_decimal(const char* s, u8* out, int n)
 
 // ---- Construction ------------------------------------------------------------
 
-BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
+void bigfp::detail::refuse_int_width(int n, const char* what)
 {
-    check_width(n, "BigInt");
-    if (n > kInlineBytes) digits = new u8[static_cast<std::size_t>(n)];
-    set_int(digits, n, v);
+    if (n < 4)
+        throw std::invalid_argument(std::string(what) + ": width must be at least 4 bytes, got " +
+                                    std::to_string(n));
+    throw std::length_error(std::string(what) + ": width " + std::to_string(n) + " exceeds the maximum of " +
+                            std::to_string(BIGINT_MAX_WIDTH) + " bytes");
 }
 
 BigInt::BigInt(int n, double d) : BigInt(n, 0)
@@ -157,17 +162,6 @@ BigInt::BigInt(int n, const char* text) : BigInt(n, 0)
     if (!parse_decimal(text, digits, n))
         throw std::invalid_argument(std::string("BigInt: not a decimal integer: \"") + (text ? text : "(null)") +
                                     "\"");
-}
-
-BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
-{
-    if (nbytes > kInlineBytes) digits = new u8[static_cast<std::size_t>(nbytes)];
-    std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
-}
-
-BigInt::~BigInt()
-{
-    if (digits != local) delete[] digits;
 }
 
 BigInt& BigInt::operator=(const BigInt& src)
@@ -320,16 +314,24 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
 {
     if (is_zero_n(dg(a), a.GetSize())) return;  // 0 / b = 0 and 0 % b = 0 for every b
     if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("BigInt: division by zero");
-    const Limbs ma = magnitude(a), mb = magnitude(b);
-    Limbs lq, lr;
-    divrem(ma.data(), static_cast<int>(ma.size()), mb.data(), static_cast<int>(mb.size()), lq, lr);
+    const int La = (a.GetSize() + 3) / 4, Lb = (b.GetSize() + 3) / 4;
+    // |a|, |b|, the quotient (at most La limbs), the remainder (Lb) and the
+    // division's scratch (Lb + La + 1).
+    Scratch area(3 * static_cast<std::size_t>(La + Lb) + 1);
+    u32* ma = area.data();
+    u32* mb = ma + La;
+    u32* lq = mb + Lb;
+    u32* lr = lq + La;
+    u32* work = lr + Lb;
+    const int m = magnitude(ma, a), nv = magnitude(mb, b);
+    divrem(ma, m, mb, nv, lq, lr, work);
     const int n = a.GetSize();
     if (q) {
-        from_limbs(dg(*q), n, lq.data(), static_cast<int>(lq.size()));
+        from_limbs(dg(*q), n, lq, divrem_quotient_limbs(m, nv));
         if (is_neg(a) != is_neg(b)) neg_n(dg(*q), n);
     }
     if (rem) {
-        from_limbs(dg(*rem), n, lr.data(), static_cast<int>(lr.size()));
+        from_limbs(dg(*rem), n, lr, nv);
         if (is_neg(a)) neg_n(dg(*rem), n);
     }
 }
@@ -470,7 +472,7 @@ BigInt::BigInt(int n, Bits64 v) : BigInt(n, 0)
 BigInt::BigInt(BigInt&& src) noexcept : nbytes(src.nbytes), digits(local)
 {
     if (src.digits == src.local) {
-        std::memcpy(local, src.local, static_cast<std::size_t>(nbytes));
+        std::memcpy(local, src.local, nbytes > kInlineBlock ? kInlineBytes : kInlineBlock);  // as the copy
         return;
     }
     digits = src.digits;
@@ -490,12 +492,19 @@ BigInt& BigInt::operator=(BigInt&& src) noexcept
 
 // Heap arrays change hands; inline digits are exchanged in place, so each
 // pointer is re-aimed at its own object's inline array.
+// Only the inline blocks in use move: the first 64 bytes, or all 128 when
+// an inline width above 64 is involved (the bytes a value's constructor and
+// copy fill).
 void BigInt::swap(BigInt& other) noexcept
 {
     if (this == &other) return;
     u8* const mine = digits == local ? nullptr : digits;
     u8* const theirs = other.digits == other.local ? nullptr : other.digits;
-    std::swap(local, other.local);
+    const bool wide = (!mine && nbytes > kInlineBlock) || (!theirs && other.nbytes > kInlineBlock);
+    if (wide)
+        std::swap_ranges(local, local + kInlineBytes, other.local);
+    else
+        std::swap_ranges(local, local + kInlineBlock, other.local);
     std::swap(nbytes, other.nbytes);
     digits = theirs ? theirs : local;
     other.digits = mine ? mine : other.local;

@@ -56,9 +56,10 @@
 // Operands of different widths are read by their true signed value
 // (sign-extended, never past their digits).
 //
-// Storage: widths up to 64 bytes live inside the object; wider values own a
-// heap array, which a move hands over (leaving a zero of width 4 behind).
-// Values never share storage. The only exception other than those
+// Storage: widths up to 128 bytes live inside the object (the mantissas of
+// BigFP widths up to 68 and their double-width products among them); wider
+// values own a heap array, which a move hands over (leaving a zero of width 4
+// behind). Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
 // Limits. Every result is exact modulo 256^w; nothing else is lost (double(a)
@@ -70,6 +71,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iosfwd>
 #include <limits>
@@ -127,7 +129,7 @@ public:
     // The integer part of the BigFP x, truncated toward zero, at width n.
     // Throws std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1.
     BigInt(int n, const BigFP& x);
-    // src's value and width. Widths up to 64 bytes are copied; a wider src
+    // src's value and width. Widths up to 128 bytes are copied; a wider src
     // hands over its heap array and is left a zero of width 4.
     BigInt(BigInt&& src) noexcept;
 
@@ -186,7 +188,10 @@ public:
     void Dump(std::ostream& os) const;
 
 private:
-    static constexpr int kInlineBytes = 64;
+    // Digits inside the object: up to kInlineBytes, set and copied in blocks
+    // of kInlineBlock (see the inline constructors below).
+    static constexpr int kInlineBytes = 128;
+    static constexpr int kInlineBlock = 64;
 
     // The low 64 bits of a value, extended above them with ones when negative.
     struct Bits64 {
@@ -209,6 +214,51 @@ private:
 
     friend struct BigIntRep;
 };
+
+// ---- Construction, copy and destruction, inline -----------------------------
+// They run on every temporary, so the common case stays in the caller: a
+// width of at most kInlineBytes keeps its digits in the object. The
+// constructors fill the buffer's first block whole (64 bytes; all 128 above
+// 64 digits): the digits and the unused bytes above them. A copy copies as
+// many. Both are constant-size moves that need no call.
+namespace bigfp::detail {
+// Throws std::invalid_argument for n < 4, std::length_error above
+// BIGINT_MAX_WIDTH, naming `what` (Int.cpp).
+[[noreturn]] void refuse_int_width(int n, const char* what);
+}  // namespace bigfp::detail
+
+inline BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
+{
+    if (n < 4 || n > BIGINT_MAX_WIDTH) bigfp::detail::refuse_int_width(n, "BigInt");
+    const std::uint8_t fill = v < 0 ? 0xFF : 0x00;
+    if (n > kInlineBytes) {
+        digits = new std::uint8_t[static_cast<std::size_t>(n)];
+        std::memset(digits, fill, static_cast<std::size_t>(n));
+    } else if (n > kInlineBlock) {
+        std::memset(local, fill, kInlineBytes);
+    } else {
+        std::memset(local, fill, kInlineBlock);
+    }
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) digits[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+inline BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
+{
+    if (nbytes > kInlineBytes) {
+        digits = new std::uint8_t[static_cast<std::size_t>(nbytes)];
+        std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
+    } else if (nbytes > kInlineBlock) {
+        std::memcpy(local, src.local, kInlineBytes);
+    } else {
+        std::memcpy(local, src.local, kInlineBlock);
+    }
+}
+
+inline BigInt::~BigInt()
+{
+    if (digits != local) delete[] digits;
+}
 
 // ---- Fixed widths ----------------------------------------------------------
 // BigInt16 and BigInt32 are BigInt values whose width is fixed at 16 and 32

@@ -6,8 +6,10 @@
 // caller, every allocation released again (the live count back where it
 // was), and the operands (the target of an assignment or a stream input
 // included) unchanged, compared through Dump. Run T + 1 must succeed with the
-// result of an undisturbed run. The values are wide enough (72 and 256 bytes)
-// that their digits live on the heap.
+// result of an undisturbed run. The values are wide enough (136 and 256
+// bytes) that their digits live on the heap; the functions run at width 72,
+// whose working values (double-width integers, limb strings of more than
+// eight limbs) do.
 //
 // Operations with many allocations are swept exhaustively up to a limit, then
 // at a strided sample with a fixed-seed random offset. BIGFP_TEST_SCALE
@@ -415,11 +417,15 @@ TEST_P(AllocInt, Interface)
     sweep("BigInt from a BigFP" + w, [&] { return snapshot(BigInt(n + 1, x)); }, dumps(x));
 }
 
-INSTANTIATE_TEST_SUITE_P(HeapWidths, AllocInt, ::testing::Values(72, 256));
+INSTANTIATE_TEST_SUITE_P(HeapWidths, AllocInt, ::testing::Values(136, 256));
 
 // ---- BigFP -------------------------------------------------------------------------
 
-constexpr int kFPWidth = 72;  // a 68-byte mantissa: on the heap
+constexpr int kFPWidth = 136;  // a 132-byte mantissa: on the heap
+// The functions at a narrower width, where sin's pi from the Gauss-Legendre
+// iteration stays affordable; their double-width integers and limb strings
+// are on the heap there.
+constexpr int kFunctionWidth = 72;
 
 TEST(AllocFP, Arithmetic)
 {
@@ -441,7 +447,7 @@ TEST(AllocFP, Arithmetic)
 
 TEST(AllocFP, Functions)
 {
-    const int w = kFPWidth;
+    const int w = kFunctionWidth;
     const BigFP x(w, "0.7853981633974483096156608458198757210492923498437764552437361480");
     const BigFP big(w, "1.5e300");
     sweep("BigFP exp", [&] { return snapshot(exp(x)); }, dumps(x));

@@ -422,13 +422,13 @@ static_assert(std::is_nothrow_swappable_v<BigInt32>);
 static_assert(!std::is_swappable_with_v<BigInt16&, BigInt&>);
 static_assert(!std::is_swappable_with_v<BigInt&, BigInt32&>);
 
-// Inline digits (up to 64 bytes) and heap arrays, in every combination.
+// Inline digits (up to 128 bytes) and heap arrays, in every combination.
 TEST(IntMove, MovesAndSwaps)
 {
     Rng rng(18);
     SCOPED_TRACE("seed 18");
-    for (const int na : {8, 64, 65, 200}) {
-        for (const int nb : {4, 64, 65, 300}) {
+    for (const int na : {8, 64, 65, 128, 129, 200}) {
+        for (const int nb : {4, 64, 65, 128, 129, 300}) {
             SCOPED_TRACE("widths " + std::to_string(na) + " and " + std::to_string(nb));
             const mpz_class va = wrap(RandomInteger(rng, 8 * na), na), vb = wrap(RandomInteger(rng, 8 * nb), nb);
             BigInt a = make_int(na, va), b = make_int(nb, vb);
@@ -445,7 +445,7 @@ TEST(IntMove, MovesAndSwaps)
             EXPECT_EQ(value_of(moved), va);
             // A moved-from value is still a value: a zero of width 4 when its
             // heap array went, else unchanged.
-            if (na > 64) {
+            if (na > 128) {
                 EXPECT_EQ(b.GetSize(), 4);
                 EXPECT_EQ(value_of(b), 0);
             } else {
@@ -843,8 +843,8 @@ TEST(FPMove, MovesAndSwaps)
 {
     Rng rng(27);
     SCOPED_TRACE("seed 27");
-    for (const int wa : {8, 68, 69, 200}) {
-        for (const int wb : {16, 68, 69, 300}) {
+    for (const int wa : {8, 68, 69, 132, 133, 200}) {
+        for (const int wb : {16, 68, 69, 132, 133, 300}) {
             SCOPED_TRACE("widths " + std::to_string(wa) + " and " + std::to_string(wb));
             const BigFP xa = RandomFP(rng, wa, -100, 100), xb = RandomFP(rng, wb, -100, 100);
             BigFP a(xa), b(xb);
@@ -856,7 +856,7 @@ TEST(FPMove, MovesAndSwaps)
             EXPECT_TRUE(Same(moved, xa));
             // A moved-from value is a value: the zero of width 8 when its heap
             // mantissa went, else unchanged.
-            if (wa > 68)
+            if (wa > 132)
                 EXPECT_TRUE(Same(b, BigFP(8, 0)));
             else
                 EXPECT_TRUE(Same(b, xa));

@@ -1621,6 +1621,27 @@ TEST(FPDifferential, Division)
     record_worst("worst_ulps", worst);
 }
 
+// Divisors +-2^k (a mantissa of one bit) against the model, at every fill of
+// the top 64-bit limb: random dividends, and dividends with their lowest
+// bits set, which the refinement's products truncate.
+TEST(FPDifferential, DivisionByPowersOfTwo)
+{
+    for (const int w : {8, 9, 15, 16, 17, 20, 24, 28, 32, 36, 44, 60, 64, 68, 69, 72}) {
+        const std::uint64_t seed = 0xD2F0000 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const int n = mbits(w);
+        for (int i = 0; i < 48 && failures() < kMaxFailures; ++i) {
+            Ref a = random_ref(r, w, random_exponent(r, n));
+            if (i % 4 == 1) a.M |= 3;
+            if (i % 4 == 2) a.M |= 1;
+            const i64 k = static_cast<i64>(r.below(17)) - 8;
+            const Ref d{w, r.coin() ? 1 : 0, pow2(n - 2), kBias - (n - 2) + k};
+            SCOPED_TRACE(seed_note(seed, w, i) + ": a = " + show(a) + ", b = " + show(d));
+            EXPECT_TRUE(Same(build(a) / build(d), ref_div(a, d)));
+        }
+    }
+}
+
 // The six comparisons agree with the exact order of the values, for random
 // pairs, for a value and itself, and for neighbours one unit apart.
 TEST(FPDifferential, Comparisons)

@@ -42,12 +42,18 @@ inline BigInt& mantissa_of(BigFP& x) { return BigFPRep::mantissa(x); }
 inline int& exponent_of(BigFP& x) { return BigFPRep::exponent(x); }
 
 // ---- Sizes and tests -------------------------------------------------------------
-inline int checked_width(int w)
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] inline void refuse_width(int w)
 {
     if (w < 8) throw std::invalid_argument("BigFP: width must be at least 8 bytes, got " + std::to_string(w));
-    if (w > FP_MAX_WIDTH)
-        throw std::length_error("BigFP: width " + std::to_string(w) + " exceeds the maximum of " +
-                                std::to_string(FP_MAX_WIDTH) + " bytes");
+    throw std::length_error("BigFP: width " + std::to_string(w) + " exceeds the maximum of " +
+                            std::to_string(FP_MAX_WIDTH) + " bytes");
+}
+
+// w, or the exception for a width outside 8 .. FP_MAX_WIDTH (built apart, so
+// that the test alone stays on the path of every construction).
+inline int checked_width(int w)
+{
+    if (w < 8 || w > FP_MAX_WIDTH) refuse_width(w);
     return w;
 }
 
@@ -157,15 +163,9 @@ inline Wide wide_mul(const Wide& a, const Wide& b)
 }
 
 // x^n for n >= 1 by recursive squaring: n = 2 is x * x, odd n is
-// x * x^(n-1), even n is (x^(n/2))^2.
-inline Wide wide_pow(const Wide& x, i64 n)
-{
-    if (n == 1) return x;
-    if (n == 2) return wide_mul(x, x);
-    if (n % 2 == 1) return wide_mul(x, wide_pow(x, n - 1));
-    const Wide t = wide_pow(x, n / 2);
-    return wide_mul(t, t);
-}
+// x * x^(n-1), even n is (x^(n/2))^2, each product as wide_mul forms it.
+// It runs on the mantissa's limbs (FP.cpp).
+Wide wide_pow(const Wide& x, i64 n);
 
 // v * 2^X as a BigFP, or the range error.
 inline BigFP narrow(const Wide& w)

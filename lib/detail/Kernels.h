@@ -4,7 +4,8 @@
 // strings of bytes (u8) and, for multiplication and division, strings of
 // 32-bit limbs (u32). Its comment gives the operand shape and the aliasing
 // rule once; its preconditions are asserted in checked builds (detail/Check.h).
-// No kernel allocates except divrem, and none throws except std::bad_alloc.
+// No kernel allocates or throws; the long division takes its scratch from
+// the caller.
 //
 //   View, load64, store64         reading a value sign-extended; 8-digit words
 //   copy_extended, set_int        whole-string fills
@@ -299,25 +300,29 @@ inline u32 divrem_1(u32* x, int L, u32 d)
 }
 
 // Quotient and remainder of u[0..m) by v[0..nv), v[nv-1] != 0 (Knuth's
-// algorithm D). q gets m - nv + 1 limbs (or 1 when m < nv), rem gets nv limbs;
-// u and v must not lie in q or rem.
-inline void divrem(const u32* u, int m, const u32* v, int nv, Limbs& q, Limbs& rem)
+// algorithm D). q gets divrem_quotient_limbs(m, nv) limbs, rem nv limbs;
+// work holds nv + m + 1 limbs of scratch (the normalised operands). u and v
+// must not lie in q, rem or work.
+inline int divrem_quotient_limbs(int m, int nv) { return m < nv ? 1 : m - nv + 1; }
+
+inline void divrem(const u32* u, int m, const u32* v, int nv, u32* q, u32* rem, u32* work)
 {
     BIGFP_ASSERT(m >= 0 && nv >= 1 && v[nv - 1] != 0);
     if (m < nv) {
-        q.assign(1, 0);
-        rem.assign(nv, 0);
-        std::copy(u, u + m, rem.begin());
+        q[0] = 0;
+        std::fill(rem, rem + nv, 0u);
+        std::copy(u, u + m, rem);
         return;
     }
     if (nv == 1) {
-        q.assign(u, u + m);
-        rem.assign(1, divrem_1(q.data(), m, v[0]));
+        std::copy(u, u + m, q);
+        rem[0] = divrem_1(q, m, v[0]);
         return;
     }
-    q.assign(m - nv + 1, 0);
+    std::fill(q, q + (m - nv + 1), 0u);
     const int s = std::countl_zero(v[nv - 1]);
-    Limbs vn(nv), un(m + 1);
+    u32* vn = work;
+    u32* un = work + nv;  // m + 1 limbs
     for (int i = nv - 1; i > 0; --i)
         vn[i] = (v[i] << s) | (s ? static_cast<u32>(u64{v[i - 1]} >> (32 - s)) : 0u);
     vn[0] = v[0] << s;
@@ -360,7 +365,6 @@ inline void divrem(const u32* u, int m, const u32* v, int nv, Limbs& q, Limbs& r
         }
         q[j] = static_cast<u32>(qhat);
     }
-    rem.assign(nv, 0);
     for (int i = 0; i < nv; ++i)
         rem[i] = (un[i] >> s) | (s ? static_cast<u32>(u64{un[i + 1]} << (32 - s)) : 0u);
 }

@@ -1166,6 +1166,279 @@ const Section kSections[] = {
     {"fn.acos", fn_near_units},
 };
 
+// ---- Kernel edges ------------------------------------------------------------------------
+// The arithmetic on 64-bit limbs meets other edges than the byte digits: the
+// top limb partly filled (the mantissa's n = 8(w - 4) bits are rarely a
+// multiple of 64), shift counts on and next to limb boundaries and n, sparse
+// mantissas (the value of a double) whose low limbs are zero, and at widths 8
+// to 15 the conversion of a double with the narrow-width rule. These widths
+// put every fill of the top limb (1 to 8 bytes) and one to nine limbs in play.
+const int kKernelWidths[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 24, 28, 36, 37, 44, 60, 64, 68, 69, 72};
+
+// A value of up to 53 significant bits in binade k: the shape of a converted double.
+Val sparse(Rng& r, i64 k, bool neg)
+{
+    const int bits = static_cast<int>(r.range(1, 53));
+    const mpz_class m = (mpz_class(1) << (bits - 1)) + r.bits(bits - 1);
+    return Val{neg, m, k - (bits - 1)};
+}
+
+// Exponent differences on and next to the limb boundaries, the byte
+// boundaries and n, and beyond n.
+i64 shift_distance(Rng& r, const Layout& L)
+{
+    const int n = L.p + 1;
+    static const i64 fixed[] = {0, 1, 2, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129};
+    switch (r.below(4)) {
+    case 0: return r.pick(fixed);
+    case 1: return n - 3 + r.range(0, 5);  // n - 3 .. n + 2
+    case 2: return r.range(0, n + 2);
+    default: return r.chance(50) ? 64 * r.range(1, 8) + r.range(-1, 1) : r.range(n, 4 * n);
+    }
+}
+
+// Pairs for + and -: a, and b at a chosen exponent distance, either of them
+// sparse now and then; cancelling pairs; pairs at the ends of the range.
+void kernel_add_pairs(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 24; ++i) {
+        const i64 ka = r.range(-20, 20);
+        const i64 kb = ka - (r.chance(50) ? 1 : -1) * shift_distance(r, L);
+        const Val a = r.chance(20) ? sparse(r, ka, r.chance(40)) : in_binade(r, L, ka, r.chance(40));
+        const Val b = r.chance(20) ? sparse(r, kb, r.chance(40)) : in_binade(r, L, kb, r.chance(40));
+        out({tok(L, a), tok(L, b)});
+    }
+    for (int i = 0; i < 6; ++i) {  // equal but for the low bits, signs mixed: deep cancellation
+        const Val a = in_binade(r, L, r.range(-5, 5), r.chance(50));
+        Val b = a;
+        const int low = static_cast<int>(r.range(1, L.p - 1));
+        b.m = ((b.m >> low) << low) + r.bits(low);
+        b.neg = r.chance(50);
+        out({tok(L, a), tok(L, b)});
+    }
+    // Overflow of the sum at the top, underflow of a cancelling difference at the bottom.
+    const Val big{false, (mpz_class(1) << L.p) - 1, L.kmax() - (L.p - 1)};
+    const Val low1 = in_binade(r, L, L.kmin() + 2), low2 = in_binade(r, L, L.kmin() + 2);
+    out({tok(L, big), tok(L, big)});
+    out({tok(L, -big), tok(L, -big)});
+    out({tok(L, low1), tok(L, low2)});
+    out({tok(L, low1), tok(L, -low2)});
+}
+
+void kernel_mul_pairs(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 16; ++i) {
+        const bool sa = r.chance(35), sb = r.chance(35);
+        const Val a = sa ? sparse(r, r.range(-30, 30), r.chance(40)) : in_binade(r, L, r.range(-30, 30), r.chance(40));
+        const Val b = sb ? sparse(r, r.range(-30, 30), r.chance(40)) : in_binade(r, L, r.range(-30, 30), r.chance(40));
+        out({tok(L, a), tok(L, b)});
+    }
+    // All ones squared (the largest product), and the ends of the range.
+    const Val ones{false, (mpz_class(1) << L.p) - 1, -(L.p - 1)};
+    out({tok(L, ones), tok(L, ones)});
+    const Val big{false, (mpz_class(1) << L.p) - 1, L.kmax() - (L.p - 1)}, small{false, mpz_class(1), L.emin + L.p - 1};
+    out({tok(L, big), tok(L, of_int(2))});
+    out({tok(L, small), tok(L, of_double(0.5))});
+    out({tok(L, small), tok(L, of_int(1))});
+}
+
+void kernel_div_pairs(Writer& out, Rng& r, const Layout& L)
+{
+    for (int i = 0; i < 14; ++i) {
+        const bool sa = r.chance(30), sb = r.chance(30);
+        const Val a = sa ? sparse(r, r.range(-30, 30), r.chance(40)) : in_binade(r, L, r.range(-30, 30), r.chance(40));
+        const Val b = sb ? sparse(r, r.range(-30, 30), r.chance(40)) : in_binade(r, L, r.range(-30, 30), r.chance(40));
+        out({tok(L, a), tok(L, b)});
+    }
+    for (int i = 0; i < 4; ++i) {  // exact quotients: a = q b with short q and b
+        const Val q = sparse(r, r.range(-8, 8), r.chance(50)), b = sparse(r, r.range(-8, 8), r.chance(50));
+        Val a{q.neg != b.neg, q.m * b.m, q.e + b.e};
+        if (bit_length(a.m) > L.p) continue;
+        out({tok(L, a), tok(L, b)});
+    }
+    // Divisors of all ones and of a power of two, a quotient at the bottom of the range.
+    const Val ones{false, (mpz_class(1) << L.p) - 1, -(L.p - 1)};
+    out({tok(L, in_binade(r, L, 3)), tok(L, ones)});
+    out({tok(L, ones), tok(L, of_int(2))});
+    out({tok(L, ones), tok(L, ones)});
+    const Val small{false, mpz_class(1), L.emin + L.p - 1};
+    out({tok(L, small), tok(L, of_int(3))});
+}
+
+// Doubles at the edges of the conversion: subnormals, powers of two and their
+// neighbours (where the logarithm estimate of the narrow widths may land on
+// either side), the extremes, and quotient estimates in (1/2, 2).
+std::vector<double> kernel_doubles(Rng& r)
+{
+    std::vector<double> ds = {4.9406564584124654e-324, -4.9406564584124654e-324, 2.2250738585072009e-308,
+                              2.2250738585072014e-308, 1.7976931348623157e308, -1.7976931348623157e308, 1.0, -1.0,
+                              0.5, 2.0, 0.75, 1.5, 3.0, 10.0, -0.0};
+    for (const int k : {-1074, -1060, -1023, -1022, -1000, -100, -53, -3, -2, -1, 0, 1, 2, 3, 31, 52, 53, 64, 1000, 1023}) {
+        const double p = std::ldexp(1.0, k);
+        ds.push_back(p);
+        ds.push_back(std::nextafter(p, 0.0));
+        if (k < 1023) ds.push_back(std::nextafter(p, 2.0 * p));
+    }
+    for (int i = 0; i < 6; ++i) {  // subnormals of random length
+        const u64 frac = r.next() >> (12 + r.below(52));
+        double d;
+        const u64 bits = frac ? frac : 1;
+        std::memcpy(&d, &bits, sizeof d);
+        ds.push_back(r.chance(50) ? d : -d);
+    }
+    for (int i = 0; i < 8; ++i) {  // in (1/2, 2): the division's estimates
+        const u64 bits = (r.next() & 0x000fffffffffffffu) | (u64{r.chance(50) ? 1022u : 1023u} << 52);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        ds.push_back(d);
+    }
+    for (int i = 0; i < 6; ++i) ds.push_back(random_double(r));
+    return ds;
+}
+
+// Small whole doubles, the operands of the series and the halvings.
+const double kSmallDoubles[] = {1.0, 2.0, -1.0, 3.0, 10.0, 0.5, 7.0, 64.0, 100.0, 255.0, 1024.0, 65536.0};
+
+void kernel_edges(std::ostream& os, long& total)
+{
+    os << "\n# Kernel edges: + - * / at every fill of the top limb, shift counts at\n"
+          "# the limb boundaries and at n, sparse operands, doubles at the edges of\n"
+          "# the conversion, small whole doubles as operands\n";
+    for (const int w : kKernelWidths) {
+        const Layout L(w);
+        const auto emit = [&](const char* op, auto gen) {
+            Rng r = stream(std::string("kernel.") + op, w);
+            Writer out{os, op, w};
+            gen(out, r);
+            total += out.count;
+        };
+        emit("fp.add", [&](Writer& out, Rng& r) { kernel_add_pairs(out, r, L); });
+        emit("fp.sub", [&](Writer& out, Rng& r) { kernel_add_pairs(out, r, L); });
+        emit("fp.mul", [&](Writer& out, Rng& r) { kernel_mul_pairs(out, r, L); });
+        emit("fp.div", [&](Writer& out, Rng& r) { kernel_div_pairs(out, r, L); });
+        emit("fp.cmp", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 8; ++i) {  // one mantissa bit apart, in the low or the top limb
+                const Val a = in_binade(r, L, r.range(-4, 4), r.chance(40));
+                Val b = a;
+                b.m ^= mpz_class(1) << (r.chance(50) ? r.below(8) : L.p - 2 - r.below(8));
+                out({tok(L, a), tok(L, b)});
+            }
+        });
+        emit("fp.from_double", [&](Writer& out, Rng& r) {
+            for (const double d : kernel_doubles(r)) out({corpus::enc(d)});
+        });
+        emit("fp.from_int", [&](Writer& out, Rng& r) {
+            for (const int v : {1, -1, 3, INT_MAX, INT_MIN, INT_MIN + 1, 65535, 65536}) out({corpus::enc(v)});
+            for (int i = 0; i < 4; ++i) out({corpus::enc(random_small_int(r))});
+        });
+        emit("fp.mul_xd", [&](Writer& out, Rng& r) {
+            for (const double d : kSmallDoubles) out({tok(L, general(r, L)), corpus::enc(d)});
+        });
+        emit("fp.mul_dx", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 4; ++i) out({corpus::enc(r.pick(kSmallDoubles)), tok(L, general(r, L))});
+        });
+        emit("fp.div_xd", [&](Writer& out, Rng& r) {
+            for (const double d : kSmallDoubles) out({tok(L, general(r, L)), corpus::enc(d)});
+        });
+        emit("fp.div_dx", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 4; ++i) out({corpus::enc(r.pick(kSmallDoubles)), tok(L, general(r, L))});
+        });
+        emit("fp.add_xd", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 6; ++i) out({tok(L, general(r, L)), corpus::enc(r.pick(kSmallDoubles))});
+        });
+        emit("fp.sub_dx", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 6; ++i) out({corpus::enc(r.pick(kSmallDoubles)), tok(L, general(r, L))});
+        });
+        emit("fp.cmp_xd", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 4; ++i) {
+                const double d = r.pick(kSmallDoubles);
+                out({tok(L, r.chance(50) ? of_double(d) : general(r, L)), corpus::enc(d)});
+            }
+        });
+        emit("fp.assign", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < 3; ++i) {
+                const int ws = r.pick(kKernelWidths);
+                out({std::to_string(ws), tok(Layout(ws), general(r, Layout(ws)))});
+            }
+        });
+        emit("fn.pow_int", [&](Writer& out, Rng& r) {
+            for (const int e : {2, 3, 4, 4, 5, -4})
+                out({tok(L, r.chance(30) ? one_plus_ulps(L, r.range(-3, 3)) : general(r, L)), std::to_string(e)});
+        });
+    }
+}
+
+// Decimal output at every fill of the top limb: every binade the scaled
+// value can start in, values next to powers of ten and to 1 (runs of 9s and
+// carries through the last digit), sparse and dense mantissas, both ends of
+// the range.
+void text_out_edges(std::ostream& os, long& total)
+{
+    os << "\n# Decimal output: the binades below 1 the scaled value starts in, powers of\n"
+          "# ten and their neighbours, runs of 9s, sparse and dense mantissas\n";
+    for (const int w : kKernelWidths) {
+        const Layout L(w);
+        Rng r = stream("kernel.text.fp_out", w);
+        Writer out{os, "text.fp_out", w};
+        for (i64 k = -9; k <= 4; ++k) out({tok(L, in_binade(r, L, k, r.chance(30)))});
+        for (const i64 k : {-1, 0, 3, 4, 7}) {
+            out({tok(L, pow2(k))});
+            out({tok(L, below_pow2(L, k))});
+        }
+        for (int i = 0; i < 6; ++i) {
+            Real t;
+            mpfr_ui_pow_ui(t.x, 10, static_cast<unsigned long>(r.below(25)), MPFR_RNDN);
+            if (i % 2) mpfr_ui_div(t.x, 1, t.x, MPFR_RNDN);
+            Val v = fit(L, t.val());
+            out({tok(L, v)});
+            v.m -= 1;
+            out({tok(L, v)});
+            v.m += 2;
+            out({tok(L, v)});
+        }
+        for (const i64 j : {-3, -1, 1, 2}) out({tok(L, one_plus_ulps(L, j))});
+        for (int i = 0; i < 4; ++i) {  // a few set bits: short digit strings, trailing zeros
+            mpz_class m = mpz_class(1) << (L.p - 1);
+            m += mpz_class(1) << r.below(static_cast<unsigned long>(L.p - 1));
+            out({tok(L, Val{false, m, r.range(-60, 10) - (L.p - 1)})});
+        }
+        for (int i = 0; i < 8; ++i) out({tok(L, general(r, L))});
+        total += out.count;
+    }
+}
+
+// Divisions by powers of two at every fill of the top limb: dividends with
+// their low bits set, with runs of zeros that the refinement skips, next to
+// 1 and 2, random; divisors 2^k of either sign, as BigFP and as doubles.
+void pow2_divisions(std::ostream& os, long& total)
+{
+    os << "\n# Divisions by powers of two: low bits set, runs of zeros, next to 1 and 2\n";
+    for (const int w : kKernelWidths) {
+        const Layout L(w);
+        Rng r = stream("kernel.div.pow2", w);
+        Writer out{os, "fp.div", w};
+        const auto divisor = [&] { return pow2(r.range(-8, 8), r.chance(30)); };
+        for (int i = 0; i < 6; ++i) out({tok(L, in_binade(r, L, r.range(-12, 12), r.chance(30))), tok(L, divisor())});
+        for (const unsigned low : {1u, 2u, 3u, 5u}) {  // the lowest mantissa bits set
+            Val a = in_binade(r, L, r.range(-4, 4));
+            a.m = ((a.m >> 3) << 3) | low;
+            out({tok(L, a), tok(L, divisor())});
+        }
+        for (int i = 0; i < 4; ++i) {  // a few set bits: the remainder skips zeros
+            mpz_class m = mpz_class(1) << (L.p - 1);
+            for (int j = 0; j < 3; ++j) m |= mpz_class(1) << r.below(static_cast<unsigned long>(L.p - 1));
+            out({tok(L, Val{r.chance(30), m, r.range(-6, 6) - (L.p - 1)}), tok(L, divisor())});
+        }
+        for (const i64 j : {-3, -1, 1, 3}) out({tok(L, one_plus_ulps(L, j)), tok(L, divisor())});
+        out({tok(L, below_pow2(L, 1)), tok(L, pow2(1))});
+        out({tok(L, below_pow2(L, 0, true)), tok(L, pow2(-1))});
+        total += out.count;
+        Writer xd{os, "fp.div_xd", w};
+        for (const double d : {2.0, -2.0, 0.5, 4.0, 1024.0}) xd({tok(L, general(r, L)), corpus::enc(d)});
+        total += xd.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1227,6 +1500,7 @@ int main(int argc, char** argv)
         out({tok(Layout(w), of_int(2))});
         total += out.count;
     }
+    kernel_edges(os, total);
     os << "\n# fn.pi and fn.log of 2 at the remaining widths to 66\n";
     for (int w = 49; w <= 66; ++w) {
         if (w == 64) continue;
@@ -1253,6 +1527,8 @@ int main(int argc, char** argv)
         pi({});
         total += pi.count;
     }
+    text_out_edges(os, total);
+    pow2_divisions(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);

@@ -1,0 +1,291 @@
+// heap_test: operations that must not touch the heap.
+//
+// A BigInt of up to 128 bytes keeps its digits inside the object, so a BigFP
+// of width up to 68 and the double-width integers of its functions need no
+// heap, and the float arithmetic keeps its working limbs on the stack. Once
+// the operands exist, these operations allocate nothing at widths 8 to 64:
+//
+//   a + b, a - b, a * b, a / b        every sign case, cancellation, zeros
+//   d op x, x op d for + - * /        a double operand (small whole doubles too)
+//   BigFP(w, d), BigFP(w, int)        conversions, x = d, x = y, copies
+//   pow(x, n)                         integer powers, negative n included
+//   ==, <, ... with BigFP and double  comparisons
+//   ldexp, trunc, inv                 exponent moves, truncation, reciprocal
+//   sqrt, exp, log, log(x, l),        the functions on top of them (exp_help,
+//   pow(x, y)                         log_help, the halvings, the repeated
+//                                     additions of ln 2)
+//   exp_help, cos_help, sin_help      the fixed series
+//
+// and BigInt + - * / % << >>, pow and comparisons at widths 4 to 128. Not
+// yet free of the heap: cos, sin and tan (pi read from its decimal text) and
+// the decimal text itself, both ways.
+//
+// Global operator new and delete (every form) are replaced by counting
+// versions; only allocations between arm() and disarm() count, so those of
+// GoogleTest and of the operands' construction do not. Each operation's
+// result is made and destroyed inside the window.
+//
+// Under AddressSanitizer the replaced operators still count (the sanitizer
+// keeps its own checks on malloc and free), so the test runs in every build.
+
+#include "FP.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Counter {
+    long count = 0;
+    bool armed = false;
+};
+
+Counter& counter()
+{
+    static Counter c;  // constant-initialised, usable before main
+    return c;
+}
+
+void* allocate(std::size_t size, std::size_t align, bool nothrow)
+{
+    Counter& c = counter();
+    if (c.armed) ++c.count;
+    if (size == 0) size = 1;
+    void* p = nullptr;
+    if (align > alignof(std::max_align_t)) {
+        if (posix_memalign(&p, align, size) != 0) p = nullptr;
+    } else {
+        p = std::malloc(size);
+    }
+    if (!p && !nothrow) throw std::bad_alloc();
+    return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) { return allocate(n, 0, false); }
+void* operator new[](std::size_t n) { return allocate(n, 0, false); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n, 0, true); }
+void* operator new(std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new[](std::size_t n, std::align_val_t a) { return allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allocate(n, static_cast<std::size_t>(a), true);
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
+{
+    return allocate(n, static_cast<std::size_t>(a), true);
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+// The allocations that f makes.
+long allocations(const std::function<void()>& f)
+{
+    Counter& c = counter();
+    c.count = 0;
+    c.armed = true;
+    f();
+    c.armed = false;
+    return c.count;
+}
+
+// Keeps a result alive until the window closes, so the optimiser cannot drop it.
+// Unsigned, so that the sum wraps.
+unsigned sink = 0;
+void keep(const BigFP& x) { sink += static_cast<unsigned>(x.GetExponent()) + static_cast<unsigned>(x.GetSign()); }
+void keep(int v) { sink += static_cast<unsigned>(v); }
+
+TEST(HeapHarness, CountsInsideTheWindowOnly)
+{
+    std::vector<int>* outside = new std::vector<int>(3);
+    EXPECT_EQ(allocations([] {
+                  std::vector<int> v(10);
+                  int* p = new int(1);
+                  int* q = new (std::nothrow) int[4]();
+                  keep(v[0] + *p + q[0]);
+                  delete p;
+                  delete[] q;
+              }),
+              3);
+    EXPECT_EQ(allocations([] {}), 0);
+    delete outside;
+}
+
+// The operands at width w: ordinary values of either sign, a pair that
+// cancels, a sparse value (a double's 53 bits), the extremes of the range of
+// ordinary use, zero.
+struct Operands {
+    std::vector<BigFP> values;
+    explicit Operands(int w)
+    {
+        const BigFP third = BigFP(w, 1) / BigFP(w, 3);
+        values = {BigFP(w, 12345.6789), BigFP(w, -987.65), third, BigFP(w, 1) - third, BigFP(w, 0.1),
+                  ldexp(third, 1000), ldexp(BigFP(w, -7), -1000), BigFP(w, 0)};
+        values.push_back(values[2] + ldexp(BigFP(w, 1), -8 * (w - 4) + 3));  // one unit above a third
+    }
+};
+
+struct Row {
+    const char* what;
+    std::function<void(const BigFP& a, const BigFP& b)> op;
+};
+
+const Row kRows[] = {
+    {"a + b", [](const BigFP& a, const BigFP& b) { keep(a + b); }},
+    {"a - b", [](const BigFP& a, const BigFP& b) { keep(a - b); }},
+    {"a * b", [](const BigFP& a, const BigFP& b) { keep(a * b); }},
+    {"a / b", [](const BigFP& a, const BigFP& b) {
+         if (b.GetExponent() != 0) keep(a / b);
+     }},
+    {"comparisons", [](const BigFP& a, const BigFP& b) {
+         keep((a == b) + (a != b) + (a < b) + (a > b) + (a <= b) + (a >= b));
+     }},
+    {"x = y, copy", [](const BigFP& a, const BigFP& b) {
+         BigFP c(a);
+         c = b;
+         keep(c);
+     }},
+};
+
+// Unary rows: f(x) for every operand x.
+struct UnaryRow {
+    const char* what;
+    std::function<void(const BigFP& x)> op;
+};
+
+const UnaryRow kUnaryRows[] = {
+    {"x op d, d op x", [](const BigFP& x) {
+         for (const double d : {2.0, 1.0, -1.0, 10.0, 3.0, 0.1, 1e300, -2.5e-300}) {
+             keep(x + d);
+             keep(x - d);
+             keep(x * d);
+             keep(x / d);
+             keep(d + x);
+             keep(d - x);
+             keep(d * x);
+             if (x.GetExponent() != 0) keep(d / x);
+             keep((x == d) + (x < d) + (d <= x));
+         }
+     }},
+    {"BigFP(w, d), x = d, BigFP(w, int)", [](const BigFP& x) {
+         const int w = x.GetWidth();
+         for (const double d : {12345.6789, -0.1, 4.9406564584124654e-324, 1.7976931348623157e308, 0.0, 1.0}) {
+             keep(BigFP(w, d));
+             BigFP c(x);
+             c = d;
+             keep(c);
+         }
+         for (const int v : {0, 1, -7, 2147483647, -2147483647 - 1}) keep(BigFP(w, v));
+     }},
+    {"pow(x, n)", [](const BigFP& x) {
+         for (const int n : {0, 1, 2, 3, 4, 5, 17, 100}) keep(pow(x, n));
+         if (x.GetExponent() != 0) keep(pow(x, -4));
+     }},
+    {"ldexp, trunc, inv", [](const BigFP& x) {
+         keep(ldexp(x, 5));
+         keep(ldexp(x, -5));
+         keep(trunc(x));
+         if (x.GetExponent() != 0) keep(inv(x));
+     }},
+    {"sqrt", [](const BigFP& x) {
+         if (x.GetSign() == 0) keep(sqrt(x));
+     }},
+    {"exp, log, log(x, l), pow(x, y)", [](const BigFP& x) {
+         if (x.GetExponent() != 0 && x < 1000.0 && x > -1000.0) keep(exp(x));
+         if (x.GetExponent() != 0 && x.GetSign() == 0) {
+             keep(log(x));
+             keep(log(x, BigFP(x.GetWidth(), 0.6931471805599453)));
+             keep(pow(x, 0.5));
+             keep(pow(x, -2.25));
+         }
+     }},
+    {"exp_help, cos_help, sin_help", [](const BigFP& x) {
+         if (x.GetExponent() != 0 && x < 1.0 && x > -1.0) {
+             keep(exp_help(x));
+             keep(cos_help(x));
+             keep(sin_help(x));
+         }
+     }},
+};
+
+class Heap : public ::testing::TestWithParam<int> {};
+
+TEST_P(Heap, ArithmeticAllocatesNothing)
+{
+    const int w = GetParam();
+    const Operands ops(w);
+    for (const Row& row : kRows)
+        for (std::size_t i = 0; i < ops.values.size(); ++i)
+            for (std::size_t j = 0; j < ops.values.size(); ++j) {
+                const BigFP &a = ops.values[i], &b = ops.values[j];
+                EXPECT_EQ(allocations([&] { row.op(a, b); }), 0)
+                    << row.what << " at width " << w << ", operands " << i << " and " << j;
+            }
+}
+
+TEST_P(Heap, ConversionsPowersAndFunctionsAllocateNothing)
+{
+    const int w = GetParam();
+    const Operands ops(w);
+    for (const UnaryRow& row : kUnaryRows)
+        for (std::size_t i = 0; i < ops.values.size(); ++i) {
+            const BigFP& x = ops.values[i];
+            EXPECT_EQ(allocations([&] { row.op(x); }), 0) << row.what << " at width " << w << ", operand " << i;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths8To64, Heap, ::testing::Range(8, 65));
+
+// BigInt at every inline width: random dense values of either sign, small
+// ones, zero, the most negative value, and operands of other widths.
+class HeapInt : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeapInt, ArithmeticAllocatesNothing)
+{
+    const int n = GetParam();
+    std::vector<BigInt> v;
+    for (const int k : {1, -1, 7, -300, 0}) v.emplace_back(n, k);
+    BigInt dense(n, 0);
+    for (int i = 0; i < 8 * n - 1; i += 5) dense = dense + (BigInt(n, 1) << i);
+    v.push_back(dense);
+    v.push_back(0 - (dense >> 3));
+    v.push_back(BigInt(n, 1) << (8 * n - 1));  // the most negative value
+    v.emplace_back(n / 2 + 4, -12345);
+    v.push_back(HalfSize(DoubleSize(dense)));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        for (std::size_t j = 0; j < v.size(); ++j) {
+            const BigInt &a = v[i], &b = v[j];
+            const long count = allocations([&] {
+                int r = (a + b).GetSize() + (a - b).GetSize() + (a * b).GetSize();
+                if (b != 0) r += (a / b).GetSize() + (a % b).GetSize();
+                r += (a < b) + (a == b) + (a >> 13).GetSize() + (a << 13).GetSize() + pow(a, 3).GetSize();
+                keep(r);
+            });
+            EXPECT_EQ(count, 0) << "BigInt arithmetic at width " << n << ", operands " << i << " and " << j;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths4To128, HeapInt, ::testing::Values(4, 5, 8, 12, 16, 31, 32, 60, 64, 65, 100, 127, 128));
+
+}  // namespace
