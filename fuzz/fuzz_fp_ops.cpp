@@ -13,6 +13,12 @@
 // whose true result lies well inside the exponent range (sqrt, log, sin, cos,
 // tan, exp and pow of moderate arguments) a range error is a fault too.
 //
+// Past those six steps come up to six of the functions rounded once to
+// nearest (cbrt, hypot, exp2, ..., acos, e_help, ln2_help), held to their
+// domains, to the range and to n - 2 correct bits against MPFR, and of the
+// exact ones (floor, ceil, round, fmod, frexp, ldexp), bit for bit against
+// the model.
+//
 // Trigonometry runs at widths up to 44 only: above that pi comes from the
 // Gauss-Legendre iteration, whose cost grows as w^4.
 
@@ -594,6 +600,219 @@ void op_widths(Machine& m, int a, std::uint8_t sel)
     }
 }
 
+// ---- the functions rounded once to nearest ----------------------------------------
+
+// Where each function is defined; outside it std::domain_error.
+enum class Domain { All, Positive, AboveMinusOne, AtLeastOne, OpenUnit, ClosedUnit };
+
+bool in_domain(Domain d, const Ref& x)
+{
+    const Ref one = support::ref_int(x.w, 1), minus_one = support::ref_int(x.w, -1);
+    switch (d) {
+    case Domain::All: return true;
+    case Domain::Positive: return !is_zero(x) && !x.s;
+    case Domain::AboveMinusOne: return support::ref_cmp(x, minus_one) > 0;
+    case Domain::AtLeastOne: return support::ref_cmp(x, one) >= 0;
+    case Domain::OpenUnit: return support::ref_cmp(support::ref_abs(x), one) < 0;
+    case Domain::ClosedUnit: return support::ref_cmp(support::ref_abs(x), one) <= 0;
+    }
+    return true;
+}
+
+// Significant bits of a mantissa at width w, and the references' precision:
+// far more than the n - 2 bits required below.
+int sig_bits(int w) { return mbits(w) - 1; }
+mpfr_prec_t ref_prec(int w) { return sig_bits(w) + 96; }
+
+// A result against MPFR's value of the exact function, ref (computed with
+// MPFR's flags cleared first): its range as expect_range() has it (MPFR's
+// infinity and its underflow to zero lie far beyond the range), a zero exactly
+// where the exact value is zero, and otherwise at least n - 2 correct bits,
+// n = 8(w - 4) - 1. FP.h promises half a unit of the last bit and less than
+// 2^-20 of a unit more; relative to the value that is 2^-n at most, so n - 2
+// cannot false-alarm even at the bottom of a binade.
+void expect_rounded(const char* what, const std::string& operands, int w, const Got& g, const BigFP& r,
+                    mpfr_srcptr ref)
+{
+    if (mpfr_nan_p(ref)) fail("%s(%s): MPFR gives NaN", what, operands.c_str());
+    if (mpfr_zero_p(ref) && !mpfr_underflow_p()) {
+        if (!g.value || !is_zero(r))
+            fail("%s(%s): the exact value is 0, got %s", what, operands.c_str(), g.value ? show(r).c_str() : describe(g).c_str());
+        return;
+    }
+    const double L = mpfr_inf_p(ref) ? 1e30 : mpfr_zero_p(ref) ? -1e30 : static_cast<double>(mpfr_get_exp(ref) - 1);
+    expect_range(what, operands, w, L, g);
+    if (!g.value) return;
+    const double bits = support::correct_bits(r, ref, ref_prec(w) + 64);
+    if (bits < sig_bits(w) - 2 && !fz::skipped("rounded-accuracy"))
+        fail("%s(%s) = %s: %.2f correct bits of %d, the nearest is %s", what, operands.c_str(), show(r).c_str(), bits,
+             sig_bits(w), show(support::ref_nearest(w, ref)).c_str());
+}
+
+struct RoundedFn {
+    const char* name;
+    BigFP (*f)(const BigFP&);
+    int (*g)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+    Domain domain;
+};
+
+const RoundedFn kRounded[] = {
+    {"cbrt", [](const BigFP& x) { return cbrt(x); }, mpfr_cbrt, Domain::All},
+    {"exp2", [](const BigFP& x) { return exp2(x); }, mpfr_exp2, Domain::All},
+    {"expm1", [](const BigFP& x) { return expm1(x); }, mpfr_expm1, Domain::All},
+    {"log2", [](const BigFP& x) { return log2(x); }, mpfr_log2, Domain::Positive},
+    {"log10", [](const BigFP& x) { return log10(x); }, mpfr_log10, Domain::Positive},
+    {"log1p", [](const BigFP& x) { return log1p(x); }, mpfr_log1p, Domain::AboveMinusOne},
+    {"sinh", [](const BigFP& x) { return sinh(x); }, mpfr_sinh, Domain::All},
+    {"cosh", [](const BigFP& x) { return cosh(x); }, mpfr_cosh, Domain::All},
+    {"tanh", [](const BigFP& x) { return tanh(x); }, mpfr_tanh, Domain::All},
+    {"asinh", [](const BigFP& x) { return asinh(x); }, mpfr_asinh, Domain::All},
+    {"acosh", [](const BigFP& x) { return acosh(x); }, mpfr_acosh, Domain::AtLeastOne},
+    {"atanh", [](const BigFP& x) { return atanh(x); }, mpfr_atanh, Domain::OpenUnit},
+    {"atan", [](const BigFP& x) { return atan(x); }, mpfr_atan, Domain::All},
+    {"asin", [](const BigFP& x) { return asin(x); }, mpfr_asin, Domain::ClosedUnit},
+    {"acos", [](const BigFP& x) { return acos(x); }, mpfr_acos, Domain::ClosedUnit},
+};
+constexpr int kRoundedCount = static_cast<int>(sizeof kRounded / sizeof kRounded[0]);
+
+// e_help or ln2_help at width k: the nearest value for widths the machine can
+// afford, std::invalid_argument below 8 and std::length_error above FP_MAX_WIDTH.
+void check_constant(const char* what, BigFP (*f)(int), void (*g)(mpfr_ptr), int k)
+{
+    if (k < 8 || k > FP_MAX_WIDTH) {
+        try {
+            (void)f(k);
+        } catch (const std::invalid_argument&) {
+            if (k < 8) return;
+        } catch (const std::length_error&) {
+            if (k > FP_MAX_WIDTH) return;
+        } catch (...) {
+        }
+        fail("%s(%d): expected %s", what, k, k < 8 ? "std::invalid_argument" : "std::length_error");
+    }
+    if (k > 400) return;
+    BigFP r(k, 0);
+    const Got got = run(what, k, [&] { return f(k); }, &r);
+    support::Mpfr ref(ref_prec(k));
+    g(ref);
+    const Ref want = support::ref_nearest(k, ref);
+    if (!got.value || !fz::same(ref_of(r), want))
+        fail("%s(%d): got %s, the nearest is %s", what, k, got.value ? show(r).c_str() : describe(got).c_str(),
+             show(want).c_str());
+}
+
+// Every function rounded to nearest on register a (atan2 and hypot on a and
+// b); one of the results, picked by sel, goes to dst.
+void op_rounded(Machine& m, int a, int b, int dst, int sel)
+{
+    const int w = m.w;
+    const BigFP X = m.r[a], Y = m.r[b];  // copies: results may go to their registers
+    const Ref xv = ref_of(X);
+    const std::string xs = args(X), xys = args(X, Y);
+    support::Mpfr xm(sig_bits(w) + 1), ym(sig_bits(w) + 1), ref(ref_prec(w));
+    support::to_mpfr(xm, X);
+    support::to_mpfr(ym, Y);
+    BigFP r(w, 0);
+    for (int k = 0; k < kRoundedCount; ++k) {
+        const RoundedFn& fn = kRounded[k];
+        const Got g = run(fn.name, w, [&] { return fn.f(X); }, &r);
+        const bool inside = in_domain(fn.domain, xv);
+        expect_domain(fn.name, xs, g, !inside);
+        if (!inside) continue;
+        mpfr_clear_flags();
+        fn.g(ref, xm, MPFR_RNDN);
+        expect_rounded(fn.name, xs, w, g, r, ref);
+        if (g.value && k == sel % kRoundedCount) m.r[dst] = r;
+    }
+
+    // atan2(y, x) with y from register a, x from b; atan2(0, 0) is 0.
+    Got g = run("atan2", w, [&] { return atan2(X, Y); }, &r);
+    expect_domain("atan2", xys, g, false);
+    mpfr_clear_flags();
+    mpfr_atan2(ref, xm, ym, MPFR_RNDN);
+    expect_rounded("atan2", xys, w, g, r, ref);
+    if (g.value && sel % kRoundedCount == 0) m.r[b] = r;
+
+    g = run("hypot", w, [&] { return hypot(X, Y); }, &r);
+    expect_domain("hypot", xys, g, false);
+    mpfr_clear_flags();
+    mpfr_hypot(ref, xm, ym, MPFR_RNDN);
+    expect_rounded("hypot", xys, w, g, r, ref);
+
+    // The constants at this width and at one taken from the int register.
+    check_constant("e_help", e_help, [](mpfr_ptr v) { mpfr_set_ui(v, 1, MPFR_RNDN); mpfr_exp(v, v, MPFR_RNDN); }, w);
+    check_constant("ln2_help", ln2_help, [](mpfr_ptr v) { mpfr_const_log2(v, MPFR_RNDN); }, w);
+    const int k = m.i;
+    if (sel & 1)
+        check_constant("e_help", e_help, [](mpfr_ptr v) { mpfr_set_ui(v, 1, MPFR_RNDN); mpfr_exp(v, v, MPFR_RNDN); }, k);
+    else
+        check_constant("ln2_help", ln2_help, [](mpfr_ptr v) { mpfr_const_log2(v, MPFR_RNDN); }, k);
+}
+
+// ---- the exact functions ------------------------------------------------------------
+
+// floor, ceil, round, fmod, frexp and ldexp, bit for bit against the model
+// (range errors included); the frexp pair goes back through ldexp exactly.
+// One of the results, picked by sel, goes to dst.
+void op_exact(Machine& m, int a, int b, int dst, int sel)
+{
+    const int w = m.w;
+    const BigFP X = m.r[a], Y = m.r[b];  // copies: results may go to their registers
+    const Ref xv = ref_of(X), yv = ref_of(Y);
+    const std::string xs = args(X), xys = args(X, Y);
+    BigFP r(w, 0);
+    BigFP keep[6] = {X, X, X, X, X, X};
+
+    struct ToInt {
+        const char* name;
+        BigFP (*f)(const BigFP&);
+        support::ToInteger how;
+    };
+    const ToInt to_int[] = {{"floor", [](const BigFP& x) { return floor(x); }, support::ToInteger::Floor},
+                            {"ceil", [](const BigFP& x) { return ceil(x); }, support::ToInteger::Ceil},
+                            {"round", [](const BigFP& x) { return round(x); }, support::ToInteger::Round}};
+    for (int k = 0; k < 3; ++k) {
+        const Got g = run(to_int[k].name, w, [&] { return to_int[k].f(X); }, &r);
+        expect_exact(to_int[k].name, xs, g, r, expected(support::ref_to_integer(xv, to_int[k].how)));
+        keep[k] = r;
+    }
+
+    Got g = run("fmod", w, [&] { return fmod(X, Y); }, &r);
+    if (is_zero(yv)) {
+        expect_domain("fmod", xys, g, true);
+    } else {
+        expect_exact("fmod", xys, g, r, expected(support::ref_fmod(xv, yv)));
+        if (g.value) keep[3] = r;
+    }
+
+    int e = 0;
+    g = run("frexp", w, [&] { return frexp(X, &e); }, &r);
+    support::i64 want_e = 0;
+    expect_exact("frexp", xs, g, r, expected(support::ref_frexp(xv, &want_e)));
+    if (e != want_e) fail("frexp(%s): exponent %d, expected %lld", xs.c_str(), e, want_e);
+    keep[4] = r;
+    const BigFP f = r;
+    g = run("ldexp(frexp(x))", w, [&] { return ldexp(f, e); }, &r);
+    expect_exact("ldexp(frexp(x))", xs, g, r, Expected{Outcome::Value, xv});
+    g = run("frexp(x, nullptr)", w, [&] { return frexp(X, nullptr); }, nullptr);
+    if (!g.invalid) fail("frexp(%s, nullptr): expected std::invalid_argument, got %s", xs.c_str(), describe(g).c_str());
+
+    const int k = m.i;
+    g = run("ldexp", w, [&] { return ldexp(X, k); }, &r);
+    expect_exact("ldexp", xs + ", " + std::to_string(k), g, r, expected(support::ref_ldexp(xv, k)));
+    if (g.value) keep[5] = r;
+
+    // Operands of two widths.
+    const BigFP Z(w + 1, 1);
+    const Got gs[] = {run("mixed fmod", w, [&] { return fmod(X, Z); }, nullptr),
+                      run("mixed hypot", w, [&] { return hypot(X, Z); }, nullptr),
+                      run("mixed atan2", w, [&] { return atan2(X, Z); }, nullptr)};
+    for (const Got& gm : gs)
+        if (!gm.invalid) fail("mixed widths %d and %d (%s): %s", w, w + 1, xs.c_str(), describe(gm).c_str());
+
+    m.r[dst] = keep[sel % 6];
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -626,6 +845,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6: op_text(m, a); break;
         default: op_widths(m, a, in.u8()); break;
         }
+        for (const BigFP& r : m.r) fz::check_normal(r, w, "register");
+    }
+    // Up to six more steps, after the six above, run the functions rounded to
+    // nearest (even codes) and the exact ones (odd codes). The six above decode
+    // as they always did; only bytes past them, which nothing read, go here.
+    for (int step = 0; step < 6 && in.left() > 0; ++step) {
+        const std::uint8_t op = in.u8();
+        const std::uint8_t regs = in.u8();
+        const int a = regs & 3, b = (regs >> 2) & 3, dst = (regs >> 4) & 3;
+        if (op & 1)
+            op_exact(m, a, b, dst, op >> 1);
+        else
+            op_rounded(m, a, b, dst, op >> 1);
         for (const BigFP& r : m.r) fz::check_normal(r, w, "register");
     }
     return 0;

@@ -56,26 +56,6 @@ int sig_bits(int w) { return 8 * (w - 4) - 1; }
 // The precision of the references at width w.
 mpfr_prec_t ref_prec(int w) { return 2 * sig_bits(w) + 128; }
 
-// The value of width w nearest to v (finite), ties to even, its exponent not
-// range-checked: v rounded by MPFR to the n - 1 bits of a normal mantissa.
-Ref nearest(int w, mpfr_srcptr v)
-{
-    if (mpfr_zero_p(v)) return ref_zero(w);
-    const int n = sig_bits(w);
-    Mpfr r(n);
-    mpfr_set(r, v, MPFR_RNDN);
-    mpz_class m;
-    i64 e = mpfr_get_z_2exp(m.get_mpz_t(), r);
-    const int s = m < 0 ? 1 : 0;
-    m = abs(m);
-    const long len = bit_length(m);
-    if (len < n) {
-        m = shl(m, n - len);
-        e -= n - len;
-    }
-    return Ref{w, s, m, e + kBias};
-}
-
 BigFP num(int w, double d) { return BigFP(w, d); }
 
 // x with its magnitude moved by k units of its last place (x != 0).
@@ -109,7 +89,7 @@ std::function<BigFP(int)> nearest_of(std::function<void(mpfr_ptr)> c)
     return [c](int w) {
         Mpfr r(ref_prec(w));
         c(r);
-        return make_fp(nearest(w, r));
+        return make_fp(ref_nearest(w, r));
     };
 }
 
@@ -602,7 +582,7 @@ void check_unary(int index, std::span<const int> widths, int cases)
                 ASSERT_NO_THROW(got = fn.f(x));
                 const double bits = measure(got, ref, w);
                 if (bits < worst.bits) worst = {bits, std::string(region.name) + ", x = " + short_text(xm.d())};
-                EXPECT_GE(bits, bound) << "got " << show(got) << ", nearest " << show(nearest(w, ref));
+                EXPECT_GE(bits, bound) << "got " << show(got) << ", nearest " << show(ref_nearest(w, ref));
             }
         }
         report(fn.name, w, worst);
@@ -668,7 +648,7 @@ void check_binary(const BinaryFn& fn, std::span<const int> widths, int cases)
                 to_mpfr(bm, b);
                 fn.g(ref, am, bm, MPFR_RNDN);
                 // atan2 of a tiny ratio with x > 0 lies below the range.
-                const Ref want = nearest(w, ref);
+                const Ref want = ref_nearest(w, ref);
                 if (range_of(want) != Outcome::Value) {
                     EXPECT_THROW(fn.f(a, b), std::underflow_error);
                     continue;
@@ -715,11 +695,11 @@ TEST(NewFuncExactOps, FloorCeilRoundAgainstMpfr)
             Mpfr xm(sig_bits(w) + 1), r(ref_prec(w));
             to_mpfr(xm, x);
             mpfr_floor(r, xm);
-            EXPECT_TRUE(Same(floor(x), nearest(w, r))) << "floor of " << show(x);
+            EXPECT_TRUE(Same(floor(x), ref_nearest(w, r))) << "floor of " << show(x);
             mpfr_ceil(r, xm);
-            EXPECT_TRUE(Same(ceil(x), nearest(w, r))) << "ceil of " << show(x);
+            EXPECT_TRUE(Same(ceil(x), ref_nearest(w, r))) << "ceil of " << show(x);
             mpfr_round(r, xm);
-            EXPECT_TRUE(Same(round(x), nearest(w, r))) << "round of " << show(x);
+            EXPECT_TRUE(Same(round(x), ref_nearest(w, r))) << "round of " << show(x);
         }
     }
 }
@@ -741,7 +721,7 @@ TEST(NewFuncExactOps, FmodAgainstMpfr)
             to_mpfr(xm, x);
             to_mpfr(ym, y);
             ASSERT_EQ(mpfr_fmod(r, xm, ym, MPFR_RNDN), 0);  // the remainder is exact at x's precision
-            EXPECT_TRUE(Same(fmod(x, y), nearest(w, r))) << "fmod(" << show(x) << ", " << show(y) << ")";
+            EXPECT_TRUE(Same(fmod(x, y), ref_nearest(w, r))) << "fmod(" << show(x) << ", " << show(y) << ")";
         }
     }
 }
@@ -763,12 +743,12 @@ TEST(NewFuncExactOps, FrexpAndLdexpAgainstMpfr)
             int e = 0;
             const BigFP got = frexp(x, &e);
             EXPECT_EQ(e, static_cast<long>(me));
-            EXPECT_TRUE(Same(got, nearest(w, f)));
+            EXPECT_TRUE(Same(got, ref_nearest(w, f)));
             // ldexp by a random shift that stays within the range.
             const int k = static_cast<int>(g.below(2000001)) - 1000000;
             Mpfr s(sig_bits(w) + 1);
             mpfr_mul_2si(s, xm, k, MPFR_RNDN);
-            EXPECT_TRUE(Same(ldexp(x, k), nearest(w, s))) << "ldexp by " << k;
+            EXPECT_TRUE(Same(ldexp(x, k), ref_nearest(w, s))) << "ldexp by " << k;
         }
     }
 }

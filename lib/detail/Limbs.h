@@ -215,7 +215,11 @@ BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L)
     unsigned char c = 0;  // one subtract-with-borrow chain
     for (int i = 0; i < L; ++i) {
         unsigned long long t;
+#if defined(__clang__)
+        c = __builtin_ia32_subborrow_u64(c, a[i], b[i], &t);  // clang's name of the same builtin
+#else
         c = __builtin_ia32_sbb_u64(c, a[i], b[i], &t);
+#endif
         r[i] = t;
     }
     return c;

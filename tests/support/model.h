@@ -438,6 +438,78 @@ inline Ref ref_nearest(int w, const mpq_class& v)
     return Ref{w, v < 0 ? 1 : 0, M, kBias + E};
 }
 
+// floor, ceil and round (halves away from zero) of x: the integer part and
+// the fraction bits of the mantissa, the magnitude stepped up by one where the
+// rule asks it. Exact; no result is -0.
+enum class ToInteger { Floor, Ceil, Round };
+
+inline Ref ref_to_integer(const Ref& x, ToInteger how)
+{
+    if (is_zero(x)) return x;
+    const i64 E = x.e - kBias;
+    if (E >= 0) return x;
+    const i64 k = -E;  // fraction bits
+    const mpz_class q = shr(x.M, k);
+    const mpz_class frac = x.M - shl(q, k);
+    bool up = false;  // the magnitude rounds up to q + 1
+    if (frac != 0) {
+        switch (how) {
+        case ToInteger::Floor: up = x.s != 0; break;
+        case ToInteger::Ceil: up = x.s == 0; break;
+        case ToInteger::Round: up = k <= bit_length(x.M) && frac >= pow2(k - 1); break;  // else |x| < 1/2
+        }
+    }
+    return ref_exact(x.w, x.s, up ? mpz_class(q + 1) : q, 0);
+}
+
+// fmod(x, y) = x - trunc(x / y) y, exact: |x| mod |y| with the sign of x. With
+// Ex >= Ey the mantissa's shift is reduced by powers modulo My, so exponents
+// 2^31 apart cost nothing; with Ex < Ey and |x| >= |y| the shift is below n.
+// y must not be zero; the exponent is not range-checked.
+inline Ref ref_fmod(const Ref& x, const Ref& y)
+{
+    if (is_zero(x)) return x;
+    const Ref ax = ref_abs(x), ay = ref_abs(y);
+    if (ref_cmp(ax, ay) < 0) return x;
+    const i64 Ex = x.e - kBias, Ey = y.e - kBias;
+    mpz_class r;
+    i64 E;
+    if (Ex >= Ey) {
+        mpz_class p, two = 2;
+        const mpz_class d = mpz_class(std::to_string(Ex - Ey));
+        mpz_powm(p.get_mpz_t(), two.get_mpz_t(), d.get_mpz_t(), y.M.get_mpz_t());
+        r = (x.M * p) % y.M;
+        E = Ey;
+    } else {
+        r = x.M % shl(y.M, Ey - Ex);
+        E = Ex;
+    }
+    return ref_exact(x.w, x.s, r, E);
+}
+
+// frexp: f = x 2^-e with 1/2 <= |f| < 1; for zero f = 0 and e = 0.
+inline Ref ref_frexp(const Ref& x, i64* e)
+{
+    if (is_zero(x)) {
+        *e = 0;
+        return x;
+    }
+    const i64 k = bit_length(x.M) + (x.e - kBias);
+    *e = k;
+    Ref f = x;
+    f.e -= k;
+    return f;
+}
+
+// x 2^k: the exponent moves, the range is left to range_of().
+inline Ref ref_ldexp(const Ref& x, i64 k)
+{
+    if (is_zero(x)) return x;
+    Ref r = x;
+    r.e += k;
+    return r;
+}
+
 // What an operation on the library's side must give for a model result: the
 // value, or the range error its normal-form exponent implies.
 enum class Outcome { Value, Overflow, Underflow };

@@ -61,6 +61,26 @@ inline void to_mpfr(mpfr_ptr out, const Ref& r)
 // out = the exact value of x, likewise.
 inline void to_mpfr(mpfr_ptr out, const BigFP& x) { to_mpfr(out, ref_of(x)); }
 
+// The value of width w nearest to v (finite), ties to even, its exponent not
+// range-checked: v rounded by MPFR to the n - 1 bits of a normal mantissa.
+inline Ref ref_nearest(int w, mpfr_srcptr v)
+{
+    if (mpfr_zero_p(v)) return ref_zero(w);
+    const int n = mbits(w) - 1;
+    Mpfr r(n);
+    mpfr_set(r, v, MPFR_RNDN);
+    mpz_class m;
+    i64 e = mpfr_get_z_2exp(m.get_mpz_t(), r);
+    const int s = m < 0 ? 1 : 0;
+    m = abs(m);
+    const long len = bit_length(m);
+    if (len < n) {
+        m = shl(m, n - len);
+        e -= n - len;
+    }
+    return Ref{w, s, m, e + kBias};
+}
+
 // Correct bits of got against the reference v: -log2(|got - v| / |v|), or of
 // the absolute error when v is zero; +infinity when got equals v. Every step
 // runs at `work` bits, which must hold the mantissa.
