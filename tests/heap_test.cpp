@@ -14,11 +14,11 @@
 //   sqrt, exp, log, log(x, l),        the functions on top of them (exp_help,
 //   pow(x, y)                         log_help, the halvings, the repeated
 //                                     additions of ln 2)
+//   cos, sin, tan                     (pi, 2 pi and pi/2 from the build's table)
 //   exp_help, cos_help, sin_help      the fixed series
 //
 // and BigInt + - * / % << >>, pow and comparisons at widths 4 to 128. Not
-// yet free of the heap: cos, sin and tan (pi read from its decimal text) and
-// the decimal text itself, both ways.
+// yet free of the heap: the decimal text, both ways.
 //
 // Global operator new and delete are replaced by the counting versions of
 // support/counting_new.h; only allocations between arm() and disarm() count,
@@ -157,6 +157,14 @@ const UnaryRow kUnaryRows[] = {
              keep(log(x, BigFP(x.GetWidth(), 0.6931471805599453)));
              keep(pow(x, 0.5));
              keep(pow(x, -2.25));
+         }
+     }},
+    {"cos, sin, tan", [](const BigFP& x) {
+         // pi and its multiples come from the build's table up to width 64.
+         if (x < 1e6 && x > -1e6) {
+             keep(cos(x));
+             keep(sin(x));
+             keep(tan(x));
          }
      }},
     {"exp_help, cos_help, sin_help", [](const BigFP& x) {
