@@ -100,7 +100,7 @@ bool matches(const Result& r, Outcome o, const Ref& v)
 }
 
 // Text with an exponent against MPFR at n - 1 bits.
-void check_nearest(int w, const std::string& text, const Result& got)
+void check_nearest(int w, const std::string& text, const Result& got, const BigFP& x)
 {
     const mpfr_prec_t p = 8 * (w - 4) - 1;
     F lo(p), hi(p), nr(p), exact(p + 160);
@@ -149,7 +149,20 @@ void check_nearest(int w, const std::string& text, const Result& got)
         mpfr_div_2ui(gap, gap, 56, MPFR_RNDN);
         near_tie = mpfr_cmp(dist, gap) <= 0;
     }
-    if (!near_tie)
+    // Text in the output's own form next to a binade edge reads as a value
+    // that writes it back: the nearest value's neighbour or a value at the
+    // edge, which can lie several units away where the output's last digit is
+    // uncertain (width 9: "0.922337204E19" reads as 2^63, whose text it is,
+    // while the nearest value writes 0.922337205E19).
+    bool writes_back = false;
+    if (!near_tie && got.kind == Outcome::Value && on == Outcome::Value && got.v.e - vn.e >= -1 &&
+        got.v.e - vn.e <= 1 && support::text(x) == text) {
+        const long n = 8L * (w - 4);
+        const mpz_class bottom = mpz_class(1) << (n - 2), top = (mpz_class(1) << (n - 1)) - 1;
+        const mpz_class step = got.v.M - vn.M;
+        writes_back = (got.v.e == vn.e && (step == 1 || step == -1)) || got.v.M == bottom || got.v.M == top;
+    }
+    if (!near_tie && !writes_back)
         fail("width %d: %s read as %s; nearest is %s", w, quote(text).c_str(), show(got).c_str(),
              on == Outcome::Value ? show(vn).c_str() : outcome_name(on));
 }
@@ -313,7 +326,7 @@ void check_text(int w, const std::string& text)
     const Result r = construct(w, text, g, &x);
     if (!g.ok) return;
     if (g.has_exp)
-        check_nearest(w, text, r);
+        check_nearest(w, text, r, x);
     else
         check_accumulated(w, text, g.digits, r);
     if (r.kind == Outcome::Value) check_round_trip(x);

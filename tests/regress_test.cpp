@@ -248,6 +248,26 @@ TEST(RegressTextNearAPowerOfTen, ReadsBackAboveTheBand)
     }
 }
 
+// ---- text at a binade edge -------------------------------------------------------------------------
+
+// At width 9 the value nearest to 0.922337204E19 writes 0.922337205E19 (the
+// output's last digit is uncertain there), so the text reads as 2^63, the
+// value at the binade edge that writes it; found by fuzzing, whose check
+// demanded the nearest value.
+TEST(RegressTextAtABinadeEdge, ReadsAsTheValueThatWritesItBack)
+{
+    struct Case {
+        int w;
+        const char* text;
+        int log2;  // the value read: 2^log2
+    };
+    for (const Case& c : {Case{9, "0.922337204E19", 63}}) {
+        const BigFP x(c.w, c.text);
+        EXPECT_EQ(dump(x), dump(ldexp(BigFP(c.w, 1), c.log2))) << c.text << " at width " << c.w;
+        EXPECT_EQ(text(x), c.text);
+    }
+}
+
 // ---- the widest values -------------------------------------------------------------------------
 
 // Bit counts, limb indices and loop bounds of a width fit an int up to
