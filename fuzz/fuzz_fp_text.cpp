@@ -24,6 +24,7 @@
 #include <mpfr.h>
 
 #include <algorithm>
+#include <climits>
 #include <istream>
 #include <sstream>
 
@@ -134,6 +135,28 @@ void check_nearest(int w, const std::string& text, const Result& got, const BigF
     Ref vn, vl, vh;
     const Outcome on = from_mpfr(w, nr, vn);
     if (matches(got, on, vn)) return;
+    // Text within the output's accuracy of an end of the range reads as that
+    // end. The output of a value with decimal exponent e10 is good to about
+    // max(10^-(2(w-4)-4), (|e10| + 1) 2^-(n-8)) relative (n = 8(w - 4)), at
+    // most 1/2: so much beyond the end is allowed.
+    if (got.kind == Outcome::Value && (on == Outcome::Overflow || on == Outcome::Underflow)) {
+        const long n = 8L * (w - 4);
+        const bool at_top = got.v.e == INT_MAX && got.v.M == (mpz_class(1) << (n - 1)) - 1;
+        const bool at_bottom = got.v.e == 1 && got.v.M == mpz_class(1) << (n - 2);
+        if ((on == Outcome::Overflow && at_top) || (on == Outcome::Underflow && at_bottom)) {
+            F end(n + 8), ratio(64);
+            support::to_mpfr(end, x);
+            if (on == Outcome::Overflow)
+                mpfr_div(ratio, exact, end, MPFR_RNDU);
+            else
+                mpfr_div(ratio, end, exact, MPFR_RNDU);
+            mpfr_abs(ratio, ratio, MPFR_RNDU);
+            const double e10 = std::fabs(static_cast<double>(mpfr_get_exp(exact))) * 0.30103;
+            const double accuracy = std::min(0.5, std::max(std::pow(10.0, -(2.0 * (w - 4) - 4)),
+                                                           (e10 + 1) * std::ldexp(1.0, -static_cast<int>(n - 8))));
+            if (mpfr_get_d(ratio, MPFR_RNDU) - 1.0 <= accuracy) return;
+        }
+    }
     // Not the nearest: allowed only as the other neighbour of a near-tie.
     const Outcome ol = from_mpfr(w, lo, vl);
     const Outcome oh = from_mpfr(w, hi, vh);
