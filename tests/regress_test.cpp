@@ -130,6 +130,18 @@ TEST(RegressOutputAtTheRangeEnds, Width8NearTheTop)
     EXPECT_LT(rel < 0.0 ? 0.0 - rel : rel, BigFP(32, bound)) << dump(x) << " written as " << t;
 }
 
+// At width 8 and a decimal exponent near 3.2e8 the output is good only to
+// about 120 % relative, so text a little beyond the largest value (here 1.46
+// times it) reads as the largest value, and text well beyond it overflows.
+// Found by fuzzing, whose check demanded an overflow.
+TEST(RegressOutputAtTheRangeEnds, Width8TextJustBeyondTheTopReadsAsTheTop)
+{
+    const BigFP top = ldexp(BigFP(8, INT_MAX), 1 << 30);  // (2^31 - 1) 2^(2^30)
+    ASSERT_EQ(top.GetExponent(), INT_MAX);
+    EXPECT_EQ(dump(BigFP(8, "1315612214.1699087828e323228497")), dump(top));
+    EXPECT_THROW(BigFP(8, "1e323228507"), std::overflow_error);  // 11 times the largest
+}
+
 // ---- decimal output at width 11 ---------------------------------------------------------
 
 // -20735434186650680 * 2^71 = -4.8960159705394287e37 came out as
