@@ -172,18 +172,23 @@ void check_nearest(int w, const std::string& text, const Result& got, const BigF
         mpfr_div_2ui(gap, gap, 56, MPFR_RNDN);
         near_tie = mpfr_cmp(dist, gap) <= 0;
     }
-    // Text in the output's own form next to a binade edge reads as a value
-    // that writes it back: the nearest value's neighbour or a value at the
-    // edge, which can lie several units away where the output's last digit is
-    // uncertain (width 9: "0.922337204E19" reads as 2^63, whose text it is,
-    // while the nearest value writes 0.922337205E19).
+    // Text the output writes reads as a value that writes it back (the
+    // reader's rules at binade edges and next to powers of ten), which can lie
+    // several units from the nearest value where the output's last digit is
+    // uncertain: within the output's accuracy, max((|e10| + 1) 2^-(8w-36),
+    // 2^-(30(w/4-1))) relative, twice over. (Width 9: "0.922337204E19" reads as
+    // 2^63, whose text it is, while the nearest value writes 0.922337205E19.)
     bool writes_back = false;
-    if (!near_tie && got.kind == Outcome::Value && on == Outcome::Value && got.v.e - vn.e >= -1 &&
-        got.v.e - vn.e <= 1 && support::text(x) == text) {
-        const long n = 8L * (w - 4);
-        const mpz_class bottom = mpz_class(1) << (n - 2), top = (mpz_class(1) << (n - 1)) - 1;
-        const mpz_class step = got.v.M - vn.M;
-        writes_back = (got.v.e == vn.e && (step == 1 || step == -1)) || got.v.M == bottom || got.v.M == top;
+    if (!near_tie && got.kind == Outcome::Value && on == Outcome::Value && support::text(x) == text) {
+        F err(64), got_v(8 * (w - 4) + 8);
+        support::to_mpfr(got_v, x);
+        mpfr_sub(err, got_v, exact, MPFR_RNDU);
+        mpfr_div(err, err, exact, MPFR_RNDU);
+        mpfr_abs(err, err, MPFR_RNDU);
+        const double e10 = std::fabs(static_cast<double>(mpfr_get_exp(exact))) * 0.30103;
+        const double accuracy =
+            std::max((e10 + 1) * std::ldexp(1.0, -(8 * w - 36)), std::ldexp(1.0, -30 * (w / 4 - 1)));
+        writes_back = mpfr_get_d(err, MPFR_RNDU) <= 2 * accuracy;
     }
     if (!near_tie && !writes_back)
         fail("width %d: %s read as %s; nearest is %s", w, quote(text).c_str(), show(got).c_str(),
