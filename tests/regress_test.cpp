@@ -260,24 +260,23 @@ TEST(RegressTextNearAPowerOfTen, ReadsBackAboveTheBand)
     }
 }
 
-// ---- text at a binade edge -------------------------------------------------------------------------
+// ---- text the output writes, read back -------------------------------------------------------------
 
-// At width 9 the value nearest to 0.922337204E19 writes 0.922337205E19 (the
-// output's last digit is uncertain there), so the text reads as 2^63, the
-// value at the binade edge that writes it; found by fuzzing, whose check
-// demanded the nearest value.
-TEST(RegressTextAtABinadeEdge, ReadsAsTheValueThatWritesItBack)
+// Where the output's last digit is uncertain, the value nearest to a text can
+// write another text; the reader then takes a value that writes it back. At
+// width 9 the value nearest to 0.922337204E19 writes 0.922337205E19, so the
+// text reads as 2^63 at the binade edge; at width 16 next to 10^-20200455
+// the text just above the power of ten reads as the value the bisection above
+// the band finds. Found by fuzzing, whose check demanded the nearest value.
+TEST(RegressTextReadBack, ReadsAsAValueThatWritesIt)
 {
     struct Case {
         int w;
         const char* text;
-        int log2;  // the value read: 2^log2
     };
-    for (const Case& c : {Case{9, "0.922337204E19", 63}}) {
-        const BigFP x(c.w, c.text);
-        EXPECT_EQ(dump(x), dump(ldexp(BigFP(c.w, 1), c.log2))) << c.text << " at width " << c.w;
-        EXPECT_EQ(text(x), c.text);
-    }
+    for (const Case& c : {Case{9, "0.922337204E19"}, Case{16, "-0.10000000000000000999981E-20200455"}})
+        EXPECT_EQ(text(BigFP(c.w, c.text)), c.text) << "width " << c.w;
+    EXPECT_EQ(dump(BigFP(9, "0.922337204E19")), dump(ldexp(BigFP(9, 1), 63)));
 }
 
 // ---- the widest values -------------------------------------------------------------------------
