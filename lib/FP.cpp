@@ -471,6 +471,364 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
 // operand costs less than a new value, whose width would be checked again.
 BigFP blank(const BigFP& x) { return BigFP(x); }
 
+// ---- the fast paths of + - * and pow(x, n) ------------------------------------
+// At widths up to 68 (L <= kStackLimbs) with non-zero operands, the limbs sit
+// in small local arrays that every step reads and writes at indices fixed at
+// compile time (each<N> below), so that they stay in registers, and the result
+// is made in place (BigFP(w, Blank)) rather than as a copy of an operand.
+// Each step forms the same n-bit value as the step of num_add_magnitudes,
+// num_sub_magnitudes, num_mul or wide_times that it stands for: shifts are
+// floor(v / 2^s) or v * 2^s, sums, differences and products exact, the
+// exponent the same integer. So every field of the result is the same, and
+// the same range error is thrown where those throw it.
+
+template <int LC>
+struct Regs {
+    u64 v[LC];
+};
+
+// The bodies given to each below are forced inline like the kernels.
+#if defined(__GNUC__)
+#define BIGFP_BODY __attribute__((always_inline))
+#else
+#define BIGFP_BODY
+#endif
+
+// f(i) for i = 0 .. N - 1 in order, i a std::integral_constant.
+template <int N, class F>
+BIGFP_KERNEL void each(F&& f)
+{
+    [&]<int... I>(std::integer_sequence<int, I...>) BIGFP_BODY {
+        (f(std::integral_constant<int, I>()), ...);
+    }(std::make_integer_sequence<int, N>());
+}
+
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_zero()
+{
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY { r.v[i] = 0; });
+    return r;
+}
+
+// load_limbs: the nb digits of x's mantissa, the top limb read as the 8 digits
+// that end at nb (4 + 4 below 8 digits).
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_load(const BigFP& x, int nb)
+{
+    const u8* p = digits_of(x);
+    Regs<LC> r;
+    if constexpr (LC == 1) {
+        r.v[0] = nb == 8 ? load64(p) : u64{load32(p)} | (u64{load32(p + nb - 4)} << (8 * (nb - 4)));
+    } else {
+        each<LC - 1>([&](auto i) BIGFP_BODY { r.v[i] = load64(p + 8 * i); });
+        r.v[LC - 1] = load64(p + nb - 8) >> (8 * (8 * LC - nb));
+    }
+    return r;
+}
+
+// store_limbs: the top 8 digits written whole, over digits of the limb below.
+template <int LC>
+BIGFP_KERNEL void regs_store(u8* p, int nb, const Regs<LC>& r)
+{
+    if constexpr (LC == 1) {
+        if (nb == 8) {
+            store64(p, r.v[0]);
+        } else {
+            store32(p, static_cast<u32>(r.v[0]));
+            store32(p + nb - 4, static_cast<u32>(r.v[0] >> (8 * (nb - 4))));
+        }
+    } else {
+        each<LC - 1>([&](auto i) BIGFP_BODY { store64(p + 8 * i, r.v[i]); });
+        const int sh = 8 * (8 * LC - nb);  // 0 .. 56
+        store64(p + nb - 8, (r.v[LC - 1] << sh) | ((r.v[LC - 2] >> 1) >> (63 - sh)));
+    }
+}
+
+// a / 2^(64 S) and a * 2^(64 S) mod 2^(64 LC): whole limbs.
+template <int S, int LC>
+BIGFP_KERNEL Regs<LC> regs_down(const Regs<LC>& a)
+{
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY {
+        constexpr int k = decltype(i)::value;
+        if constexpr (k + S < LC)
+            r.v[k] = a.v[k + S];
+        else
+            r.v[k] = 0;
+    });
+    return r;
+}
+
+template <int S, int LC>
+BIGFP_KERNEL Regs<LC> regs_up(const Regs<LC>& a)
+{
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY {
+        constexpr int k = decltype(i)::value;
+        if constexpr (k >= S)
+            r.v[k] = a.v[k - S];
+        else
+            r.v[k] = 0;
+    });
+    return r;
+}
+
+// floor(a / 2^s) for any s >= 0: whole limbs in steps of 1, 2, 4 chosen by
+// the bits of s / 64 (below LC <= 8), then s % 64 bits, where
+// (x << 1) << (63 - b) is the x << (64 - b) of the bits entering from above,
+// 0 for b = 0.
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
+{
+    if (s >= 64u * LC) return regs_zero<LC>();
+    const unsigned q = static_cast<unsigned>(s / 64);
+    if constexpr (LC > 1)
+        if (q & 1) a = regs_down<1>(a);
+    if constexpr (LC > 2)
+        if (q & 2) a = regs_down<2>(a);
+    if constexpr (LC > 4)
+        if (q & 4) a = regs_down<4>(a);
+    const int b = static_cast<int>(s % 64);
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY {
+        constexpr int k = decltype(i)::value;
+        if constexpr (k + 1 < LC)
+            r.v[k] = (a.v[k] >> b) | ((a.v[k + 1] << 1) << (63 - b));
+        else
+            r.v[k] = a.v[k] >> b;
+    });
+    return r;
+}
+
+// a * 2^b, 0 <= b < 64, and a * 2^s, 0 <= s < 64 LC, the product below
+// 2^(64 LC).
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
+{
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY {
+        constexpr int k = decltype(i)::value;
+        if constexpr (k > 0)
+            r.v[k] = (a.v[k] << b) | ((a.v[k - 1] >> 1) >> (63 - b));
+        else
+            r.v[k] = a.v[k] << b;
+    });
+    return r;
+}
+
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
+{
+    const unsigned q = static_cast<unsigned>(s / 64);
+    if constexpr (LC > 1)
+        if (q & 1) a = regs_up<1>(a);
+    if constexpr (LC > 2)
+        if (q & 2) a = regs_up<2>(a);
+    if constexpr (LC > 4)
+        if (q & 4) a = regs_up<4>(a);
+    return regs_shl_bits<LC>(a, s % 64);
+}
+
+// a + b mod 2^(64 LC), and a - b mod 2^(64 LC) with the borrow out.
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
+{
+    Regs<LC> r;
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned char c = 0;
+    each<LC>([&](auto i) BIGFP_BODY {
+        unsigned long long t;
+        c = __builtin_ia32_addcarryx_u64(c, a.v[i], b.v[i], &t);
+        r.v[i] = t;
+    });
+#else
+    u64 c = 0;
+    each<LC>([&](auto i) BIGFP_BODY {
+        const u64 s = a.v[i] + c;
+        c = s < c;
+        r.v[i] = s + b.v[i];
+        c += r.v[i] < s;
+    });
+#endif
+    return r;
+}
+
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_sub(const Regs<LC>& a, const Regs<LC>& b, bool& borrow)
+{
+    Regs<LC> r;
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned char c = 0;
+    each<LC>([&](auto i) BIGFP_BODY {
+        unsigned long long t;
+#if defined(__clang__)
+        c = __builtin_ia32_subborrow_u64(c, a.v[i], b.v[i], &t);
+#else
+        c = __builtin_ia32_sbb_u64(c, a.v[i], b.v[i], &t);
+#endif
+        r.v[i] = t;
+    });
+    borrow = c;
+#else
+    u64 c = 0;
+    each<LC>([&](auto i) BIGFP_BODY {
+        const u64 x = a.v[i], y = b.v[i], d = x - y;
+        const u64 nc = (x < y) | (d < c);
+        r.v[i] = d - c;
+        c = nc;
+    });
+    borrow = c;
+#endif
+    return r;
+}
+
+// The leading zero bits of an n-bit value, n for zero.
+template <int LC>
+BIGFP_KERNEL int regs_leading_zeros(const Regs<LC>& a, int n)
+{
+    int lz = n;
+    bool found = false;
+    each<LC>([&](auto j) BIGFP_BODY {
+        constexpr int k = LC - 1 - decltype(j)::value;  // from the top limb down
+        if (!found && a.v[k]) {
+            found = true;
+            lz = 64 * (LC - 1 - k) + std::countl_zero(a.v[k]) - (64 * LC - n);
+        }
+    });
+    return lz;
+}
+
+// Bit i of a, i in the top limb (64 (LC - 1) <= i < 64 LC).
+template <int LC>
+BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
+{
+    return (a.v[LC - 1] >> (i - 64 * (LC - 1))) & 1;
+}
+
+// The upper n bits of the product of two normal mantissas x and y,
+// normalised: num_mul's mantissa. The exact 2n-bit product (mul_limbs) lies in
+// [2^(2n-4), 2^(2n-2)), so its upper n bits (product_high) lie in
+// [2^(n-4), 2^(n-2)) with 2 or 3 leading zeros, and num_finish shifts them
+// left by k = 1 (bit n - 3 set) or 2.
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_mul(const Regs<LC>& x, const Regs<LC>& y, int n, int& k)
+{
+    Regs<2 * LC> p = regs_zero<2 * LC>();
+    each<LC>([&](auto i) BIGFP_BODY {
+        u64 c = 0;
+        each<LC>([&](auto j) BIGFP_BODY { p.v[i + j] = mul_add2(x.v[i], y.v[j], p.v[i + j], c, c); });
+        p.v[i + LC] = c;
+    });
+    const int tb = n - 64 * (LC - 1);  // 8 .. 64
+    Regs<LC> m;
+    each<LC>([&](auto i) BIGFP_BODY { m.v[i] = ((p.v[LC - 1 + i] >> (tb - 1)) >> 1) | (p.v[LC + i] << (64 - tb)); });
+    k = 2 - static_cast<int>(regs_bit<LC>(m, n - 3));
+    return regs_shl_bits<LC>(m, k);
+}
+
+// The value of width w with these fields, made in the caller's return slot.
+template <int LC>
+BIGFP_KERNEL BigFP regs_result(int w, const Regs<LC>& m, int sign, int exponent)
+{
+    BigFP out = BigFPRep::blank(w);
+    regs_store<LC>(digits_of(out), w - 4, m);
+    sign_of(out) = sign;
+    exponent_of(out) = exponent;
+    return out;
+}
+
+// a + b, or a - b as a + (-b), for non-zero a and b of one width of LC limbs.
+// num_add and num_sub reduce every sign case to |P| + |Q| or |P| - |Q|, P the
+// operand of the larger exponent (a on a tie; both orders of a tie give the
+// same bits, the sum shifting both operands by 1 and the difference neither),
+// with the sign of the result as below.
+template <int LC, bool subtract, int W = 0>
+BigFP add_fast(const BigFP& a, const BigFP& b)
+{
+    const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
+    const int ea = a.GetExponent(), eb = b.GetExponent();
+    const bool a_first = ea >= eb;
+    const BigFP& p = a_first ? a : b;
+    const BigFP& q = a_first ? b : a;
+    const int sa = a.GetSign(), sb = b.GetSign() ^ int{subtract};
+    const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
+    const int ep = a_first ? ea : eb;
+    const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
+    const Regs<LC> x = regs_load<LC>(p, nb), y = regs_load<LC>(q, nb);
+    Regs<LC> m;
+    int sign = sp, exponent = 0;
+    if (sp == sq) {
+        // num_add_magnitudes: (P >> 1) + (Q >> (d + 1)) lies in
+        // [2^(n-3), 2^(n-1)), so num_finish shifts it left by 1 when bit
+        // n - 2 is clear and else leaves it; the exponent is ep + 1 less
+        // that shift. The sign is the operands' one.
+        m = regs_add<LC>(regs_shr<LC>(x, 1), regs_shr<LC>(y, d + 1));
+        const int k = 1 - static_cast<int>(regs_bit<LC>(m, n - 2));
+        m = regs_shl_bits<LC>(m, k);
+        exponent = checked_exponent(i64{ep} + 1 - k);
+    } else {
+        // num_sub_magnitudes: P - (Q >> d), negated when it borrows, which
+        // gives Q's sign; then num_finish's shift by one less than the
+        // leading zeros, or +0.
+        bool borrow;
+        m = regs_sub<LC>(x, regs_shr<LC>(y, d), borrow);
+        if (borrow) {
+            bool unused;
+            m = regs_sub<LC>(regs_zero<LC>(), m, unused);
+            sign = sq;
+        }
+        const int lz = regs_leading_zeros<LC>(m, n);
+        if (lz == n) {
+            sign = 0;
+        } else {
+            m = regs_shl<LC>(m, lz - 1);
+            exponent = checked_exponent(i64{ep} - (lz - 1));
+        }
+    }
+    return regs_result<LC>(w, m, sign, exponent);
+}
+
+// a * b for non-zero a and b of one width of LC limbs: num_mul.
+template <int LC, int W = 0>
+BigFP mul_fast(const BigFP& a, const BigFP& b)
+{
+    const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
+    int k;
+    const Regs<LC> m = regs_mul<LC>(regs_load<LC>(a, nb), regs_load<LC>(b, nb), n, k);
+    const int exponent = checked_exponent(i64{a.GetExponent()} + b.GetExponent() + n - FP_BIAS - k);
+    return regs_result<LC>(w, m, a.GetSign() ^ b.GetSign(), exponent);
+}
+
+// narrow(wide_pow(wide(x), e)) for a non-zero x of LC limbs and e >= 1. Each
+// product of wide_times leaves the mantissa of num_mul and adds 2 - k to X
+// (k its normalising shift); with E = unit + X, the biased exponent the
+// result gets from narrow, a square makes E 2E - unit + 2 - k and a
+// product by x makes it E + (x's exponent - unit) + 2 - k. The products'
+// exponents stay near unit on the way, so nothing but the final E meets
+// the range check, as in wide_pow.
+template <int LC, int W = 0>
+BigFP pow_fast(const BigFP& x, i64 e)
+{
+    const int w = W ? W : x.GetWidth(), nb = w - 4, n = 8 * nb;
+    const i64 unit = FP_BIAS - (n - 2), ex = x.GetExponent();
+    const Regs<LC> base = regs_load<LC>(x, nb);
+    Regs<LC> r = base;
+    i64 E = ex;
+    int sign = x.GetSign(), k;
+    for (int bit = std::bit_width(static_cast<u64>(e)) - 2; bit >= 0; --bit) {
+        r = regs_mul<LC>(r, r, n, k);
+        E = 2 * E - unit + 2 - k;
+        sign = 0;
+        if ((e >> bit) & 1) {
+            r = regs_mul<LC>(r, base, n, k);
+            E += ex - unit + 2 - k;
+            sign = x.GetSign();
+        }
+    }
+    return regs_result<LC>(w, r, sign, checked_exponent(E));
+}
+
 template <int LC, bool subtract>
 BigFP add_op(const BigFP& a, const BigFP& b)
 {
@@ -487,12 +845,28 @@ BigFP add_op(const BigFP& a, const BigFP& b)
     return out;
 }
 
+// add_fast up to width 68, its sizes constants at widths 16 and 32; add_op
+// beyond.
+template <bool subtract>
+BigFP add_dispatch(const BigFP& a, const BigFP& b)
+{
+    if (a.GetWidth() == 16) return add_fast<2, subtract, 16>(a, b);
+    if (a.GetWidth() == 32) return add_fast<4, subtract, 32>(a, b);
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) {
+        constexpr int LC = decltype(lc)::value;
+        if constexpr (LC == 0)
+            return add_op<0, subtract>(a, b);
+        else
+            return add_fast<LC, subtract>(a, b);
+    });
+}
+
 BigFP add(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "+");
     if (is_zero(a)) return b;
     if (is_zero(b)) return a;
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_op<decltype(lc)::value, false>(a, b); });
+    return add_dispatch<false>(a, b);
 }
 
 BigFP sub(const BigFP& a, const BigFP& b)
@@ -504,7 +878,7 @@ BigFP sub(const BigFP& a, const BigFP& b)
         return r;
     }
     if (is_zero(b)) return a;
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return add_op<decltype(lc)::value, true>(a, b); });
+    return add_dispatch<true>(a, b);
 }
 
 template <int LC>
@@ -526,7 +900,15 @@ BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
     if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_op<decltype(lc)::value>(a, b); });
+    if (a.GetWidth() == 16) return mul_fast<2, 16>(a, b);
+    if (a.GetWidth() == 32) return mul_fast<4, 32>(a, b);
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) {
+        constexpr int LC = decltype(lc)::value;
+        if constexpr (LC == 0)
+            return mul_op<0>(a, b);
+        else
+            return mul_fast<LC>(a, b);
+    });
 }
 
 template <int LC>
@@ -601,6 +983,19 @@ Wide wide_pow_limbs(const Wide& x, i64 n)
 Wide bigfp::detail::wide_pow(const Wide& x, i64 n)
 {
     return with_limbs(Shape(x.v.GetWidth()).L, [&](auto lc) { return wide_pow_limbs<decltype(lc)::value>(x, n); });
+}
+
+BigFP bigfp::detail::pow_positive(const BigFP& x, i64 n)
+{
+    if (x.GetWidth() == 16) return pow_fast<2, 16>(x, n);
+    if (x.GetWidth() == 32) return pow_fast<4, 32>(x, n);
+    return with_limbs(Shape(x.GetWidth()).L, [&](auto lc) {
+        constexpr int LC = decltype(lc)::value;
+        if constexpr (LC == 0)
+            return narrow(wide_pow(wide(x), n));
+        else
+            return pow_fast<LC>(x, n);
+    });
 }
 
 namespace {
@@ -682,6 +1077,9 @@ BigInt integer_part(const BigFP& x, int n, const char* what = nullptr)
 }  // namespace
 
 // ---- Construction and assignment ------------------------------------------------
+
+// The mantissa's inline digits, zero; the caller has checked w.
+BigFP::BigFP(int w, Blank) : width(w), sign(0), mantissa(BigIntRep::inline_zero(w - 4)), exponent(0) {}
 
 BigFP::BigFP(int w, int x) : width(checked_width(w)), sign(0), mantissa(w - 4, 0), exponent(0)
 {

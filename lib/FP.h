@@ -261,6 +261,11 @@ public:
     const BigInt& GetMantissa() const { return mantissa; }
 
 private:
+    // A zero of width w, 8 <= w <= 68 (w not checked again): the result the
+    // arithmetic's fast paths make in place and whose fields they write next.
+    struct Blank {};
+    BigFP(int w, Blank);
+
     int width;
     int sign;
     BigInt mantissa;

@@ -156,8 +156,8 @@ BigFP pow(const BigFP& x, int n)
         if (m < 0) throw std::domain_error("pow: zero to a negative power");
         BIGFP_RETURN(BigFP(x.GetWidth(), 0));
     }
-    const Wide p = wide_pow(wide(x), m < 0 ? -m : m);
-    BIGFP_RETURN(narrow(m < 0 ? wide_reciprocal(p) : p));
+    if (m > 0) BIGFP_RETURN(pow_positive(x, m));
+    BIGFP_RETURN(narrow(wide_reciprocal(wide_pow(wide(x), -m))));
 }
 
 // ---- ldexp(x, e) ------------------------------------------------------------------

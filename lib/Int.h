@@ -199,6 +199,9 @@ private:
         bool negative;
     };
     BigInt(int n, Bits64 v);
+    // A zero of width n <= kInlineBlock, n not checked: the first block cleared.
+    struct InlineZero {};
+    BigInt(int n, InlineZero) noexcept : nbytes(n), digits(local) { std::memset(local, 0, kInlineBlock); }
     template <std::integral T>
     static constexpr bool negative(T v)
     {

@@ -28,6 +28,8 @@ struct BigFPRep {
     static int& sign(BigFP& x) { return x.sign; }
     static BigInt& mantissa(BigFP& x) { return x.mantissa; }
     static int& exponent(BigFP& x) { return x.exponent; }
+    // The zero of width w that BigFP(w, Blank) makes (FP.cpp).
+    static BigFP blank(int w) { return BigFP(w, BigFP::Blank{}); }
 };
 
 namespace bigfp::detail {
@@ -166,6 +168,9 @@ inline Wide wide_mul(const Wide& a, const Wide& b)
 // x * x^(n-1), even n is (x^(n/2))^2, each product as wide_mul forms it.
 // It runs on the mantissa's limbs (FP.cpp).
 Wide wide_pow(const Wide& x, i64 n);
+
+// narrow(wide_pow(wide(x), n)) for a non-zero x and n >= 1 (FP.cpp).
+BigFP pow_positive(const BigFP& x, i64 n);
 
 // v * 2^X as a BigFP, or the range error.
 inline BigFP narrow(const Wide& w)

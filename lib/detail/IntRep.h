@@ -16,6 +16,9 @@
 struct BigIntRep {
     static std::uint8_t* d(BigInt& x) { return x.digits; }
     static const std::uint8_t* d(const BigInt& x) { return x.digits; }
+    // Zero at width n, 4 <= n <= 64, digits inside the object (BigInt(n, 0)
+    // without the checks).
+    static BigInt inline_zero(int n) noexcept { return BigInt(n, BigInt::InlineZero{}); }
 };
 
 namespace bigfp::detail {
