@@ -1585,6 +1585,60 @@ TEST(FPDifferential, AddSubMul)
     }
 }
 
+// Every width from 8 to 69: each limb count the kernels fix at compile time
+// (1 to 8 limbs, up to width 68) with every fill of the top limb, and the
+// first width past them. Sums, differences, products and integer powers
+// follow the kernels bit for bit.
+TEST(FPDifferential, AddSubMulPowEveryWidth)
+{
+    for (int w = 8; w <= 69; ++w) {
+        const std::uint64_t seed = 0xADD6000 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        for (int i = 0; i < scaled(80) && failures() < kMaxFailures; ++i) {
+            const Pair p = random_pair(r, w);
+            const int e = 1 + static_cast<int>(r.below(12));
+            SCOPED_TRACE(seed_note(seed, w, i) + ": a = " + show(p.ra) + ", b = " + show(p.rb) + ", e = " +
+                         std::to_string(e));
+            EXPECT_TRUE(Same(p.a + p.b, ref_add(p.ra, p.rb)));
+            EXPECT_TRUE(Same(p.b + p.a, ref_add(p.rb, p.ra)));
+            EXPECT_TRUE(Same(p.a - p.b, ref_sub(p.ra, p.rb)));
+            EXPECT_TRUE(Same(p.b - p.a, ref_sub(p.rb, p.ra)));
+            EXPECT_TRUE(Same(p.a * p.b, ref_mul(p.ra, p.rb)));
+            EXPECT_TRUE(Same(pow(p.a, e), ref_pow(p.ra, e)));
+        }
+    }
+}
+
+// At the ends of the range, at every width from 8 to 69: the results that
+// leave it throw on their side, those that stay in it are exact.
+TEST(FPDifferential, RangeEndsEveryWidth)
+{
+    for (int w = 8; w <= 69; ++w) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        const int n = mbits(w);
+        const i64 top_e = i64{INT_MAX} - kBias, bottom_e = 1 - kBias;
+        const Ref top{w, 0, pow2(n - 1) - 1, INT_MAX}, bottom{w, 0, pow2(n - 2), 1};
+        const Ref bottom1{w, 0, pow2(n - 2) + 1, 1};
+        const BigFP t = build(w, 0, top.M, top_e), b = build(w, 0, bottom.M, bottom_e);
+        const BigFP b1 = build(w, 0, bottom1.M, bottom_e), two(w, 2), half(w, 0.5);
+        EXPECT_THROW(t + t, std::overflow_error);
+        EXPECT_THROW(t - (-t), std::overflow_error);
+        EXPECT_THROW(t * two, std::overflow_error);
+        EXPECT_THROW(pow(t, 2), std::overflow_error);
+        EXPECT_THROW(b * half, std::underflow_error);
+        EXPECT_THROW(b1 - b, std::underflow_error);
+        EXPECT_THROW(pow(b, 2), std::underflow_error);
+        EXPECT_THROW(pow(b, 3), std::underflow_error);
+        EXPECT_TRUE(Same(t - t, ref_zero(w)));
+        EXPECT_TRUE(Same(b + (-b), ref_zero(w)));
+        EXPECT_TRUE(Same(t + b, ref_add(top, bottom)));
+        EXPECT_TRUE(Same(b + b, ref_add(bottom, bottom)));
+        EXPECT_TRUE(Same(t * half, ref_mul(top, ref_double(w, 0.5))));
+        EXPECT_TRUE(Same(pow(t, 1), top));
+        EXPECT_TRUE(Same(pow(b, 1), bottom));
+    }
+}
+
 // Quotients follow the refinement steps bit for bit. Their error against the
 // exact quotient, in units of the quotient's last place (ulp = 2^(exponent -
 // FP_BIAS)), stays below div_bound(w) = 2^(n - 30 (w/4 - 1)): 4, 64, 1024,

@@ -1368,6 +1368,64 @@ void kernel_edges(std::ostream& os, long& total)
     }
 }
 
+// + - * and pow(x, n) keep the limbs in registers up to width 68, one code
+// path per limb count, the sizes constant at widths 16 and 32. These widths
+// complete the kernel widths' limb counts (6 limbs at 45 to 52) and add the
+// first and last fill of the top limb at 4, 6 and 7 limbs; pow also at the
+// ends of the range, where only the final exponent is checked.
+const int kRegisterWidths[] = {29, 45, 48, 52, 53, 56};
+
+void register_edges(std::ostream& os, long& total)
+{
+    os << "\n# Limbs in registers: + - * and pow(x, n) at the remaining limb counts and\n"
+          "# fills of the top limb, exact cancellation, pow at the ends of the range\n";
+    for (const int w : kRegisterWidths) {
+        const Layout L(w);
+        const auto emit = [&](const char* op, auto gen) {
+            Rng r = stream(std::string("register.") + op, w);
+            Writer out{os, op, w};
+            gen(out, r);
+            total += out.count;
+        };
+        const auto cancel = [&](Writer& out, Rng& r, bool subtract) {
+            for (int i = 0; i < 3; ++i) {
+                const Val a = in_binade(r, L, r.range(-5, 5), r.chance(50));
+                out({tok(L, a), tok(L, subtract ? a : -a)});
+            }
+        };
+        emit("fp.add", [&](Writer& out, Rng& r) {
+            kernel_add_pairs(out, r, L);
+            cancel(out, r, false);
+        });
+        emit("fp.sub", [&](Writer& out, Rng& r) {
+            kernel_add_pairs(out, r, L);
+            cancel(out, r, true);
+        });
+        emit("fp.mul", [&](Writer& out, Rng& r) { kernel_mul_pairs(out, r, L); });
+        emit("fn.pow_int", [&](Writer& out, Rng& r) { fn_pow_int(out, r, L); });
+    }
+    for (const int w : {8, 12, 13, 16, 20, 21, 32, 36, 37, 44, 48, 60, 64, 68, 69}) {
+        const Layout L(w);
+        Writer out{os, "fn.pow_int", w};
+        const Val top{false, (mpz_class(1) << L.p) - 1, L.kmax() - (L.p - 1)};
+        const Val bottom{false, mpz_class(1), L.emin + L.p - 1};
+        for (const int e : {1, 2, 3, -1}) {
+            out({tok(L, top), std::to_string(e)});
+            out({tok(L, -bottom), std::to_string(e)});
+        }
+        // x^e just inside and just outside the top: x = 2^k (1 + ulp) with k e
+        // next to the largest exponent.
+        for (const int e : {2, 3, 5}) {
+            const i64 k = L.kmax() / e;
+            Val x = Val{false, (mpz_class(1) << (L.p - 1)) + 1, k - (L.p - 1)};
+            out({tok(L, x), std::to_string(e)});
+            x.e += 1;
+            out({tok(L, x), std::to_string(e)});
+        }
+        total += out.count;
+    }
+}
+
 // Decimal output at every fill of the top limb: every binade the scaled
 // value can start in, values next to powers of ten and to 1 (runs of 9s and
 // carries through the last digit), sparse and dense mantissas, both ends of
@@ -1529,6 +1587,7 @@ int main(int argc, char** argv)
     }
     text_out_edges(os, total);
     pow2_divisions(os, total);
+    register_edges(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
