@@ -744,7 +744,7 @@ BIGFP_KERNEL BigFP regs_result(int w, const Regs<LC>& m, int sign, int exponent)
 // same bits, the sum shifting both operands by 1 and the difference neither),
 // with the sign of the result as below.
 template <int LC, bool subtract, int W = 0>
-BigFP add_fast(const BigFP& a, const BigFP& b)
+[[gnu::noinline]] BigFP add_fast(const BigFP& a, const BigFP& b)
 {
     const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
     const int ea = a.GetExponent(), eb = b.GetExponent();
@@ -791,7 +791,7 @@ BigFP add_fast(const BigFP& a, const BigFP& b)
 
 // a * b for non-zero a and b of one width of LC limbs: num_mul.
 template <int LC, int W = 0>
-BigFP mul_fast(const BigFP& a, const BigFP& b)
+[[gnu::noinline]] BigFP mul_fast(const BigFP& a, const BigFP& b)
 {
     const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
     int k;
@@ -808,7 +808,7 @@ BigFP mul_fast(const BigFP& a, const BigFP& b)
 // exponents stay near unit on the way, so nothing but the final E meets
 // the range check, as in wide_pow.
 template <int LC, int W = 0>
-BigFP pow_fast(const BigFP& x, i64 e)
+[[gnu::noinline]] BigFP pow_fast(const BigFP& x, i64 e)
 {
     const int w = W ? W : x.GetWidth(), nb = w - 4, n = 8 * nb;
     const i64 unit = FP_BIAS - (n - 2), ex = x.GetExponent();
@@ -845,13 +845,17 @@ BigFP add_op(const BigFP& a, const BigFP& b)
     return out;
 }
 
-// add_fast up to width 68, its sizes constants at widths 16 and 32; add_op
-// beyond.
+// The cases off the paths of widths 16 and 32: a zero operand, the other
+// widths up to 68 (add_fast with sizes known at run time) and add_op beyond.
 template <bool subtract>
-BigFP add_dispatch(const BigFP& a, const BigFP& b)
+[[gnu::noinline]] BigFP add_other(const BigFP& a, const BigFP& b)
 {
-    if (a.GetWidth() == 16) return add_fast<2, subtract, 16>(a, b);
-    if (a.GetWidth() == 32) return add_fast<4, subtract, 32>(a, b);
+    if (is_zero(a)) {
+        BigFP r(b);
+        if constexpr (subtract) flip(r);
+        return r;
+    }
+    if (is_zero(b)) return a;
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) {
         constexpr int LC = decltype(lc)::value;
         if constexpr (LC == 0)
@@ -861,25 +865,21 @@ BigFP add_dispatch(const BigFP& a, const BigFP& b)
     });
 }
 
-BigFP add(const BigFP& a, const BigFP& b)
+// a + b and a - b; non-zero operands of widths 16 and 32 go straight to
+// add_fast with constant sizes.
+template <bool subtract>
+BigFP add_or_sub(const BigFP& a, const BigFP& b)
 {
-    same_width(a, b, "+");
-    if (is_zero(a)) return b;
-    if (is_zero(b)) return a;
-    return add_dispatch<false>(a, b);
+    same_width(a, b, subtract ? "-" : "+");
+    if (!is_zero(a) && !is_zero(b)) {
+        if (a.GetWidth() == 16) return add_fast<2, subtract, 16>(a, b);
+        if (a.GetWidth() == 32) return add_fast<4, subtract, 32>(a, b);
+    }
+    return add_other<subtract>(a, b);
 }
 
-BigFP sub(const BigFP& a, const BigFP& b)
-{
-    same_width(a, b, "-");
-    if (is_zero(a)) {
-        BigFP r(b);
-        flip(r);
-        return r;
-    }
-    if (is_zero(b)) return a;
-    return add_dispatch<true>(a, b);
-}
+BigFP add(const BigFP& a, const BigFP& b) { return add_or_sub<false>(a, b); }
+BigFP sub(const BigFP& a, const BigFP& b) { return add_or_sub<true>(a, b); }
 
 template <int LC>
 BigFP mul_op(const BigFP& a, const BigFP& b)
@@ -894,14 +894,11 @@ BigFP mul_op(const BigFP& a, const BigFP& b)
     return out;
 }
 
-// Upper n bits of the exact 2n-bit product, truncated, then normalised
-// (one or two left shifts, zeros entering below).
-BigFP mul(const BigFP& a, const BigFP& b)
+// A zero operand, the other widths up to 68 (mul_fast with sizes known at
+// run time) and mul_op beyond.
+[[gnu::noinline]] BigFP mul_other(const BigFP& a, const BigFP& b)
 {
-    same_width(a, b, "*");
     if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
-    if (a.GetWidth() == 16) return mul_fast<2, 16>(a, b);
-    if (a.GetWidth() == 32) return mul_fast<4, 32>(a, b);
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) {
         constexpr int LC = decltype(lc)::value;
         if constexpr (LC == 0)
@@ -909,6 +906,19 @@ BigFP mul(const BigFP& a, const BigFP& b)
         else
             return mul_fast<LC>(a, b);
     });
+}
+
+// Upper n bits of the exact 2n-bit product, truncated, then normalised
+// (one or two left shifts, zeros entering below). Non-zero operands of
+// widths 16 and 32 go straight to mul_fast with constant sizes.
+BigFP mul(const BigFP& a, const BigFP& b)
+{
+    same_width(a, b, "*");
+    if (!is_zero(a) && !is_zero(b)) {
+        if (a.GetWidth() == 16) return mul_fast<2, 16>(a, b);
+        if (a.GetWidth() == 32) return mul_fast<4, 32>(a, b);
+    }
+    return mul_other(a, b);
 }
 
 template <int LC>
