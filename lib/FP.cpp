@@ -511,6 +511,16 @@ BIGFP_KERNEL Regs<LC> regs_zero()
     return r;
 }
 
+#if defined(__SIZEOF_INT128__)
+// Two limbs as one 128-bit integer, where the compiler has one: its shifts,
+// sums and differences are those of the limb string, in fewer instructions.
+#define BIGFP_REGS_U128 1
+BIGFP_KERNEL u128 join(const Regs<2>& a) { return (static_cast<u128>(a.v[1]) << 64) | a.v[0]; }
+BIGFP_KERNEL Regs<2> split(u128 x) { return Regs<2>{{static_cast<u64>(x), static_cast<u64>(x >> 64)}}; }
+#else
+#define BIGFP_REGS_U128 0
+#endif
+
 // load_limbs: the nb digits of x's mantissa, the top limb read as the 8 digits
 // that end at nb (4 + 4 below 8 digits).
 template <int LC>
@@ -581,6 +591,9 @@ BIGFP_KERNEL Regs<LC> regs_up(const Regs<LC>& a)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 {
+#if BIGFP_REGS_U128
+    if constexpr (LC == 2) return split(s >= 128 ? 0 : join(a) >> s);
+#endif
     if (s >= 64u * LC) return regs_zero<LC>();
     const unsigned q = static_cast<unsigned>(s / 64);
     if constexpr (LC > 1)
@@ -606,6 +619,9 @@ BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 {
+#if BIGFP_REGS_U128
+    if constexpr (LC == 2) return split(join(a) << b);
+#endif
     Regs<LC> r;
     each<LC>([&](auto i) BIGFP_BODY {
         constexpr int k = decltype(i)::value;
@@ -620,6 +636,9 @@ BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 {
+#if BIGFP_REGS_U128
+    if constexpr (LC == 2) return split(join(a) << s);
+#endif
     const unsigned q = static_cast<unsigned>(s / 64);
     if constexpr (LC > 1)
         if (q & 1) a = regs_up<1>(a);
@@ -634,6 +653,9 @@ BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 {
+#if BIGFP_REGS_U128
+    if constexpr (LC == 2) return split(join(a) + join(b));
+#endif
     Regs<LC> r;
 #if defined(__x86_64__) && defined(__GNUC__)
     unsigned char c = 0;
@@ -657,6 +679,13 @@ BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_sub(const Regs<LC>& a, const Regs<LC>& b, bool& borrow)
 {
+#if BIGFP_REGS_U128
+    if constexpr (LC == 2) {
+        const u128 x = join(a), y = join(b);
+        borrow = x < y;
+        return split(x - y);
+    }
+#endif
     Regs<LC> r;
 #if defined(__x86_64__) && defined(__GNUC__)
     unsigned char c = 0;
@@ -699,6 +728,15 @@ BIGFP_KERNEL int regs_leading_zeros(const Regs<LC>& a, int n)
     return lz;
 }
 
+// a with every limb and-ed with mask (all ones or zero: a or 0).
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_mask(const Regs<LC>& a, u64 mask)
+{
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY { r.v[i] = a.v[i] & mask; });
+    return r;
+}
+
 // Bit i of a, i in the top limb (64 (LC - 1) <= i < 64 LC).
 template <int LC>
 BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
@@ -706,13 +744,10 @@ BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
     return (a.v[LC - 1] >> (i - 64 * (LC - 1))) & 1;
 }
 
-// The upper n bits of the product of two normal mantissas x and y,
-// normalised: num_mul's mantissa. The exact 2n-bit product (mul_limbs) lies in
-// [2^(2n-4), 2^(2n-2)), so its upper n bits (product_high) lie in
-// [2^(n-4), 2^(n-2)) with 2 or 3 leading zeros, and num_finish shifts them
-// left by k = 1 (bit n - 3 set) or 2.
+// The exact 2n-bit product x * y (mul_limbs: rows of limb products, each
+// row's carry in the limb above it).
 template <int LC>
-BIGFP_KERNEL Regs<LC> regs_mul(const Regs<LC>& x, const Regs<LC>& y, int n, int& k)
+BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
 {
     Regs<2 * LC> p = regs_zero<2 * LC>();
     each<LC>([&](auto i) BIGFP_BODY {
@@ -720,11 +755,62 @@ BIGFP_KERNEL Regs<LC> regs_mul(const Regs<LC>& x, const Regs<LC>& y, int n, int&
         each<LC>([&](auto j) BIGFP_BODY { p.v[i + j] = mul_add2(x.v[i], y.v[j], p.v[i + j], c, c); });
         p.v[i + LC] = c;
     });
+    return p;
+}
+
+// The exact square x * x, the same integer as regs_product(x, x): the
+// products x_i x_j with i < j once, doubled (their sum is below half of
+// 2^(128 LC), so no bit leaves), then the squares x_i^2 added at limb 2i.
+template <int LC>
+BIGFP_KERNEL Regs<2 * LC> regs_square(const Regs<LC>& x)
+{
+    Regs<2 * LC> p = regs_zero<2 * LC>();
+    each<LC>([&](auto i) BIGFP_BODY {
+        constexpr int a = decltype(i)::value;
+        if constexpr (a + 1 < LC) {
+            u64 c = 0;
+            each<LC>([&](auto j) BIGFP_BODY {
+                constexpr int b = decltype(j)::value;
+                if constexpr (b > a) p.v[a + b] = mul_add2(x.v[a], x.v[b], p.v[a + b], c, c);
+            });
+            p.v[a + LC] = c;
+        }
+    });
+    Regs<2 * LC> d;
+    each<2 * LC>([&](auto i) BIGFP_BODY {
+        constexpr int k = decltype(i)::value;
+        if constexpr (k > 0)
+            d.v[k] = (p.v[k] << 1) | (p.v[k - 1] >> 63);
+        else
+            d.v[k] = p.v[k] << 1;
+    });
+    Regs<2 * LC> q;
+    each<LC>([&](auto i) BIGFP_BODY {
+        u64 hi;
+        q.v[2 * i] = mul_add2(x.v[i], x.v[i], 0, 0, hi);
+        q.v[2 * i + 1] = hi;
+    });
+    return regs_add<2 * LC>(d, q);
+}
+
+// The upper n bits of the exact product p of two normal mantissas,
+// normalised: num_mul's mantissa. p lies in [2^(2n-4), 2^(2n-2)), so its
+// upper n bits (product_high) lie in [2^(n-4), 2^(n-2)) with 2 or 3 leading
+// zeros, and num_finish shifts them left by k = 1 (bit n - 3 set) or 2.
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_high(const Regs<2 * LC>& p, int n, int& k)
+{
     const int tb = n - 64 * (LC - 1);  // 8 .. 64
     Regs<LC> m;
     each<LC>([&](auto i) BIGFP_BODY { m.v[i] = ((p.v[LC - 1 + i] >> (tb - 1)) >> 1) | (p.v[LC + i] << (64 - tb)); });
     k = 2 - static_cast<int>(regs_bit<LC>(m, n - 3));
     return regs_shl_bits<LC>(m, k);
+}
+
+template <int LC>
+BIGFP_KERNEL Regs<LC> regs_mul(const Regs<LC>& x, const Regs<LC>& y, int n, int& k)
+{
+    return regs_high<LC>(regs_product<LC>(x, y), n, k);
 }
 
 // The value of width w with these fields, made in the caller's return slot.
@@ -744,7 +830,7 @@ BIGFP_KERNEL BigFP regs_result(int w, const Regs<LC>& m, int sign, int exponent)
 // same bits, the sum shifting both operands by 1 and the difference neither),
 // with the sign of the result as below.
 template <int LC, bool subtract, int W = 0>
-[[gnu::noinline]] BigFP add_fast(const BigFP& a, const BigFP& b)
+BIGFP_KERNEL BigFP add_fast(const BigFP& a, const BigFP& b)
 {
     const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
     const int ea = a.GetExponent(), eb = b.GetExponent();
@@ -764,9 +850,9 @@ template <int LC, bool subtract, int W = 0>
         // n - 2 is clear and else leaves it; the exponent is ep + 1 less
         // that shift. The sign is the operands' one.
         m = regs_add<LC>(regs_shr<LC>(x, 1), regs_shr<LC>(y, d + 1));
-        const int k = 1 - static_cast<int>(regs_bit<LC>(m, n - 2));
-        m = regs_shl_bits<LC>(m, k);
-        exponent = checked_exponent(i64{ep} + 1 - k);
+        const u64 k = 1 - regs_bit<LC>(m, n - 2);
+        m = regs_add<LC>(m, regs_mask<LC>(m, 0 - k));  // m * 2^k
+        exponent = checked_exponent(i64{ep} + 1 - static_cast<i64>(k));
     } else {
         // num_sub_magnitudes: P - (Q >> d), negated when it borrows, which
         // gives Q's sign; then num_finish's shift by one less than the
@@ -791,7 +877,7 @@ template <int LC, bool subtract, int W = 0>
 
 // a * b for non-zero a and b of one width of LC limbs: num_mul.
 template <int LC, int W = 0>
-[[gnu::noinline]] BigFP mul_fast(const BigFP& a, const BigFP& b)
+BIGFP_KERNEL BigFP mul_fast(const BigFP& a, const BigFP& b)
 {
     const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
     int k;
@@ -808,7 +894,7 @@ template <int LC, int W = 0>
 // exponents stay near unit on the way, so nothing but the final E meets
 // the range check, as in wide_pow.
 template <int LC, int W = 0>
-[[gnu::noinline]] BigFP pow_fast(const BigFP& x, i64 e)
+BIGFP_KERNEL BigFP pow_fast(const BigFP& x, i64 e)
 {
     const int w = W ? W : x.GetWidth(), nb = w - 4, n = 8 * nb;
     const i64 unit = FP_BIAS - (n - 2), ex = x.GetExponent();
@@ -817,7 +903,12 @@ template <int LC, int W = 0>
     i64 E = ex;
     int sign = x.GetSign(), k;
     for (int bit = std::bit_width(static_cast<u64>(e)) - 2; bit >= 0; --bit) {
-        r = regs_mul<LC>(r, r, n, k);
+        // The square's own kernel saves limb products from 3 limbs up; below,
+        // the doubling costs more than the product it saves.
+        if constexpr (LC >= 3)
+            r = regs_high<LC>(regs_square<LC>(r), n, k);
+        else
+            r = regs_mul<LC>(r, r, n, k);
         E = 2 * E - unit + 2 - k;
         sign = 0;
         if ((e >> bit) & 1) {
@@ -845,6 +936,19 @@ BigFP add_op(const BigFP& a, const BigFP& b)
     return out;
 }
 
+// add_fast and mul_fast at the widths whose sizes are known at run time.
+template <int LC, bool subtract>
+[[gnu::noinline]] BigFP add_fast_any(const BigFP& a, const BigFP& b)
+{
+    return add_fast<LC, subtract>(a, b);
+}
+
+template <int LC>
+[[gnu::noinline]] BigFP mul_fast_any(const BigFP& a, const BigFP& b)
+{
+    return mul_fast<LC>(a, b);
+}
+
 // The cases off the paths of widths 16 and 32: a zero operand, the other
 // widths up to 68 (add_fast with sizes known at run time) and add_op beyond.
 template <bool subtract>
@@ -861,14 +965,14 @@ template <bool subtract>
         if constexpr (LC == 0)
             return add_op<0, subtract>(a, b);
         else
-            return add_fast<LC, subtract>(a, b);
+            return add_fast_any<LC, subtract>(a, b);
     });
 }
 
 // a + b and a - b; non-zero operands of widths 16 and 32 go straight to
 // add_fast with constant sizes.
 template <bool subtract>
-BigFP add_or_sub(const BigFP& a, const BigFP& b)
+BIGFP_KERNEL BigFP add_or_sub(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, subtract ? "-" : "+");
     if (!is_zero(a) && !is_zero(b)) {
@@ -878,8 +982,8 @@ BigFP add_or_sub(const BigFP& a, const BigFP& b)
     return add_other<subtract>(a, b);
 }
 
-BigFP add(const BigFP& a, const BigFP& b) { return add_or_sub<false>(a, b); }
-BigFP sub(const BigFP& a, const BigFP& b) { return add_or_sub<true>(a, b); }
+BIGFP_KERNEL BigFP add(const BigFP& a, const BigFP& b) { return add_or_sub<false>(a, b); }
+BIGFP_KERNEL BigFP sub(const BigFP& a, const BigFP& b) { return add_or_sub<true>(a, b); }
 
 template <int LC>
 BigFP mul_op(const BigFP& a, const BigFP& b)
@@ -904,14 +1008,14 @@ BigFP mul_op(const BigFP& a, const BigFP& b)
         if constexpr (LC == 0)
             return mul_op<0>(a, b);
         else
-            return mul_fast<LC>(a, b);
+            return mul_fast_any<LC>(a, b);
     });
 }
 
 // Upper n bits of the exact 2n-bit product, truncated, then normalised
 // (one or two left shifts, zeros entering below). Non-zero operands of
 // widths 16 and 32 go straight to mul_fast with constant sizes.
-BigFP mul(const BigFP& a, const BigFP& b)
+BIGFP_KERNEL BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
     if (!is_zero(a) && !is_zero(b)) {
