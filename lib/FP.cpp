@@ -6,6 +6,8 @@
 //   num_add_magnitudes, num_sub_magnitudes,      sums and differences
 //     num_add, num_sub
 //   num_mul, num_refine_quotient                 products and quotients
+//   Regs, add_fast, mul_fast, pow_fast           + - * and pow(x, n > 0) with the
+//                                                limbs in registers, up to width 68
 //   wide_pow                                     powers in a 64-bit exponent
 //   compare, assign, integer_part                order, conversion between widths
 //                                                and to integers
