@@ -7,7 +7,7 @@
 //   Text that reads     snap_range_end, snap_binade_edge, above_tenth_band:
 //   back                the rules that make written text read back
 //   Digit counts        nearest_scaled (exact_scaled, approx_scaled),
-//                       digits_text, stream_text: to_string(x, d), setdigits
+//                       digits_text, fixed_text: to_string(x, d), setdigits
 //   Entry points        BigFP(int, const char*), operator>>, operator<<,
 //                       to_string, setdigits
 //
@@ -24,15 +24,18 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <ios>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,34 +95,25 @@ BigFP scale_into_tenths(const BigFP& x, int& n)
 
 // The digit loop as written: t = ten * t, d = the j of 0 .. 9 with
 // j <= t < j + 1 found by comparisons, t = (-d) + t; dig[0 .. k) = the d's.
+// The mixed operators convert j and -d at t's width first, so these are the
+// comparisons and sums with the constants BigFP(w, j) and BigFP(w, -d).
 void digits_stepwise(BigFP t, int k, int* dig)
 {
-    const int w = t.GetWidth();
-    const BigFP ten(w, 10.0);
-    // The constants 1 .. 9 and -1 .. -9 at this width, as the mixed operators
-    // would convert them.
-    std::vector<BigFP> pos, neg;
-    pos.reserve(10);
-    neg.reserve(10);
-    for (int j = 0; j < 10; ++j) {
-        pos.emplace_back(w, static_cast<double>(j));
-        neg.emplace_back(w, -static_cast<double>(j));
-    }
-
+    const BigFP ten(t.GetWidth(), 10.0);
     for (int i = 0; i < k; ++i) {
         t = ten * t;
         int d;
-        if (t < pos[4]) {
-            if (t < pos[2])
-                d = t < pos[1] ? 0 : 1;
+        if (t < 4.0) {
+            if (t < 2.0)
+                d = t < 1.0 ? 0 : 1;
             else
-                d = t < pos[3] ? 2 : 3;
-        } else if (t < pos[7]) {
-            d = t < pos[5] ? 4 : (t < pos[6] ? 5 : 6);
+                d = t < 3.0 ? 2 : 3;
+        } else if (t < 7.0) {
+            d = t < 5.0 ? 4 : (t < 6.0 ? 5 : 6);
         } else {
-            d = t < pos[8] ? 7 : (t < pos[9] ? 8 : 9);
+            d = t < 8.0 ? 7 : (t < 9.0 ? 8 : 9);
         }
-        if (d) t = neg[d] + t;
+        if (d) t = -static_cast<double>(d) + t;
         dig[i] = d;
     }
 }
@@ -201,9 +195,14 @@ void digits_on_limbs(const BigFP& t, int k, int* dig)
     }
 }
 
-// "0.ddd...En" from t in [0.01, 1): k digits generated, the last rounding
-// the one before it, trailing zeros removed.
-std::string write_digits(const BigFP& t, int n, int k)
+// The characters of the stream form at most: a sign, "0.", 2(w-4) - 1
+// digits, 'E' and an exponent of at most 11 characters; k = 2(w-4).
+constexpr int text_capacity(int k) { return k + 16; }
+
+// "0.ddd...En" from t in [0.01, 1) into out[0 .. text_capacity(k) - 1): k
+// digits generated, the last rounding the one before it, trailing zeros
+// removed. Returns the end of the text.
+char* write_digits(const BigFP& t, int n, int k, char* out)
 {
     std::array<int, 256> local;  // dig[0 .. k) is written before it is read
     std::vector<int> heap;
@@ -233,32 +232,55 @@ std::string write_digits(const BigFP& t, int n, int k)
     }
     while (kept > 1 && dig[kept - 1] == 0) --kept;
 
-    std::string out = "0.";
-    for (int i = 0; i < kept; ++i) out.push_back(static_cast<char>('0' + dig[i]));
-    out += 'E';
-    out += std::to_string(n);
-    return out;
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < kept; ++i) *out++ = static_cast<char>('0' + dig[i]);
+    *out++ = 'E';
+    return std::to_chars(out, out + 11, n).ptr;
 }
 
 // The text of x: "-" and the text of |x| when negative, "0.0E0" for zero,
-// 2(w-4) digits generated otherwise.
-std::string text_of(const BigFP& x)
-{
-    if (x.GetSign()) {
-        std::string out(1, '-');
-        BigFP magnitude(x);
-        sign_of(magnitude) = 0;
-        out += text_of(magnitude);
-        return out;
+// 2(w-4) digits generated otherwise. The characters stay inside the object
+// up to width 125 (kLocal of text_capacity), on the heap beyond; the
+// arithmetic behind them allocates nothing to width 64.
+class FormText {
+public:
+    explicit FormText(const BigFP& x)
+    {
+        const int k = 2 * x.GetMantissa().GetSize();
+        char* p = local_.data();
+        if (text_capacity(k) > kLocal) {
+            heap_.reset(new char[static_cast<std::size_t>(text_capacity(k))]);
+            p = heap_.get();
+        }
+        char* end = p;
+        if (is_zero(x)) {
+            for (const char c : {'0', '.', '0', 'E', '0'}) *end++ = c;
+        } else {
+            BigFP magnitude(x);
+            if (x.GetSign()) {
+                *end++ = '-';
+                sign_of(magnitude) = 0;
+            }
+            int n = 0;
+            const BigFP t = scale_into_tenths(magnitude, n);
+            end = write_digits(t, n, k, end);
+        }
+        text_ = std::string_view(p, static_cast<std::size_t>(end - p));
     }
-    if (is_zero(x)) return "0.0E0";
-    int n = 0;
-    const BigFP t = scale_into_tenths(x, n);
-    return write_digits(t, n, 2 * x.GetMantissa().GetSize());
-}
+    FormText(const FormText&) = delete;
+    FormText& operator=(const FormText&) = delete;
+    std::string_view view() const { return text_; }
+
+private:
+    static constexpr int kLocal = 256;
+    std::array<char, kLocal> local_;
+    std::unique_ptr<char[]> heap_;
+    std::string_view text_;
+};
 
 // Whether x is written as the text.
-bool writes_text(const BigFP& x, const char* text) { return text_of(x) == text; }
+bool writes_text(const BigFP& x, const char* text) { return FormText(x).view() == text; }
 
 }  // namespace
 
@@ -530,7 +552,7 @@ BigFP above_tenth_band(const BigFP& r, const char* text)
     if (writes_text(r, text)) return r;
     const int n = mantissa_bits(r);
     const int w2 = 2 * r.GetMantissa().GetSize();
-    const std::string band = text_of(r);
+    const FormText band(r);
     // r + k units of its last place, the magnitude moving away from zero.
     auto step = [&](const BigInt& k) {
         BigFP c(r);
@@ -546,13 +568,13 @@ BigFP above_tenth_band(const BigFP& r, const char* text)
     };
     BigInt lo(w2, 0), hi(w2, 1);
     // Grow hi until r + hi no longer writes the band's text.
-    for (int i = 0; i < 8 * w2 - 2 && text_of(step(hi)) == band; ++i) {
+    for (int i = 0; i < 8 * w2 - 2 && FormText(step(hi)).view() == band.view(); ++i) {
         lo = hi;
         hi = hi << 1;
     }
     while (hi - lo > 1) {
         const BigInt mid = (lo + hi) >> 1;
-        (text_of(step(mid)) == band ? lo : hi) = mid;
+        (FormText(step(mid)).view() == band.view() ? lo : hi) = mid;
     }
     for (int i = 0; i < 4; ++i) {
         const BigFP c = step(hi + i);
@@ -812,19 +834,6 @@ int digits_index()
     return index;
 }
 
-// setdigits first, then std::scientific with the precision as the digit
-// count, std::fixed with it as the decimals, else the stream form.
-std::string stream_text(std::ostream& os, const BigFP& x)
-{
-    long d = os.iword(digits_index());
-    const auto field = os.flags() & std::ios::floatfield;
-    if (d == 0 && field == std::ios::fixed)
-        return fixed_text(x, static_cast<int>(std::clamp<std::streamsize>(os.precision(), 0, kMaxDigits)));
-    if (d == 0 && field == std::ios::scientific)
-        d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
-    return d > 0 ? digits_text(x, static_cast<int>(std::min<long>(d, INT_MAX))) : text_of(x);
-}
-
 }  // namespace
 
 // ==== Entry points ==================================================================
@@ -858,9 +867,23 @@ std::istream& operator>>(std::istream& is, BigFP& x)
     }
     return is;
 }
-std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << stream_text(os, x); }
+// setdigits first, then std::scientific with the precision as the digit
+// count, std::fixed with it as the decimals, else the stream form, written
+// from FormText's buffer with no string between. One insertion of the whole
+// text, so that a field width pads it as a whole.
+std::ostream& operator<<(std::ostream& os, const BigFP& x)
+{
+    long d = os.iword(digits_index());
+    const auto field = os.flags() & std::ios::floatfield;
+    if (d == 0 && field == std::ios::fixed)
+        return os << fixed_text(x, static_cast<int>(std::clamp<std::streamsize>(os.precision(), 0, kMaxDigits)));
+    if (d == 0 && field == std::ios::scientific)
+        d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
+    if (d > 0) return os << digits_text(x, static_cast<int>(std::min<long>(d, INT_MAX)));
+    return os << FormText(x).view();
+}
 
-std::string to_string(const BigFP& x) { return text_of(x); }
+std::string to_string(const BigFP& x) { return std::string(FormText(x).view()); }
 std::string to_string(const BigFP& x, int d) { return digits_text(x, d); }
 
 SetDigits setdigits(int d)
