@@ -17,6 +17,7 @@
 
 #include "FP.h"
 
+#include "detail/Ext.h"
 #include "detail/FPRep.h"
 #include "detail/IntRep.h"
 #include "detail/Limbs.h"
@@ -27,10 +28,12 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <istream>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -300,12 +303,41 @@ constexpr int kSlackBits = 16;
 // range certainly lies outside it.
 constexpr int kRangeMarginBits = 64;
 
+// A text's digits in order: the run before the point, then the run after
+// it, both views into the text.
+struct DigitRun {
+    std::string_view whole, fraction;
+    std::size_t size() const { return whole.size() + fraction.size(); }
+    bool empty() const { return whole.empty() && fraction.empty(); }
+    char operator[](std::size_t i) const { return i < whole.size() ? whole[i] : fraction[i - whole.size()]; }
+    // The digits from i on, and the first count of them.
+    DigitRun from(std::size_t i) const
+    {
+        if (i < whole.size()) return {whole.substr(i), fraction};
+        return {std::string_view(), fraction.substr(i - whole.size())};
+    }
+    DigitRun first(std::size_t count) const
+    {
+        if (count <= whole.size()) return {whole.substr(0, count), std::string_view()};
+        return {whole, fraction.substr(0, count - whole.size())};
+    }
+    // The index of the first digit other than '0', or size().
+    std::size_t first_nonzero() const
+    {
+        const std::size_t i = whole.find_first_not_of('0');
+        if (i != std::string_view::npos) return i;
+        const std::size_t j = fraction.find_first_not_of('0');
+        return whole.size() + (j == std::string_view::npos ? fraction.size() : j);
+    }
+    std::string str() const { return std::string(whole) + std::string(fraction); }
+};
+
 // The one grammar of decimal text, [+-]?(d+[.d*]|.d+)([eE][+-]?d+)?, with the
 // marks that tell whether a text has the output's own form.
 struct Decimal {
     bool neg = false;
     bool plus = false;              // written with a '+' sign
-    std::string digits;             // every digit of the text, in order
+    DigitRun digits;                // every digit of the text, in order
     i64 frac = 0;                   // digits after the point
     bool has_exp = false;
     char exp_mark = 0;              // 'e' or 'E'
@@ -321,16 +353,16 @@ bool parse_decimal(const char* s, Decimal& out)
         out.plus = *s == '+';
         out.neg = (*s++ == '-');
     }
-    bool point = false;
-    for (; *s; ++s) {
-        if (*s >= '0' && *s <= '9') {
-            out.digits.push_back(*s);
-            if (point) ++out.frac;
-        } else if (*s == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const auto digit_run = [&s] {
+        const char* start = s;
+        while (*s >= '0' && *s <= '9') ++s;
+        return std::string_view(start, static_cast<std::size_t>(s - start));
+    };
+    out.digits.whole = digit_run();
+    if (*s == '.') {
+        ++s;
+        out.digits.fraction = digit_run();
+        out.frac = static_cast<i64>(out.digits.fraction.size());
     }
     if (out.digits.empty()) return false;
     if (*s == 'e' || *s == 'E') {
@@ -356,7 +388,7 @@ bool parse_decimal(const char* s, Decimal& out)
 // leading zeros.
 bool in_output_form(const Decimal& d)
 {
-    return !d.plus && d.frac >= 1 && static_cast<i64>(d.digits.size()) - d.frac == 1 && d.digits[0] == '0' &&
+    return !d.plus && d.frac >= 1 && d.digits.whole == "0" &&
            d.has_exp && d.exp_mark == 'E' && !d.exp_plus && !d.exp_leading_zero;
 }
 
@@ -379,21 +411,21 @@ BigFP read_accumulated(int w, const Decimal& dec)
 // significant digits, at most `limit` of them, the further ones only
 // marking the value inexact. Zero has no significant digits.
 struct Significand {
-    std::string digits;
+    DigitRun digits;
     i64 e10;
     bool inexact;
 };
 
 Significand significant_digits(const Decimal& dec, std::size_t limit)
 {
-    Significand s{std::string(), dec.exp - dec.frac, false};
-    const std::size_t first = dec.digits.find_first_not_of('0');
-    if (first == std::string::npos) return s;
-    s.digits = dec.digits.substr(first);
+    Significand s{DigitRun(), dec.exp - dec.frac, false};
+    const std::size_t first = dec.digits.first_nonzero();
+    if (first == dec.digits.size()) return s;
+    s.digits = dec.digits.from(first);
     if (s.digits.size() > limit) {
-        s.inexact = s.digits.find_first_not_of('0', limit) != std::string::npos;
+        s.inexact = s.digits.from(limit).first_nonzero() != s.digits.size() - limit;
         s.e10 += static_cast<i64>(s.digits.size() - limit);
-        s.digits.resize(limit);
+        s.digits = s.digits.first(limit);
     }
     return s;
 }
@@ -449,7 +481,7 @@ Scaled scale_by_ten(const Significand& s, int G)
                                : G;
     const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
     const int work_bytes = (2 * std::max({G, power_bits, digit_bits}) + 2 * G + 96) / 8 + 2;
-    Scaled v{BigInt(work_bytes, s.digits.c_str()), 0, s.inexact};
+    Scaled v{BigInt(work_bytes, s.digits.str().c_str()), 0, s.inexact};
     if (s.e10 == 0) return v;
     Scaled p{BigInt(work_bytes, 1), 0, false};
     Scaled base{BigInt(work_bytes, 10), 0, false};
@@ -463,6 +495,193 @@ Scaled scale_by_ten(const Significand& s, int G)
     const BigInt quot = num / p.m;
     const bool remainder = num != quot * p.m;
     return Scaled{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || remainder};
+}
+
+// ---- The same integers on limbs ----------------------------------------------------
+// scale_by_ten and round_to_mantissa again, on 64-bit limbs on the stack, for
+// operands of at most kLimbCap limbs: the same squarings and products of 10,
+// each kept to the same top bits by truncation with the same sticky flags,
+// the same shift and quotient, the same rounding. Every step is an exact
+// integer operation on the same integers (no BigInt of work_bytes wraps, and
+// no limb string here overflows), so the mantissa and exponent are those of
+// the BigInt steps, bit for bit.
+
+// Limbs of every operand (v, p, the powers) at most; products, the
+// shifted dividend and the quotient take twice that and three more.
+constexpr int kLimbCap = 64;
+constexpr int kNatCap = 2 * kLimbCap + 3;
+
+// A non-negative integer d[0 .. len), d[len - 1] != 0 (len 0 for zero).
+struct Nat {
+    std::array<u64, kNatCap> d;
+    int len;
+};
+
+int nat_bits(const Nat& x) { return x.len ? 64 * x.len - std::countl_zero(x.d[static_cast<std::size_t>(x.len - 1)]) : 0; }
+
+void nat_trim(Nat& x)
+{
+    while (x.len > 0 && x.d[static_cast<std::size_t>(x.len - 1)] == 0) --x.len;
+}
+
+// keep_bits on limbs: the top g bits of x by truncation, e2 raised by the
+// bits dropped, inexact set when one of them was 1.
+void nat_keep(Nat& x, i64& e2, bool& inexact, int g)
+{
+    const int b = nat_bits(x);
+    if (b <= g) return;
+    const int cut = b - g, q = cut / 64, r = cut % 64;
+    bool lost = r && (x.d[static_cast<std::size_t>(q)] << (64 - r)) != 0;
+    for (int i = 0; i < q; ++i) lost = lost || x.d[static_cast<std::size_t>(i)] != 0;
+    if (lost) inexact = true;
+    shr_limbs<0>(x.d.data(), x.d.data(), x.len, static_cast<u64>(cut));
+    nat_trim(x);
+    e2 += cut;
+}
+
+// x = x 2^s, for a result of at most kNatCap - 1 limbs.
+void nat_shl(Nat& x, int s)
+{
+    if (x.len == 0 || s == 0) return;
+    const int grown = (nat_bits(x) + s + 63) / 64;
+    for (int i = x.len; i < grown; ++i) x.d[static_cast<std::size_t>(i)] = 0;
+    x.len = grown;
+    shl_limbs<0>(x.d.data(), x.len, s);
+}
+
+// A value m 2^e2 on limbs, inexact as Scaled's flag.
+struct NatScaled {
+    Nat m;
+    i64 e2;
+    bool inexact;
+};
+
+// mul_scaled on limbs: r = a b kept to g bits; r apart from a and b.
+void nat_mul_scaled(NatScaled& r, const NatScaled& a, const NatScaled& b, int g)
+{
+    mul_limbs(r.m.d.data(), a.m.d.data(), a.m.len, b.m.d.data(), b.m.len);
+    r.m.len = a.m.len + b.m.len;
+    nat_trim(r.m);
+    r.e2 = a.e2 + b.e2;
+    r.inexact = a.inexact || b.inexact;
+    nat_keep(r.m, r.e2, r.inexact, g);
+}
+
+// The significant digits as an integer: 19 digits at a time, I = I 10^c + chunk.
+void nat_of_digits(Nat& x, const DigitRun& digits)
+{
+    x.len = 0;
+    const std::size_t size = digits.size();
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t c = std::min<std::size_t>(19, size - i);
+        u64 chunk = 0, scale = 1;
+        for (std::size_t j = 0; j < c; ++j, ++i) {
+            chunk = 10 * chunk + static_cast<u64>(digits[i] - '0');
+            scale *= 10;
+        }
+        u64 carry = chunk;
+        for (int j = 0; j < x.len; ++j)
+            x.d[static_cast<std::size_t>(j)] = mul_add2(x.d[static_cast<std::size_t>(j)], scale, carry, 0, carry);
+        if (carry) x.d[static_cast<std::size_t>(x.len++)] = carry;
+    }
+}
+
+// round_to_mantissa on limbs, the result into the mantissa m (n - 1 bits).
+void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
+{
+    const int b = nat_bits(v.m);
+    e2 = v.e2;
+    if (b > n - 1) {
+        const int drop = b - (n - 1);
+        // below against half = 2^(drop - 1): its top bit, then the bits under it.
+        const int h = drop - 1;
+        const bool half_bit = (v.m.d[static_cast<std::size_t>(h / 64)] >> (h % 64)) & 1;
+        bool under = h % 64 && (v.m.d[static_cast<std::size_t>(h / 64)] << (64 - h % 64)) != 0;
+        for (int i = 0; i < h / 64; ++i) under = under || v.m.d[static_cast<std::size_t>(i)] != 0;
+        const int c = half_bit ? (under ? 1 : 0) : -1;
+        shr_limbs<0>(v.m.d.data(), v.m.d.data(), v.m.len, static_cast<u64>(drop));
+        nat_trim(v.m);
+        // kept has n - 1 bits, bit n - 1 in the same top limb (n - 1 is no
+        // multiple of 64), so a carry stays inside the limbs.
+        const bool odd = v.m.d[0] & 1;
+        if (c > 0 || (c == 0 && (v.inexact || odd)))
+            for (int i = 0; i < v.m.len && ++v.m.d[static_cast<std::size_t>(i)] == 0; ++i) {
+            }
+        if (nat_bits(v.m) > n - 1) {
+            shr_limbs<0>(v.m.d.data(), v.m.d.data(), v.m.len, 1);
+            nat_trim(v.m);
+            e2 += 1;
+        }
+        e2 += drop;
+    } else {
+        nat_shl(v.m, n - 1 - b);
+        e2 -= n - 1 - b;
+    }
+    store_limbs(m, v.m.d.data(), v.m.len);
+}
+
+// I 10^E rounded to n - 1 bits on limbs, as round_to_mantissa(scale_by_ten(s,
+// G), n) gives it; false (m untouched) when an operand would exceed kLimbCap
+// limbs, which leaves the BigInt steps to it.
+bool round_on_limbs(const Significand& s, int G, int n, BigInt& m, i64& e2)
+{
+    const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
+    const int power_bits = power <= kExactPower
+                               ? std::max(G, static_cast<int>(kLog2Of10Above * static_cast<double>(power)) + kSlackBits)
+                               : G;
+    const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
+    if (std::max({G, power_bits, digit_bits}) > 64 * kLimbCap) return false;
+
+    std::array<NatScaled, 4> work;  // v, p, base and the product the next step writes
+    NatScaled& v = work[0];
+    nat_of_digits(v.m, s.digits);
+    v.e2 = 0;
+    v.inexact = s.inexact;
+    if (s.e10 == 0) {
+        nat_round(v, n, m, e2);
+        return true;
+    }
+    NatScaled *p = &work[1], *base = &work[2], *t = &work[3];
+    for (NatScaled* x : {p, base}) {
+        x->m.d[0] = x == p ? 1 : 10;
+        x->m.len = 1;
+        x->e2 = 0;
+        x->inexact = false;
+    }
+    for (u64 k = static_cast<u64>(power); k; k >>= 1) {
+        if (k & 1) {
+            nat_mul_scaled(*t, *p, *base, power_bits);
+            std::swap(p, t);
+        }
+        if (k > 1) {
+            nat_mul_scaled(*t, *base, *base, power_bits);
+            std::swap(base, t);
+        }
+    }
+    if (s.e10 > 0) {
+        nat_mul_scaled(*t, v, *p, std::max(G, power_bits + digit_bits));
+        nat_round(*t, n, m, e2);
+        return true;
+    }
+    // num = v 2^sh over p: both normalised by p's leading zeros for the
+    // long division, which leaves the quotient and whether a remainder is
+    // left unchanged.
+    const int sh = std::max(0, G + 2 + nat_bits(p->m) - nat_bits(v.m));
+    const int norm = std::countl_zero(p->m.d[static_cast<std::size_t>(p->m.len - 1)]);
+    nat_shl(v.m, sh + norm);
+    nat_shl(p->m, norm);
+    const int dn = p->m.len, qm = v.m.len - dn;  // v.m.len >= dn: the quotient is at least 2^(G+1)
+    v.m.d[static_cast<std::size_t>(v.m.len)] = 0;
+    NatScaled& q = *t;
+    divrem_n(q.m.d.data(), v.m.d.data(), qm, p->m.d.data(), dn);
+    q.m.len = qm + 1;
+    nat_trim(q.m);
+    bool remainder = false;
+    for (int i = 0; i < dn; ++i) remainder = remainder || v.m.d[static_cast<std::size_t>(i)] != 0;
+    q.e2 = v.e2 - sh - p->e2;
+    q.inexact = v.inexact || p->inexact || remainder;
+    nat_round(q, n, m, e2);
+    return true;
 }
 
 // v as m * 2^e2 with m of exactly n - 1 bits: rounded to nearest, a tie to
@@ -601,7 +820,7 @@ BigFP snap_binade_edge(const BigFP& r, const Decimal& dec, const char* text)
     // Longer than any text the output writes (such as the round-trip form of
     // to_string): no value writes it back, so it reads as the nearest value.
     if (digits > 2 * i64{r.GetMantissa().GetSize()} - 1) return r;
-    if (digits > kTenthBandLength && dec.digits.compare(1, kTenthBandLength, kTenthBandDigits) == 0)
+    if (digits > kTenthBandLength && dec.digits.fraction.starts_with(kTenthBandDigits))
         return above_tenth_band(r, text);
 
     // How close, in units of the top word, a text of this many digits can
@@ -651,13 +870,17 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
     const Significand s = significant_digits(dec, std::max(kExactDigits, static_cast<std::size_t>(G / 3 + 2)));
     if (s.digits.empty()) return BigFP(w, 0);
     check_magnitude(s, n);
-    const Rounded v = round_to_mantissa(scale_by_ten(s, G), n);
 
     BigFP r(w, 0);
     BigInt& m = mantissa_of(r);
-    m = v.m;
+    i64 e2 = 0;
+    if (!round_on_limbs(s, G, n, m, e2)) {
+        const Rounded v = round_to_mantissa(scale_by_ten(s, G), n);
+        m = v.m;
+        e2 = v.e2;
+    }
     sign_of(r) = dec.neg ? 1 : 0;
-    i64 biased = i64{FP_BIAS} + v.e2;
+    i64 biased = i64{FP_BIAS} + e2;
     snap_range_end(m, biased, s.e10);
     finish(r, biased);
     return snap_binade_edge(r, dec, text);
@@ -847,9 +1070,16 @@ BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantis
     BIGFP_VERIFY_THIS();
 }
 
+// The word is read into a string whose characters come from a buffer on the
+// stack (kWordBuffer bytes: words of some hundreds of characters, through the
+// string's growth), from the heap beyond; the extraction is the standard one
+// of a string.
 std::istream& operator>>(std::istream& is, BigFP& x)
 {
-    std::string word;
+    constexpr std::size_t kWordBuffer = 2048;
+    std::array<std::byte, kWordBuffer> buffer;
+    std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size(), std::pmr::new_delete_resource());
+    std::pmr::string word(&arena);
     if (!(is >> word)) return is;
     if (word.find('\0') != std::string::npos) {  // a NUL inside the word is no number
         is.setstate(std::ios::failbit);
