@@ -1773,6 +1773,56 @@ TEST(FPDifferential, DecimalInput)
     }
 }
 
+// Long digit strings (to 1300 digits) and far exponents: up to the 4096-bit
+// operands that the reader keeps on the stack, across that bound, and beyond
+// 10^5000, where its power of ten is truncated. The nearest value, ties to
+// even; beyond 10^5000 within 2^-56 units of the last place of a midpoint.
+TEST(FPDifferential, DecimalInputLongAndFar)
+{
+    for (const WidthRun& run : kRuns) {
+        const std::uint64_t seed = 0x1E7100 + static_cast<std::uint64_t>(run.w);
+        Rng r(seed);
+        const int count = run.count / 8;
+        for (int i = 0; i < count && failures() < kMaxFailures; ++i) {
+            SCOPED_TRACE(seed_note(seed, run.w, i));
+            static const int kLengths[] = {20, 300, 1150, 1300};
+            const int len = 1 + static_cast<int>(r.below(static_cast<std::uint64_t>(kLengths[i % 4])));
+            std::string digits;
+            for (int j = 0; j < len; ++j) {
+                const std::uint64_t c = r.below(4);
+                digits += c == 0 ? '0' : c == 1 ? '9' : static_cast<char>('0' + r.below(10));
+            }
+            const std::size_t point = r.below(static_cast<std::uint64_t>(len + 1));
+            static const int kSpans[] = {400, 1300, 5000, 6000};
+            const int span = kSpans[r.below(4)];
+            const long ex = static_cast<long>(r.below(static_cast<std::uint64_t>(2 * span + 1))) - span;
+            std::string t = r.coin() ? "-" : "";
+            t += digits.substr(0, point);
+            t += '.';
+            t += digits.substr(point);
+            t += 'e';
+            t += std::to_string(ex);
+            SCOPED_TRACE("text of " + std::to_string(len) + " digits, point at " + std::to_string(point) +
+                         ", exponent " + std::to_string(ex));
+            const mpq_class v = decimal_value(t);
+            if (v == 0) {
+                EXPECT_TRUE(BigFP(run.w, t.c_str()) == BigFP(run.w, 0));
+                continue;
+            }
+            const BigFP x(run.w, t.c_str());
+            const Ref want = ref_nearest(run.w, v);
+            const long e10 = ex - static_cast<long>(len - point);
+            if (!Same(x, want)) {
+                ASSERT_GT(std::labs(e10), 5000) << show(ref_of(x)) << " instead of " << show(want);
+                const Ref other = ref_of(x);
+                const mpq_class mid = (value(want) + value(other)) / 2;
+                const mpq_class ulp = scale2(mpq_class(1), want.e - kBias);
+                EXPECT_LT(abs(v - mid), ulp / mpq_class(pow2(56))) << show(other) << " instead of " << show(want);
+            }
+        }
+    }
+}
+
 // Midpoints between neighbours M * 2^E and (M + 1) * 2^E, written exactly
 // (their decimals run to 30 + 0.7 |E| digits or so): the exact midpoint goes
 // to the even mantissa; moved by 2^-41 units of the last place either way it
