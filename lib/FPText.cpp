@@ -648,14 +648,20 @@ bool round_on_limbs(const Significand& s, int G, int n, BigInt& m, i64& e2)
         x->e2 = 0;
         x->inexact = false;
     }
-    for (u64 k = static_cast<u64>(power); k; k >>= 1) {
-        if (k & 1) {
-            nat_mul_scaled(*t, *p, *base, power_bits);
-            std::swap(p, t);
-        }
-        if (k > 1) {
-            nat_mul_scaled(*t, *base, *base, power_bits);
-            std::swap(base, t);
+    // 10^power within one limb: the squarings keep every bit of 10^power
+    // (power_bits exceeds its length), so the word itself is their p.
+    if (power <= 19) {
+        for (i64 k = 0; k < power; ++k) p->m.d[0] *= 10;
+    } else {
+        for (u64 k = static_cast<u64>(power); k; k >>= 1) {
+            if (k & 1) {
+                nat_mul_scaled(*t, *p, *base, power_bits);
+                std::swap(p, t);
+            }
+            if (k > 1) {
+                nat_mul_scaled(*t, *base, *base, power_bits);
+                std::swap(base, t);
+            }
         }
     }
     if (s.e10 > 0) {
