@@ -260,13 +260,14 @@ public:
         if (is_zero(x)) {
             for (const char c : {'0', '.', '0', 'E', '0'}) *end++ = c;
         } else {
-            BigFP magnitude(x);
+            std::optional<BigFP> magnitude;  // |x| when x is negative
             if (x.GetSign()) {
                 *end++ = '-';
-                sign_of(magnitude) = 0;
+                magnitude.emplace(x);
+                sign_of(*magnitude) = 0;
             }
             int n = 0;
-            const BigFP t = scale_into_tenths(magnitude, n);
+            const BigFP t = scale_into_tenths(magnitude ? *magnitude : x, n);
             end = write_digits(t, n, k, end);
         }
         text_ = std::string_view(p, static_cast<std::size_t>(end - p));
