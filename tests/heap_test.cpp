@@ -41,10 +41,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <iomanip>
 #include <istream>
@@ -229,7 +229,7 @@ public:
     void reset(std::string_view text = {})
     {
         const std::size_t n = std::min(text.size(), sizeof in_);
-        std::memcpy(in_, text.data(), n);
+        std::copy_n(text.data(), n, in_);
         setg(in_, in_, in_ + n);
         setp(out_, out_ + sizeof out_);
     }
