@@ -3,7 +3,8 @@
 //   Decimal output      scale_into_tenths, write_digits, operator<<
 //   Decimal input       parse_decimal (the one grammar), read_accumulated,
 //                       significant_digits, check_magnitude, scale_by_ten,
-//                       round_to_mantissa, read_nearest
+//                       round_to_mantissa, their steps on limbs
+//                       (round_on_limbs), read_nearest
 //   Text that reads     snap_range_end, snap_binade_edge, above_tenth_band:
 //   back                the rules that make written text read back
 //   Digit counts        nearest_scaled (exact_scaled, approx_scaled),
