@@ -1642,6 +1642,38 @@ TEST(FPDifferential, DivisionByPowersOfTwo)
     }
 }
 
+// Divisors +-2^k against the model on dividends built for the remainder's
+// 31-bit pieces: a few set bits below the top one (the pieces skip the
+// zeros between them and end at the lowest bits 0, 1 and 2, where the
+// product clears two bits and the sum one, so q can pass a and the
+// remainder turn negative), ones at the bottom, and the mantissas next to
+// the top of the binade (all ones and up to three below), at every fill of
+// the top limb.
+TEST(FPDifferential, DivisionByPowersOfTwoStructured)
+{
+    for (const int w : {16, 17, 19, 20, 24, 28, 32, 36, 40, 44, 60, 64, 68, 69, 72}) {
+        const int n = mbits(w);
+        const mpz_class top = pow2(n - 2);
+        std::vector<mpz_class> ms;
+        for (int p = 0; p < n - 2; p += (p < 70 ? 1 : 29)) {
+            ms.push_back(top | pow2(p));
+            ms.push_back(top | pow2(p) | 1);
+            ms.push_back(top | pow2(p) | 3);
+            ms.push_back(top | (pow2(p + 1) - 1));  // ones from bit p down
+        }
+        for (int u = 0; u < 4; ++u) ms.push_back(pow2(n - 1) - 1 - u);
+        for (int p = 31; p < n - 2; p += 31) ms.push_back(top | pow2(p) | pow2(p - 31) | 2);
+        for (std::size_t i = 0; i < ms.size() && failures() < kMaxFailures; ++i) {
+            for (const i64 k : {-3, 0, 1}) {
+                const Ref a{w, static_cast<int>(i % 2), ms[i], kBias - (n - 2) + static_cast<i64>(i % 5) - 2};
+                const Ref d{w, k == 1 ? 1 : 0, pow2(n - 2), kBias - (n - 2) + k};
+                SCOPED_TRACE("width " + std::to_string(w) + ": a = " + show(a) + ", b = " + show(d));
+                EXPECT_TRUE(Same(build(a) / build(d), ref_div(a, d)));
+            }
+        }
+    }
+}
+
 // The six comparisons agree with the exact order of the values, for random
 // pairs, for a value and itself, and for neighbours one unit apart.
 TEST(FPDifferential, Comparisons)
