@@ -567,6 +567,45 @@ BigFP mul(const BigFP& a, const BigFP& b)
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_op<decltype(lc)::value>(a, b); });
 }
 
+// x * d from width 16 up, d finite and non-zero, x non-zero: BigFP(w, d) is
+// exact there, its mantissa d's 53 bits m at bits n-54 .. n-2 and its
+// exponent bias + k + 1 - n (|d| = m 2^(k-53)), so the product's upper n bits
+// are floor(Mx m 2^(n-54) / 2^n) = floor(Mx m / 2^54): one row of products
+// instead of the converted operand's, then normalised as num_mul does. The
+// corpus's products by doubles (the series' factors, halvings, 10) reach it.
+template <int LC>
+BigFP mul_double_op(const BigFP& x, double d)
+{
+    constexpr int RC = LC ? LC + 1 : 0;
+    const Shape s(x.GetWidth());
+    const int L = limb_count<LC>(s);
+    Num<LC> v(s);
+    load(s, v, x);
+    const DoubleBits db = double_bits(std::fabs(d));
+    const int ed = checked_exponent(i64{FP_BIAS} + db.q + 1 - s.n);
+    Area<RC> row(L + 1);
+    u64* t = row.data();
+    const u64* mx = v.m.data();
+    u64 c = 0;
+    for (int k = 0; k < L; ++k) t[k] = mul_add2(db.m, mx[k], 0, c, c);
+    t[L] = c;
+    u64* m = v.m.data();
+    for (int k = 0; k < L; ++k) m[k] = (t[k] >> 54) | (t[k + 1] << 10);
+    v.sign ^= d < 0 ? 1 : 0;
+    num_finish<LC>(s, v, i64{v.e} + ed + s.n - FP_BIAS);
+    BigFP out = blank(x);
+    store(s, out, v);
+    return out;
+}
+
+// x * BigFP(w, d), and BigFP(w, d) * x, which is the same product.
+BigFP mul_double(const BigFP& x, double d)
+{
+    const int w = x.GetWidth();
+    if (w < 16 || !std::isfinite(d) || d == 0.0 || is_zero(x)) return BigFP(w, d) * x;
+    return with_limbs(Shape(w).L, [&](auto lc) { return mul_double_op<decltype(lc)::value>(x, d); });
+}
+
 template <int LC>
 BigFP div_op(const BigFP& a, const BigFP& b)
 {
@@ -900,12 +939,12 @@ BigFP operator/(const BigFP& a, const BigFP& b) { BIGFP_RETURN(div(a, b)); }
 // A double operand is converted at the BigFP operand's width first.
 BigFP operator+(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }
 BigFP operator-(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) - x); }
-BigFP operator*(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
+BigFP operator*(double d, const BigFP& x) { BIGFP_RETURN(mul_double(x, d)); }
 BigFP operator/(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) / x); }
 
 BigFP operator+(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }
 BigFP operator-(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), -d) + x); }
-BigFP operator*(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
+BigFP operator*(const BigFP& x, double d) { BIGFP_RETURN(mul_double(x, d)); }
 BigFP operator/(const BigFP& x, double d) { BIGFP_RETURN(x / BigFP(x.GetWidth(), d)); }
 
 // Only the sign changes; zero stays +0.
