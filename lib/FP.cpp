@@ -421,13 +421,26 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const u32 n = static_cast<u32>(s.n);
     const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
+    // The product skips the zero limbs of its first operand, so it takes
+    // whichever of q and b has more of them below its lowest non-zero limb
+    // (a divisor made from a double or a factorial has many): the exact
+    // product is the same either way.
+    const auto low_zero_limbs = [L](const u64* m) {
+        int z = 0;
+        while (z + 1 < L && m[z] == 0) ++z;
+        return z;
+    };
+    const int zb = low_zero_limbs(b.m.data());
     for (unsigned i = 0; i < steps; ++i) {
         // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
         // meets the stop test (a's exponent minus its own is 0).
         if (i == 0) {
             num_copy<LC>(s, rem, a);
         } else {
-            num_mul<LC>(s, qb, q, b);
+            if (zb > low_zero_limbs(q.m.data()))
+                num_mul<LC>(s, qb, b, q);
+            else
+                num_mul<LC>(s, qb, q, b);
             num_sub<LC>(s, rem, a, qb);
             if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
         }
