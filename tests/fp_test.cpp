@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <bit>
 #include <functional>
 #include <iomanip>
 #include <limits>
@@ -40,6 +41,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -1638,6 +1640,56 @@ TEST(FPDifferential, DivisionByPowersOfTwo)
             const Ref d{w, r.coin() ? 1 : 0, pow2(n - 2), kBias - (n - 2) + k};
             SCOPED_TRACE(seed_note(seed, w, i) + ": a = " + show(a) + ", b = " + show(d));
             EXPECT_TRUE(Same(build(a) / build(d), ref_div(a, d)));
+        }
+    }
+}
+
+// x * d and d * x against the model's product with BigFP(w, d), at every
+// fill of the top limb: random mantissas, doubles of every kind (small
+// integers, the series' factors, halves, tens, subnormals, the ends of the
+// double range, random bits), and x at the ends of the exponent range, where
+// both forms must throw the same error.
+TEST(FPDifferential, ProductByDouble)
+{
+    const double fixed[] = {1.0, -1.0, 2.0, 0.5, 10.0, 3.0, 7.0, 100.0, 0.1, -0.75, 1e300, -1e-300, 4.9e-324,
+                            2.2250738585072014e-308, 1.7976931348623157e308, 9007199254740991.0};
+    for (const int w : {16, 17, 20, 23, 24, 28, 32, 36, 44, 60, 64, 68, 69, 72}) {
+        const std::uint64_t seed = 0xD0B1E00 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const int n = mbits(w);
+        for (int i = 0; i < scaled(64) && failures() < kMaxFailures; ++i) {
+            Ref x = random_ref(r, w, random_exponent(r, n));
+            if (i % 8 == 6) x.e = 1 + static_cast<i64>(r.below(4));                  // the bottom of the range
+            if (i % 8 == 7) x.e = INT_MAX - static_cast<i64>(r.below(4));            // the top
+            double d = fixed[r.below(sizeof fixed / sizeof fixed[0])];
+            if (r.coin()) d = std::bit_cast<double>((r.next() & ~(std::uint64_t{0x7FF} << 52)) | (std::uint64_t{r.below(2047)} << 52));
+            SCOPED_TRACE(seed_note(seed, w, i) + ": x = " + show(x) + ", d = " + std::to_string(d));
+            const BigFP bx = build(x), bd(w, d);
+            std::string want_error, got_error, got_error2;
+            BigFP want(w, 0);
+            try {
+                want = bd * bx;
+            } catch (const std::exception& e) {
+                want_error = typeid(e).name();
+            }
+            if (want_error.empty()) {
+                EXPECT_TRUE(Same(want, ref_mul(ref_double(w, d), x)));
+                EXPECT_TRUE(Same(bx * d, want));
+                EXPECT_TRUE(Same(d * bx, want));
+            } else {
+                try {
+                    (void)(bx * d);
+                } catch (const std::exception& e) {
+                    got_error = typeid(e).name();
+                }
+                try {
+                    (void)(d * bx);
+                } catch (const std::exception& e) {
+                    got_error2 = typeid(e).name();
+                }
+                EXPECT_EQ(got_error, want_error);
+                EXPECT_EQ(got_error2, want_error);
+            }
         }
     }
 }
