@@ -5,7 +5,8 @@
 //   num_finish, num_set_scaled, num_from_double  normal form and conversions
 //   num_add_magnitudes, num_sub_magnitudes,      sums and differences
 //     num_add, num_sub
-//   num_mul, num_refine_quotient                 products and quotients
+//   num_mul, num_refine_quotient,                products and quotients
+//     unit_divisor_quotient
 //   Regs, add_fast, mul_fast, pow_fast           + - * and pow(x, n > 0) with the
 //                                                limbs in registers, up to width 68
 //   wide_pow                                     powers in a 64-bit exponent
@@ -413,21 +414,6 @@ BIGFP_KERNEL bool is_unit_mantissa(const Shape& s, const Num<LC>& b)
     return true;
 }
 
-// r = x with the mantissa bits below `keep` cleared.
-template <int LC>
-BIGFP_KERNEL void num_keep_bits_from(const Shape& s, Num<LC>& r, const Num<LC>& x, int keep)
-{
-    const int L = limb_count<LC>(s);
-    const u64* src = x.m.data();
-    u64* dst = r.m.data();
-    for (int i = 0; i < L; ++i) {
-        const int lo = 64 * i;
-        dst[i] = keep <= lo ? src[i] : keep >= lo + 64 ? 0 : src[i] & (~u64{0} << (keep - lo));
-    }
-    r.sign = x.sign;
-    r.e = x.e;
-}
-
 template <int LC>
 void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
 {
@@ -437,35 +423,100 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const u32 n = static_cast<u32>(s.n);
     const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
-    const bool unit = s.w >= 16 && is_unit_mantissa<LC>(s, b);
+    // The product skips the zero limbs of its first operand, so it takes
+    // whichever of q and b has more of them below its lowest non-zero limb
+    // (a divisor made from a double or a factorial has many): the exact
+    // product is the same either way.
+    const auto low_zero_limbs = [L](const u64* m) {
+        int z = 0;
+        while (z + 1 < L && m[z] == 0) ++z;
+        return z;
+    };
+    const int zb = low_zero_limbs(b.m.data());
     for (unsigned i = 0; i < steps; ++i) {
         // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
         // meets the stop test (a's exponent minus its own is 0).
         if (i == 0) {
             num_copy<LC>(s, rem, a);
         } else {
-            if (unit && q.e != 0) {
-                num_keep_bits_from<LC>(s, qb, q, 2);
-                qb.sign = q.sign ^ b.sign;
-            } else {
+            if (zb > low_zero_limbs(q.m.data()))
+                num_mul<LC>(s, qb, b, q);
+            else
                 num_mul<LC>(s, qb, q, b);
-            }
             num_sub<LC>(s, rem, a, qb);
             if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
         }
-        if (unit) {
-            num_keep_bits_from<LC>(s, step, rem, s.n - 32);
-            step.sign = 0;
-            step.e = checked_exponent(i64{FP_BIAS} - (s.n - 2) + rem.e - b.e);
-        } else {
-            const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
-            num_from_double<LC>(s, step, t);
-            step.e = checked_exponent(i64{step.e} + rem.e - b.e);
-        }
+        const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
+        num_from_double<LC>(s, step, t);
+        step.e = checked_exponent(i64{step.e} + rem.e - b.e);
         if (rem.sign == b.sign)
             num_add<LC>(s, q, q, step);
         else
             num_sub<LC>(s, q, q, step);
+    }
+}
+
+// The refinement for a divisor b = +-1 from width 16 up, on the mantissas.
+// With a = Ma 2^-(n-2), Ma in [2^(n-2), 2^(n-1)), the masks above make
+// every step exact on integers while q = Mq 2^-(n-2) keeps the unit
+// exponent (magnitudes; q's sign is a's times b's, set by step 0):
+//  - step 0: rem = a, and q is a's mantissa cut to 31 bits (bits below
+//    n - 32 cleared).
+//  - step i: q*b is Mq with bits 0 and 1 cleared at the unit exponent, so
+//    rem = a - q*b loses no bit: R = Ma - (Mq & ~3), exactly; a negative R
+//    is rem of the opposite sign. R = 0 stops; the other stop test cannot
+//    hold, for |rem| >= 2^-(n-2) lies within n binary orders of a. The step
+//    is S = |R| with its bits below bitlen |R| - 31 cleared, at rem's
+//    exponent, which is below q's (|R| < 2^(n-31), next).
+//  - R > 0 (rem and b agree in sign, or q and the step differ): |q| + step,
+//    both cut to 2^-(n-3): Mq' = (Mq & ~1) + (S & ~1), exact. R < 0:
+//    |q| - step, S whole at q's exponent: Mq' = Mq - S, exact.
+// Why q keeps the unit exponent: with D = Ma - Mq (D_0 = Ma mod 2^(n-32)),
+// R = D + (Mq & 3), and R > 0 gives Ma - D' = Mq' <= (Mq & ~1) + R = Ma +
+// (Mq & 2), while Mq' >= Mq & ~1 >= 2^(n-2); R < 0 gives Ma <= Ma + (Mq & 3)
+// <= Mq' < Mq. So Mq' < 2^(n-1) unless Ma >= 2^(n-1) - 2 with bit 1 of Mq
+// set; bit 1 is first set by a step whose S reaches it, but for such Ma
+// (ones from bit n-2 down to bit 1) every step takes the next 31 ones and
+// reaching bit 1 takes more steps than the w/4 - 1 of any width from 16.
+// And |R| <= |D| + 3 with |D'| <= 2^(bitlen R - 31) + 3, so |R| < 2^(n-31).
+// Reached in the corpus by the divisions by +-2^k and by sqrt's halvings.
+template <int LC>
+void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    const int n = s.n;
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const u64* ma = a.m.data();
+    u64* mq = q.m.data();
+    Area<LC> rem(L);
+    u64* r = rem.data();
+    q.sign = a.sign ^ b.sign;
+    q.e = a.e;
+    const auto cut = [L](u64* dst, const u64* src, int keep) {  // dst = src with the bits below keep cleared
+        for (int k = 0; k < L; ++k) {
+            const int lo = 64 * k;
+            dst[k] = keep <= lo ? src[k] : keep >= lo + 64 ? 0 : src[k] & (~u64{0} << (keep - lo));
+        }
+    };
+    cut(mq, ma, n - 32);
+    for (unsigned i = 1; i < steps; ++i) {
+        const u64 low = mq[0];
+        mq[0] &= ~u64{3};
+        const bool negative = sub_limbs(r, ma, mq, L) != 0;
+        mq[0] = low;
+        if (negative) neg_limbs(r, L);
+        const int len = n - leading_zeros(r, L, n);
+        if (len == 0) break;
+        BIGFP_ASSERT(len < n - 31);
+        cut(r, r, len - 31);
+        if (!negative) {
+            mq[0] &= ~u64{1};
+            r[0] &= ~u64{1};
+            add_limbs(mq, mq, r, L);
+        } else {
+            sub_limbs(mq, mq, r, L);
+        }
+        BIGFP_ASSERT(leading_zeros(mq, L, n) == 1);
     }
 }
 
@@ -1027,6 +1078,45 @@ BIGFP_KERNEL BigFP mul(const BigFP& a, const BigFP& b)
     return mul_other(a, b);
 }
 
+// x * d from width 16 up, d finite and non-zero, x non-zero: BigFP(w, d) is
+// exact there, its mantissa d's 53 bits m at bits n-54 .. n-2 and its
+// exponent bias + k + 1 - n (|d| = m 2^(k-53)), so the product's upper n bits
+// are floor(Mx m 2^(n-54) / 2^n) = floor(Mx m / 2^54): one row of products
+// instead of the converted operand's, then normalised as num_mul does. The
+// corpus's products by doubles (the series' factors, halvings, 10) reach it.
+template <int LC>
+BigFP mul_double_op(const BigFP& x, double d)
+{
+    constexpr int RC = LC ? LC + 1 : 0;
+    const Shape s(x.GetWidth());
+    const int L = limb_count<LC>(s);
+    Num<LC> v(s);
+    load(s, v, x);
+    const DoubleBits db = double_bits(std::fabs(d));
+    const int ed = checked_exponent(i64{FP_BIAS} + db.q + 1 - s.n);
+    Area<RC> row(L + 1);
+    u64* t = row.data();
+    const u64* mx = v.m.data();
+    u64 c = 0;
+    for (int k = 0; k < L; ++k) t[k] = mul_add2(db.m, mx[k], 0, c, c);
+    t[L] = c;
+    u64* m = v.m.data();
+    for (int k = 0; k < L; ++k) m[k] = (t[k] >> 54) | (t[k + 1] << 10);
+    v.sign ^= d < 0 ? 1 : 0;
+    num_finish<LC>(s, v, i64{v.e} + ed + s.n - FP_BIAS);
+    BigFP out = blank(x);
+    store(s, out, v);
+    return out;
+}
+
+// x * BigFP(w, d), and BigFP(w, d) * x, which is the same product.
+BigFP mul_double(const BigFP& x, double d)
+{
+    const int w = x.GetWidth();
+    if (w < 16 || !std::isfinite(d) || d == 0.0 || is_zero(x)) return BigFP(w, d) * x;
+    return with_limbs(Shape(w).L, [&](auto lc) { return mul_double_op<decltype(lc)::value>(x, d); });
+}
+
 template <int LC>
 BigFP div_op(const BigFP& a, const BigFP& b)
 {
@@ -1038,7 +1128,10 @@ BigFP div_op(const BigFP& a, const BigFP& b)
     // moved to [1, 2), and the exponents enter once, at the end, so that
     // its steps cannot leave the range where the quotient does not.
     x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
-    num_refine_quotient<LC>(s, q, x, y);
+    if (s.w >= 16 && is_unit_mantissa<LC>(s, y))
+        unit_divisor_quotient<LC>(s, q, x, y);
+    else
+        num_refine_quotient<LC>(s, q, x, y);
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
     BigFP out = blank(a);
     store(s, out, q);
@@ -1373,12 +1466,12 @@ BigFP operator/(const BigFP& a, const BigFP& b) { BIGFP_RETURN(div(a, b)); }
 // A double operand is converted at the BigFP operand's width first.
 BigFP operator+(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }
 BigFP operator-(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) - x); }
-BigFP operator*(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
+BigFP operator*(double d, const BigFP& x) { BIGFP_RETURN(mul_double(x, d)); }
 BigFP operator/(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) / x); }
 
 BigFP operator+(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }
 BigFP operator-(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), -d) + x); }
-BigFP operator*(const BigFP& x, double d) { BIGFP_RETURN(BigFP(x.GetWidth(), d) * x); }
+BigFP operator*(const BigFP& x, double d) { BIGFP_RETURN(mul_double(x, d)); }
 BigFP operator/(const BigFP& x, double d) { BIGFP_RETURN(x / BigFP(x.GetWidth(), d)); }
 
 // Only the sign changes; zero stays +0.

@@ -129,12 +129,13 @@ BigFP sqrt(const BigFP& x)
     if (x.GetExponent() == 0) BIGFP_RETURN(BigFP(w, 0));
     if (x.GetSign()) throw std::domain_error("sqrt: negative argument");
     const int steps = w / 2;
+    const BigFP two(w, 2.0);
     BigFP y = sqrt_seed(x);
     std::array<BigFP, kSqrtMemory> seen = copies(y, std::make_index_sequence<kSqrtMemory>());  // y_j at j % K
     for (int i = 1; i <= steps; ++i) {
         const BigFP q = x / y;
         const BigFP s = y + q;
-        y = s / 2.0;  // y_i
+        y = s / two;  // y_i
         for (int L = 1; L <= std::min(i, kSqrtMemory); ++L)
             if (y == seen[(i - L) % kSqrtMemory]) BIGFP_RETURN(seen[(i - L + (steps - i) % L) % kSqrtMemory]);
         seen[i % kSqrtMemory] = y;

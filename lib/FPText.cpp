@@ -3,11 +3,12 @@
 //   Decimal output      scale_into_tenths, write_digits, operator<<
 //   Decimal input       parse_decimal (the one grammar), read_accumulated,
 //                       significant_digits, check_magnitude, scale_by_ten,
-//                       round_to_mantissa, read_nearest
+//                       round_to_mantissa, their steps on limbs
+//                       (round_on_limbs), read_nearest
 //   Text that reads     snap_range_end, snap_binade_edge, above_tenth_band:
 //   back                the rules that make written text read back
 //   Digit counts        nearest_scaled (exact_scaled, approx_scaled),
-//                       digits_text, stream_text: to_string(x, d), setdigits
+//                       digits_text, fixed_text: to_string(x, d), setdigits
 //   Entry points        BigFP(int, const char*), operator>>, operator<<,
 //                       to_string, setdigits
 //
@@ -17,6 +18,7 @@
 
 #include "FP.h"
 
+#include "detail/Ext.h"
 #include "detail/FPRep.h"
 #include "detail/IntRep.h"
 #include "detail/Limbs.h"
@@ -24,15 +26,20 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <istream>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,34 +99,25 @@ BigFP scale_into_tenths(const BigFP& x, int& n)
 
 // The digit loop as written: t = ten * t, d = the j of 0 .. 9 with
 // j <= t < j + 1 found by comparisons, t = (-d) + t; dig[0 .. k) = the d's.
+// The mixed operators convert j and -d at t's width first, so these are the
+// comparisons and sums with the constants BigFP(w, j) and BigFP(w, -d).
 void digits_stepwise(BigFP t, int k, int* dig)
 {
-    const int w = t.GetWidth();
-    const BigFP ten(w, 10.0);
-    // The constants 1 .. 9 and -1 .. -9 at this width, as the mixed operators
-    // would convert them.
-    std::vector<BigFP> pos, neg;
-    pos.reserve(10);
-    neg.reserve(10);
-    for (int j = 0; j < 10; ++j) {
-        pos.emplace_back(w, static_cast<double>(j));
-        neg.emplace_back(w, -static_cast<double>(j));
-    }
-
+    const BigFP ten(t.GetWidth(), 10.0);
     for (int i = 0; i < k; ++i) {
         t = ten * t;
         int d;
-        if (t < pos[4]) {
-            if (t < pos[2])
-                d = t < pos[1] ? 0 : 1;
+        if (t < 4.0) {
+            if (t < 2.0)
+                d = t < 1.0 ? 0 : 1;
             else
-                d = t < pos[3] ? 2 : 3;
-        } else if (t < pos[7]) {
-            d = t < pos[5] ? 4 : (t < pos[6] ? 5 : 6);
+                d = t < 3.0 ? 2 : 3;
+        } else if (t < 7.0) {
+            d = t < 5.0 ? 4 : (t < 6.0 ? 5 : 6);
         } else {
-            d = t < pos[8] ? 7 : (t < pos[9] ? 8 : 9);
+            d = t < 8.0 ? 7 : (t < 9.0 ? 8 : 9);
         }
-        if (d) t = neg[d] + t;
+        if (d) t = -static_cast<double>(d) + t;
         dig[i] = d;
     }
 }
@@ -201,9 +199,14 @@ void digits_on_limbs(const BigFP& t, int k, int* dig)
     }
 }
 
-// "0.ddd...En" from t in [0.01, 1): k digits generated, the last rounding
-// the one before it, trailing zeros removed.
-std::string write_digits(const BigFP& t, int n, int k)
+// The characters of the stream form at most: a sign, "0.", 2(w-4) - 1
+// digits, 'E' and an exponent of at most 11 characters; k = 2(w-4).
+constexpr int text_capacity(int k) { return k + 16; }
+
+// "0.ddd...En" from t in [0.01, 1) into out[0 .. text_capacity(k) - 1): k
+// digits generated, the last rounding the one before it, trailing zeros
+// removed. Returns the end of the text.
+char* write_digits(const BigFP& t, int n, int k, char* out)
 {
     std::array<int, 256> local;  // dig[0 .. k) is written before it is read
     std::vector<int> heap;
@@ -233,32 +236,56 @@ std::string write_digits(const BigFP& t, int n, int k)
     }
     while (kept > 1 && dig[kept - 1] == 0) --kept;
 
-    std::string out = "0.";
-    for (int i = 0; i < kept; ++i) out.push_back(static_cast<char>('0' + dig[i]));
-    out += 'E';
-    out += std::to_string(n);
-    return out;
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < kept; ++i) *out++ = static_cast<char>('0' + dig[i]);
+    *out++ = 'E';
+    return std::to_chars(out, out + 11, n).ptr;
 }
 
 // The text of x: "-" and the text of |x| when negative, "0.0E0" for zero,
-// 2(w-4) digits generated otherwise.
-std::string text_of(const BigFP& x)
-{
-    if (x.GetSign()) {
-        std::string out(1, '-');
-        BigFP magnitude(x);
-        sign_of(magnitude) = 0;
-        out += text_of(magnitude);
-        return out;
+// 2(w-4) digits generated otherwise. The characters stay inside the object
+// up to width 125 (kLocal of text_capacity), on the heap beyond; the
+// arithmetic behind them allocates nothing to width 64.
+class FormText {
+public:
+    explicit FormText(const BigFP& x)
+    {
+        const int k = 2 * x.GetMantissa().GetSize();
+        char* p = local_.data();
+        if (text_capacity(k) > kLocal) {
+            heap_.reset(new char[static_cast<std::size_t>(text_capacity(k))]);
+            p = heap_.get();
+        }
+        char* end = p;
+        if (is_zero(x)) {
+            for (const char c : {'0', '.', '0', 'E', '0'}) *end++ = c;
+        } else {
+            std::optional<BigFP> magnitude;  // |x| when x is negative
+            if (x.GetSign()) {
+                *end++ = '-';
+                magnitude.emplace(x);
+                sign_of(*magnitude) = 0;
+            }
+            int n = 0;
+            const BigFP t = scale_into_tenths(magnitude ? *magnitude : x, n);
+            end = write_digits(t, n, k, end);
+        }
+        text_ = std::string_view(p, static_cast<std::size_t>(end - p));
     }
-    if (is_zero(x)) return "0.0E0";
-    int n = 0;
-    const BigFP t = scale_into_tenths(x, n);
-    return write_digits(t, n, 2 * x.GetMantissa().GetSize());
-}
+    FormText(const FormText&) = delete;
+    FormText& operator=(const FormText&) = delete;
+    std::string_view view() const { return text_; }
+
+private:
+    static constexpr int kLocal = 256;
+    std::array<char, kLocal> local_;
+    std::unique_ptr<char[]> heap_;
+    std::string_view text_;
+};
 
 // Whether x is written as the text.
-bool writes_text(const BigFP& x, const char* text) { return text_of(x) == text; }
+bool writes_text(const BigFP& x, const char* text) { return FormText(x).view() == text; }
 
 }  // namespace
 
@@ -278,12 +305,41 @@ constexpr int kSlackBits = 16;
 // range certainly lies outside it.
 constexpr int kRangeMarginBits = 64;
 
+// A text's digits in order: the run before the point, then the run after
+// it, both views into the text.
+struct DigitRun {
+    std::string_view whole, fraction;
+    std::size_t size() const { return whole.size() + fraction.size(); }
+    bool empty() const { return whole.empty() && fraction.empty(); }
+    char operator[](std::size_t i) const { return i < whole.size() ? whole[i] : fraction[i - whole.size()]; }
+    // The digits from i on, and the first count of them.
+    DigitRun from(std::size_t i) const
+    {
+        if (i < whole.size()) return {whole.substr(i), fraction};
+        return {std::string_view(), fraction.substr(i - whole.size())};
+    }
+    DigitRun first(std::size_t count) const
+    {
+        if (count <= whole.size()) return {whole.substr(0, count), std::string_view()};
+        return {whole, fraction.substr(0, count - whole.size())};
+    }
+    // The index of the first digit other than '0', or size().
+    std::size_t first_nonzero() const
+    {
+        const std::size_t i = whole.find_first_not_of('0');
+        if (i != std::string_view::npos) return i;
+        const std::size_t j = fraction.find_first_not_of('0');
+        return whole.size() + (j == std::string_view::npos ? fraction.size() : j);
+    }
+    std::string str() const { return std::string(whole) + std::string(fraction); }
+};
+
 // The one grammar of decimal text, [+-]?(d+[.d*]|.d+)([eE][+-]?d+)?, with the
 // marks that tell whether a text has the output's own form.
 struct Decimal {
     bool neg = false;
     bool plus = false;              // written with a '+' sign
-    std::string digits;             // every digit of the text, in order
+    DigitRun digits;                // every digit of the text, in order
     i64 frac = 0;                   // digits after the point
     bool has_exp = false;
     char exp_mark = 0;              // 'e' or 'E'
@@ -299,16 +355,16 @@ bool parse_decimal(const char* s, Decimal& out)
         out.plus = *s == '+';
         out.neg = (*s++ == '-');
     }
-    bool point = false;
-    for (; *s; ++s) {
-        if (*s >= '0' && *s <= '9') {
-            out.digits.push_back(*s);
-            if (point) ++out.frac;
-        } else if (*s == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const auto digit_run = [&s] {
+        const char* start = s;
+        while (*s >= '0' && *s <= '9') ++s;
+        return std::string_view(start, static_cast<std::size_t>(s - start));
+    };
+    out.digits.whole = digit_run();
+    if (*s == '.') {
+        ++s;
+        out.digits.fraction = digit_run();
+        out.frac = static_cast<i64>(out.digits.fraction.size());
     }
     if (out.digits.empty()) return false;
     if (*s == 'e' || *s == 'E') {
@@ -334,7 +390,7 @@ bool parse_decimal(const char* s, Decimal& out)
 // leading zeros.
 bool in_output_form(const Decimal& d)
 {
-    return !d.plus && d.frac >= 1 && static_cast<i64>(d.digits.size()) - d.frac == 1 && d.digits[0] == '0' &&
+    return !d.plus && d.frac >= 1 && d.digits.whole == "0" &&
            d.has_exp && d.exp_mark == 'E' && !d.exp_plus && !d.exp_leading_zero;
 }
 
@@ -357,21 +413,21 @@ BigFP read_accumulated(int w, const Decimal& dec)
 // significant digits, at most `limit` of them, the further ones only
 // marking the value inexact. Zero has no significant digits.
 struct Significand {
-    std::string digits;
+    DigitRun digits;
     i64 e10;
     bool inexact;
 };
 
 Significand significant_digits(const Decimal& dec, std::size_t limit)
 {
-    Significand s{std::string(), dec.exp - dec.frac, false};
-    const std::size_t first = dec.digits.find_first_not_of('0');
-    if (first == std::string::npos) return s;
-    s.digits = dec.digits.substr(first);
+    Significand s{DigitRun(), dec.exp - dec.frac, false};
+    const std::size_t first = dec.digits.first_nonzero();
+    if (first == dec.digits.size()) return s;
+    s.digits = dec.digits.from(first);
     if (s.digits.size() > limit) {
-        s.inexact = s.digits.find_first_not_of('0', limit) != std::string::npos;
+        s.inexact = s.digits.from(limit).first_nonzero() != s.digits.size() - limit;
         s.e10 += static_cast<i64>(s.digits.size() - limit);
-        s.digits.resize(limit);
+        s.digits = s.digits.first(limit);
     }
     return s;
 }
@@ -427,7 +483,7 @@ Scaled scale_by_ten(const Significand& s, int G)
                                : G;
     const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
     const int work_bytes = (2 * std::max({G, power_bits, digit_bits}) + 2 * G + 96) / 8 + 2;
-    Scaled v{BigInt(work_bytes, s.digits.c_str()), 0, s.inexact};
+    Scaled v{BigInt(work_bytes, s.digits.str().c_str()), 0, s.inexact};
     if (s.e10 == 0) return v;
     Scaled p{BigInt(work_bytes, 1), 0, false};
     Scaled base{BigInt(work_bytes, 10), 0, false};
@@ -441,6 +497,199 @@ Scaled scale_by_ten(const Significand& s, int G)
     const BigInt quot = num / p.m;
     const bool remainder = num != quot * p.m;
     return Scaled{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || remainder};
+}
+
+// ---- The same integers on limbs ----------------------------------------------------
+// scale_by_ten and round_to_mantissa again, on 64-bit limbs on the stack, for
+// operands of at most kLimbCap limbs: the same squarings and products of 10,
+// each kept to the same top bits by truncation with the same sticky flags,
+// the same shift and quotient, the same rounding. Every step is an exact
+// integer operation on the same integers (no BigInt of work_bytes wraps, and
+// no limb string here overflows), so the mantissa and exponent are those of
+// the BigInt steps, bit for bit.
+
+// Limbs of every operand (v, p, the powers) at most; products, the
+// shifted dividend and the quotient take twice that and three more.
+constexpr int kLimbCap = 64;
+constexpr int kNatCap = 2 * kLimbCap + 3;
+
+// A non-negative integer d[0 .. len), d[len - 1] != 0 (len 0 for zero).
+struct Nat {
+    std::array<u64, kNatCap> d;
+    int len;
+};
+
+int nat_bits(const Nat& x) { return x.len ? 64 * x.len - std::countl_zero(x.d[static_cast<std::size_t>(x.len - 1)]) : 0; }
+
+void nat_trim(Nat& x)
+{
+    while (x.len > 0 && x.d[static_cast<std::size_t>(x.len - 1)] == 0) --x.len;
+}
+
+// keep_bits on limbs: the top g bits of x by truncation, e2 raised by the
+// bits dropped, inexact set when one of them was 1.
+void nat_keep(Nat& x, i64& e2, bool& inexact, int g)
+{
+    const int b = nat_bits(x);
+    if (b <= g) return;
+    const int cut = b - g, q = cut / 64, r = cut % 64;
+    bool lost = r && (x.d[static_cast<std::size_t>(q)] << (64 - r)) != 0;
+    for (int i = 0; i < q; ++i) lost = lost || x.d[static_cast<std::size_t>(i)] != 0;
+    if (lost) inexact = true;
+    shr_limbs<0>(x.d.data(), x.d.data(), x.len, static_cast<u64>(cut));
+    nat_trim(x);
+    e2 += cut;
+}
+
+// x = x 2^s, for a result of at most kNatCap - 1 limbs.
+void nat_shl(Nat& x, int s)
+{
+    if (x.len == 0 || s == 0) return;
+    const int grown = (nat_bits(x) + s + 63) / 64;
+    for (int i = x.len; i < grown; ++i) x.d[static_cast<std::size_t>(i)] = 0;
+    x.len = grown;
+    shl_limbs<0>(x.d.data(), x.len, s);
+}
+
+// A value m 2^e2 on limbs, inexact as Scaled's flag.
+struct NatScaled {
+    Nat m;
+    i64 e2;
+    bool inexact;
+};
+
+// mul_scaled on limbs: r = a b kept to g bits; r apart from a and b.
+void nat_mul_scaled(NatScaled& r, const NatScaled& a, const NatScaled& b, int g)
+{
+    mul_limbs(r.m.d.data(), a.m.d.data(), a.m.len, b.m.d.data(), b.m.len);
+    r.m.len = a.m.len + b.m.len;
+    nat_trim(r.m);
+    r.e2 = a.e2 + b.e2;
+    r.inexact = a.inexact || b.inexact;
+    nat_keep(r.m, r.e2, r.inexact, g);
+}
+
+// The significant digits as an integer: 19 digits at a time, I = I 10^c + chunk.
+void nat_of_digits(Nat& x, const DigitRun& digits)
+{
+    x.len = 0;
+    const std::size_t size = digits.size();
+    for (std::size_t i = 0; i < size;) {
+        const std::size_t c = std::min<std::size_t>(19, size - i);
+        u64 chunk = 0, scale = 1;
+        for (std::size_t j = 0; j < c; ++j, ++i) {
+            chunk = 10 * chunk + static_cast<u64>(digits[i] - '0');
+            scale *= 10;
+        }
+        u64 carry = chunk;
+        for (int j = 0; j < x.len; ++j)
+            x.d[static_cast<std::size_t>(j)] = mul_add2(x.d[static_cast<std::size_t>(j)], scale, carry, 0, carry);
+        if (carry) x.d[static_cast<std::size_t>(x.len++)] = carry;
+    }
+}
+
+// round_to_mantissa on limbs, the result into the mantissa m (n - 1 bits).
+void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
+{
+    const int b = nat_bits(v.m);
+    e2 = v.e2;
+    if (b > n - 1) {
+        const int drop = b - (n - 1);
+        // below against half = 2^(drop - 1): its top bit, then the bits under it.
+        const int h = drop - 1;
+        const bool half_bit = (v.m.d[static_cast<std::size_t>(h / 64)] >> (h % 64)) & 1;
+        bool under = h % 64 && (v.m.d[static_cast<std::size_t>(h / 64)] << (64 - h % 64)) != 0;
+        for (int i = 0; i < h / 64; ++i) under = under || v.m.d[static_cast<std::size_t>(i)] != 0;
+        const int c = half_bit ? (under ? 1 : 0) : -1;
+        shr_limbs<0>(v.m.d.data(), v.m.d.data(), v.m.len, static_cast<u64>(drop));
+        nat_trim(v.m);
+        // kept has n - 1 bits, bit n - 1 in the same top limb (n - 1 is no
+        // multiple of 64), so a carry stays inside the limbs.
+        const bool odd = v.m.d[0] & 1;
+        if (c > 0 || (c == 0 && (v.inexact || odd)))
+            for (int i = 0; i < v.m.len && ++v.m.d[static_cast<std::size_t>(i)] == 0; ++i) {
+            }
+        if (nat_bits(v.m) > n - 1) {
+            shr_limbs<0>(v.m.d.data(), v.m.d.data(), v.m.len, 1);
+            nat_trim(v.m);
+            e2 += 1;
+        }
+        e2 += drop;
+    } else {
+        nat_shl(v.m, n - 1 - b);
+        e2 -= n - 1 - b;
+    }
+    store_limbs(m, v.m.d.data(), v.m.len);
+}
+
+// I 10^E rounded to n - 1 bits on limbs, as round_to_mantissa(scale_by_ten(s,
+// G), n) gives it; false (m untouched) when an operand would exceed kLimbCap
+// limbs, which leaves the BigInt steps to it.
+bool round_on_limbs(const Significand& s, int G, int n, BigInt& m, i64& e2)
+{
+    const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
+    const int power_bits = power <= kExactPower
+                               ? std::max(G, static_cast<int>(kLog2Of10Above * static_cast<double>(power)) + kSlackBits)
+                               : G;
+    const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
+    if (std::max({G, power_bits, digit_bits}) > 64 * kLimbCap) return false;
+
+    std::array<NatScaled, 4> work;  // v, p, base and the product the next step writes
+    NatScaled& v = work[0];
+    nat_of_digits(v.m, s.digits);
+    v.e2 = 0;
+    v.inexact = s.inexact;
+    if (s.e10 == 0) {
+        nat_round(v, n, m, e2);
+        return true;
+    }
+    NatScaled *p = &work[1], *base = &work[2], *t = &work[3];
+    for (NatScaled* x : {p, base}) {
+        x->m.d[0] = x == p ? 1 : 10;
+        x->m.len = 1;
+        x->e2 = 0;
+        x->inexact = false;
+    }
+    // 10^power within one limb: the squarings keep every bit of 10^power
+    // (power_bits exceeds its length), so the word itself is their p.
+    if (power <= 19) {
+        for (i64 k = 0; k < power; ++k) p->m.d[0] *= 10;
+    } else {
+        for (u64 k = static_cast<u64>(power); k; k >>= 1) {
+            if (k & 1) {
+                nat_mul_scaled(*t, *p, *base, power_bits);
+                std::swap(p, t);
+            }
+            if (k > 1) {
+                nat_mul_scaled(*t, *base, *base, power_bits);
+                std::swap(base, t);
+            }
+        }
+    }
+    if (s.e10 > 0) {
+        nat_mul_scaled(*t, v, *p, std::max(G, power_bits + digit_bits));
+        nat_round(*t, n, m, e2);
+        return true;
+    }
+    // num = v 2^sh over p: both normalised by p's leading zeros for the
+    // long division, which leaves the quotient and whether a remainder is
+    // left unchanged.
+    const int sh = std::max(0, G + 2 + nat_bits(p->m) - nat_bits(v.m));
+    const int norm = std::countl_zero(p->m.d[static_cast<std::size_t>(p->m.len - 1)]);
+    nat_shl(v.m, sh + norm);
+    nat_shl(p->m, norm);
+    const int dn = p->m.len, qm = v.m.len - dn;  // v.m.len >= dn: the quotient is at least 2^(G+1)
+    v.m.d[static_cast<std::size_t>(v.m.len)] = 0;
+    NatScaled& q = *t;
+    divrem_n(q.m.d.data(), v.m.d.data(), qm, p->m.d.data(), dn);
+    q.m.len = qm + 1;
+    nat_trim(q.m);
+    bool remainder = false;
+    for (int i = 0; i < dn; ++i) remainder = remainder || v.m.d[static_cast<std::size_t>(i)] != 0;
+    q.e2 = v.e2 - sh - p->e2;
+    q.inexact = v.inexact || p->inexact || remainder;
+    nat_round(q, n, m, e2);
+    return true;
 }
 
 // v as m * 2^e2 with m of exactly n - 1 bits: rounded to nearest, a tie to
@@ -530,7 +779,7 @@ BigFP above_tenth_band(const BigFP& r, const char* text)
     if (writes_text(r, text)) return r;
     const int n = mantissa_bits(r);
     const int w2 = 2 * r.GetMantissa().GetSize();
-    const std::string band = text_of(r);
+    const FormText band(r);
     // r + k units of its last place, the magnitude moving away from zero.
     auto step = [&](const BigInt& k) {
         BigFP c(r);
@@ -546,13 +795,13 @@ BigFP above_tenth_band(const BigFP& r, const char* text)
     };
     BigInt lo(w2, 0), hi(w2, 1);
     // Grow hi until r + hi no longer writes the band's text.
-    for (int i = 0; i < 8 * w2 - 2 && text_of(step(hi)) == band; ++i) {
+    for (int i = 0; i < 8 * w2 - 2 && FormText(step(hi)).view() == band.view(); ++i) {
         lo = hi;
         hi = hi << 1;
     }
     while (hi - lo > 1) {
         const BigInt mid = (lo + hi) >> 1;
-        (text_of(step(mid)) == band ? lo : hi) = mid;
+        (FormText(step(mid)).view() == band.view() ? lo : hi) = mid;
     }
     for (int i = 0; i < 4; ++i) {
         const BigFP c = step(hi + i);
@@ -579,7 +828,7 @@ BigFP snap_binade_edge(const BigFP& r, const Decimal& dec, const char* text)
     // Longer than any text the output writes (such as the round-trip form of
     // to_string): no value writes it back, so it reads as the nearest value.
     if (digits > 2 * i64{r.GetMantissa().GetSize()} - 1) return r;
-    if (digits > kTenthBandLength && dec.digits.compare(1, kTenthBandLength, kTenthBandDigits) == 0)
+    if (digits > kTenthBandLength && dec.digits.fraction.starts_with(kTenthBandDigits))
         return above_tenth_band(r, text);
 
     // How close, in units of the top word, a text of this many digits can
@@ -629,13 +878,17 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
     const Significand s = significant_digits(dec, std::max(kExactDigits, static_cast<std::size_t>(G / 3 + 2)));
     if (s.digits.empty()) return BigFP(w, 0);
     check_magnitude(s, n);
-    const Rounded v = round_to_mantissa(scale_by_ten(s, G), n);
 
     BigFP r(w, 0);
     BigInt& m = mantissa_of(r);
-    m = v.m;
+    i64 e2 = 0;
+    if (!round_on_limbs(s, G, n, m, e2)) {
+        const Rounded v = round_to_mantissa(scale_by_ten(s, G), n);
+        m = v.m;
+        e2 = v.e2;
+    }
     sign_of(r) = dec.neg ? 1 : 0;
-    i64 biased = i64{FP_BIAS} + v.e2;
+    i64 biased = i64{FP_BIAS} + e2;
     snap_range_end(m, biased, s.e10);
     finish(r, biased);
     return snap_binade_edge(r, dec, text);
@@ -812,19 +1065,6 @@ int digits_index()
     return index;
 }
 
-// setdigits first, then std::scientific with the precision as the digit
-// count, std::fixed with it as the decimals, else the stream form.
-std::string stream_text(std::ostream& os, const BigFP& x)
-{
-    long d = os.iword(digits_index());
-    const auto field = os.flags() & std::ios::floatfield;
-    if (d == 0 && field == std::ios::fixed)
-        return fixed_text(x, static_cast<int>(std::clamp<std::streamsize>(os.precision(), 0, kMaxDigits)));
-    if (d == 0 && field == std::ios::scientific)
-        d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
-    return d > 0 ? digits_text(x, static_cast<int>(std::min<long>(d, INT_MAX))) : text_of(x);
-}
-
 }  // namespace
 
 // ==== Entry points ==================================================================
@@ -838,9 +1078,16 @@ BigFP::BigFP(int w, const char* text) : width(checked_width(w)), sign(0), mantis
     BIGFP_VERIFY_THIS();
 }
 
+// The word is read into a string whose characters come from a buffer on the
+// stack (kWordBuffer bytes: words of some hundreds of characters, through the
+// string's growth), from the heap beyond; the extraction is the standard one
+// of a string.
 std::istream& operator>>(std::istream& is, BigFP& x)
 {
-    std::string word;
+    constexpr std::size_t kWordBuffer = 2048;
+    std::array<std::byte, kWordBuffer> buffer;
+    std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size(), std::pmr::new_delete_resource());
+    std::pmr::string word(&arena);
     if (!(is >> word)) return is;
     if (word.find('\0') != std::string::npos) {  // a NUL inside the word is no number
         is.setstate(std::ios::failbit);
@@ -858,9 +1105,23 @@ std::istream& operator>>(std::istream& is, BigFP& x)
     }
     return is;
 }
-std::ostream& operator<<(std::ostream& os, const BigFP& x) { return os << stream_text(os, x); }
+// setdigits first, then std::scientific with the precision as the digit
+// count, std::fixed with it as the decimals, else the stream form, written
+// from FormText's buffer with no string between. One insertion of the whole
+// text, so that a field width pads it as a whole.
+std::ostream& operator<<(std::ostream& os, const BigFP& x)
+{
+    long d = os.iword(digits_index());
+    const auto field = os.flags() & std::ios::floatfield;
+    if (d == 0 && field == std::ios::fixed)
+        return os << fixed_text(x, static_cast<int>(std::clamp<std::streamsize>(os.precision(), 0, kMaxDigits)));
+    if (d == 0 && field == std::ios::scientific)
+        d = static_cast<long>(std::clamp<std::streamsize>(os.precision(), 1, INT_MAX));
+    if (d > 0) return os << digits_text(x, static_cast<int>(std::min<long>(d, INT_MAX)));
+    return os << FormText(x).view();
+}
 
-std::string to_string(const BigFP& x) { return text_of(x); }
+std::string to_string(const BigFP& x) { return std::string(FormText(x).view()); }
 std::string to_string(const BigFP& x, int d) { return digits_text(x, d); }
 
 SetDigits setdigits(int d)

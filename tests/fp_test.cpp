@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <bit>
 #include <functional>
 #include <iomanip>
 #include <limits>
@@ -40,6 +41,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -1696,6 +1698,88 @@ TEST(FPDifferential, DivisionByPowersOfTwo)
     }
 }
 
+// x * d and d * x against the model's product with BigFP(w, d), at every
+// fill of the top limb: random mantissas, doubles of every kind (small
+// integers, the series' factors, halves, tens, subnormals, the ends of the
+// double range, random bits), and x at the ends of the exponent range, where
+// both forms must throw the same error.
+TEST(FPDifferential, ProductByDouble)
+{
+    const double fixed[] = {1.0, -1.0, 2.0, 0.5, 10.0, 3.0, 7.0, 100.0, 0.1, -0.75, 1e300, -1e-300, 4.9e-324,
+                            2.2250738585072014e-308, 1.7976931348623157e308, 9007199254740991.0};
+    for (const int w : {16, 17, 20, 23, 24, 28, 32, 36, 44, 60, 64, 68, 69, 72}) {
+        const std::uint64_t seed = 0xD0B1E00 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const int n = mbits(w);
+        for (int i = 0; i < scaled(64) && failures() < kMaxFailures; ++i) {
+            Ref x = random_ref(r, w, random_exponent(r, n));
+            if (i % 8 == 6) x.e = 1 + static_cast<i64>(r.below(4));                  // the bottom of the range
+            if (i % 8 == 7) x.e = INT_MAX - static_cast<i64>(r.below(4));            // the top
+            double d = fixed[r.below(sizeof fixed / sizeof fixed[0])];
+            if (r.coin()) d = std::bit_cast<double>((r.next() & ~(std::uint64_t{0x7FF} << 52)) | (std::uint64_t{r.below(2047)} << 52));
+            SCOPED_TRACE(seed_note(seed, w, i) + ": x = " + show(x) + ", d = " + std::to_string(d));
+            const BigFP bx = build(x), bd(w, d);
+            std::string want_error, got_error, got_error2;
+            BigFP want(w, 0);
+            try {
+                want = bd * bx;
+            } catch (const std::exception& e) {
+                want_error = typeid(e).name();
+            }
+            if (want_error.empty()) {
+                EXPECT_TRUE(Same(want, ref_mul(ref_double(w, d), x)));
+                EXPECT_TRUE(Same(bx * d, want));
+                EXPECT_TRUE(Same(d * bx, want));
+            } else {
+                try {
+                    (void)(bx * d);
+                } catch (const std::exception& e) {
+                    got_error = typeid(e).name();
+                }
+                try {
+                    (void)(d * bx);
+                } catch (const std::exception& e) {
+                    got_error2 = typeid(e).name();
+                }
+                EXPECT_EQ(got_error, want_error);
+                EXPECT_EQ(got_error2, want_error);
+            }
+        }
+    }
+}
+
+// Divisors +-2^k against the model on dividends built for the remainder's
+// 31-bit pieces: a few set bits below the top one (the pieces skip the
+// zeros between them and end at the lowest bits 0, 1 and 2, where the
+// product clears two bits and the sum one, so q can pass a and the
+// remainder turn negative), ones at the bottom, and the mantissas next to
+// the top of the binade (all ones and up to three below), at every fill of
+// the top limb.
+TEST(FPDifferential, DivisionByPowersOfTwoStructured)
+{
+    for (const int w : {16, 17, 19, 20, 24, 28, 32, 36, 40, 44, 60, 64, 68, 69, 72}) {
+        const int n = mbits(w);
+        const mpz_class top = pow2(n - 2);
+        std::vector<mpz_class> ms;
+        for (int p = 0; p < n - 2; p += (p < 70 ? 1 : 29)) {
+            ms.push_back(top | pow2(p));
+            ms.push_back(top | pow2(p) | 1);
+            ms.push_back(top | pow2(p) | 3);
+            ms.push_back(top | (pow2(p + 1) - 1));  // ones from bit p down
+        }
+        for (int u = 0; u < 4; ++u) ms.push_back(pow2(n - 1) - 1 - u);
+        for (int p = 31; p < n - 2; p += 31) ms.push_back(top | pow2(p) | pow2(p - 31) | 2);
+        for (std::size_t i = 0; i < ms.size() && failures() < kMaxFailures; ++i) {
+            for (const i64 k : {-3, 0, 1}) {
+                const Ref a{w, static_cast<int>(i % 2), ms[i], kBias - (n - 2) + static_cast<i64>(i % 5) - 2};
+                const Ref d{w, k == 1 ? 1 : 0, pow2(n - 2), kBias - (n - 2) + k};
+                SCOPED_TRACE("width " + std::to_string(w) + ": a = " + show(a) + ", b = " + show(d));
+                EXPECT_TRUE(Same(build(a) / build(d), ref_div(a, d)));
+            }
+        }
+    }
+}
+
 // The six comparisons agree with the exact order of the values, for random
 // pairs, for a value and itself, and for neighbours one unit apart.
 TEST(FPDifferential, Comparisons)
@@ -1822,6 +1906,56 @@ TEST(FPDifferential, DecimalInput)
                     EXPECT_LT(abs(v - mid), ulp / mpq_class(pow2(56))) << show(other) << " instead of " << show(want);
                 }
                 EXPECT_TRUE(Same(BigFP(run.w, plain.c_str()), ref_read_plain(run.w, plain)));
+            }
+        }
+    }
+}
+
+// Long digit strings (to 1300 digits) and far exponents: up to the 4096-bit
+// operands that the reader keeps on the stack, across that bound, and beyond
+// 10^5000, where its power of ten is truncated. The nearest value, ties to
+// even; beyond 10^5000 within 2^-56 units of the last place of a midpoint.
+TEST(FPDifferential, DecimalInputLongAndFar)
+{
+    for (const WidthRun& run : kRuns) {
+        const std::uint64_t seed = 0x1E7100 + static_cast<std::uint64_t>(run.w);
+        Rng r(seed);
+        const int count = run.count / 8;
+        for (int i = 0; i < count && failures() < kMaxFailures; ++i) {
+            SCOPED_TRACE(seed_note(seed, run.w, i));
+            static const int kLengths[] = {20, 300, 1150, 1300};
+            const int len = 1 + static_cast<int>(r.below(static_cast<std::uint64_t>(kLengths[i % 4])));
+            std::string digits;
+            for (int j = 0; j < len; ++j) {
+                const std::uint64_t c = r.below(4);
+                digits += c == 0 ? '0' : c == 1 ? '9' : static_cast<char>('0' + r.below(10));
+            }
+            const std::size_t point = r.below(static_cast<std::uint64_t>(len + 1));
+            static const int kSpans[] = {400, 1300, 5000, 6000};
+            const int span = kSpans[r.below(4)];
+            const long ex = static_cast<long>(r.below(static_cast<std::uint64_t>(2 * span + 1))) - span;
+            std::string t = r.coin() ? "-" : "";
+            t += digits.substr(0, point);
+            t += '.';
+            t += digits.substr(point);
+            t += 'e';
+            t += std::to_string(ex);
+            SCOPED_TRACE("text of " + std::to_string(len) + " digits, point at " + std::to_string(point) +
+                         ", exponent " + std::to_string(ex));
+            const mpq_class v = decimal_value(t);
+            if (v == 0) {
+                EXPECT_TRUE(BigFP(run.w, t.c_str()) == BigFP(run.w, 0));
+                continue;
+            }
+            const BigFP x(run.w, t.c_str());
+            const Ref want = ref_nearest(run.w, v);
+            const long e10 = ex - static_cast<long>(len - point);
+            if (!Same(x, want)) {
+                ASSERT_GT(std::labs(e10), 5000) << show(ref_of(x)) << " instead of " << show(want);
+                const Ref other = ref_of(x);
+                const mpq_class mid = (value(want) + value(other)) / 2;
+                const mpq_class ulp = scale2(mpq_class(1), want.e - kBias);
+                EXPECT_LT(abs(v - mid), ulp / mpq_class(pow2(56))) << show(other) << " instead of " << show(want);
             }
         }
     }

@@ -16,9 +16,15 @@
 //                                     additions of ln 2)
 //   cos, sin, tan                     (pi, 2 pi and pi/2 from the build's table)
 //   exp_help, cos_help, sin_help      the fixed series
+//   os << x, the stream form          into a stream whose buffer needs no growth
+//   BigFP(w, text), is >> x           texts of up to some hundreds of characters:
+//                                     with and without an exponent, the stream
+//                                     form and the round-trip form of random and
+//                                     edge values, huge exponents
 //
 // and BigInt + - * / % << >>, pow and comparisons at widths 4 to 128. Not
-// yet free of the heap: the decimal text, both ways.
+// yet free of the heap: to_string (its string), setdigits, std::scientific and
+// std::fixed.
 //
 // Global operator new and delete are replaced by the counting versions of
 // support/counting_new.h; only allocations between arm() and disarm() count,
@@ -28,15 +34,25 @@
 
 #include "support/counting_new.h"
 
+#include "support/bridge.h"
+#include "support/random.h"
+
 #include "FP.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iomanip>
+#include <istream>
 #include <new>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -202,7 +218,128 @@ TEST_P(Heap, ConversionsPowersAndFunctionsAllocateNothing)
         }
 }
 
+// ---- Decimal text ------------------------------------------------------------------
+
+// A stream buffer over a fixed array: the characters written land in it, the
+// characters read come from it, and neither needs the heap.
+class ArrayBuf : public std::streambuf {
+public:
+    ArrayBuf() { reset(); }
+    // Empties the output and makes `text` the input.
+    void reset(std::string_view text = {})
+    {
+        const std::size_t n = std::min(text.size(), sizeof in_);
+        std::copy_n(text.data(), n, in_);
+        setg(in_, in_, in_ + n);
+        setp(out_, out_ + sizeof out_);
+    }
+    std::string_view written() const { return std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())); }
+
+private:
+    char in_[4096];
+    char out_[4096];
+};
+
+// The values at width w whose text is written and read: random mantissas of
+// either sign over exponents near 1 and far out, and edges: zero, one, powers
+// of ten and their neighbours, both sides of binade edges, a first digit 0,
+// 1 less one unit (a carry through every digit), the ends of the range.
+std::vector<BigFP> text_values(int w, std::uint64_t seed)
+{
+    const int n = 8 * (w - 4);
+    const mpz_class bottom = support::pow2(n - 2), top = support::pow2(n - 1) - 1;
+    support::Rng rng(seed);
+    std::vector<BigFP> v;
+    for (int i = 0; i < 24; ++i) {
+        const mpz_class M = bottom + rng.uniform_bits(static_cast<unsigned long>(n - 2));
+        const long long spread = i < 16 ? 2000 : 600000000;
+        const long long E = static_cast<long long>(rng.below(2 * spread + 1)) - spread - (n - 2);
+        v.push_back(support::make_fp(w, rng.coin() ? 1 : 0, M, E));
+    }
+    const BigFP one(w, 1), ulp = ldexp(one, -(n - 2));
+    v.insert(v.end(), {BigFP(w, 0), one, -one, one - ulp, one + ulp, BigFP(w, 0.0005), BigFP(w, 0.03125),
+                       BigFP(w, -9.5)});
+    for (const char* p : {"1e20", "1e-30", "1e300", "-1e-300", "1e100000"}) {
+        const BigFP t(w, p);
+        v.push_back(t);
+        v.push_back(t + ldexp(abs(t), -(n - 3)));
+        v.push_back(t - ldexp(abs(t), -(n - 2)));
+    }
+    for (const int k : {-40, -5, 7, 64}) {
+        v.push_back(support::make_fp(w, 0, bottom, k - (n - 2)));
+        v.push_back(support::make_fp(w, 1, top, k - 1 - (n - 2)));
+    }
+    v.push_back(support::make_fp(w, 0, top, (INT_MAX - FP_BIAS)));  // the largest value
+    v.push_back(support::make_fp(w, 1, bottom, 1 - FP_BIAS));      // the smallest magnitude
+    return v;
+}
+
+// Texts of ordinary length that the reader takes: plain decimals, exponents
+// small and huge, long digit strings (up to some 300 characters), the tenth
+// band next to a power of ten, ties written out exactly.
+std::vector<std::string> plain_texts()
+{
+    std::string digits300;
+    for (int i = 0; i < 300; ++i) digits300 += static_cast<char>('0' + (i * 7 + 3) % 10);
+    return {"12345.6789", "-0.000123", "+42", ".5", "7.", "0", "-0.0e12", "1e0", "0.5E0", "-7e-3", "1e320000000",
+            "-2.5e-320000000", "0.1e-20200455", "123456789012345678901234567890e-40", "0.10000000000000000000001E5",
+            "0.4999999999999999999999999999999999999999999999999999999999999999999999999999999999999E1",
+            "2.5", "0.000000000000000000000000000000000000000000000000000000000000000001e60",
+            digits300 + "e-150", "-." + digits300, digits300.substr(0, 120), "0." + digits300 + "E-800",
+            digits300.substr(0, 40) + "E1200"};
+}
+
+class HeapText : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeapText, StreamOutputAllocatesNothing)
+{
+    const int w = GetParam();
+    const std::uint64_t seed = 0x7e47u + static_cast<std::uint64_t>(w);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<BigFP> values = text_values(w, seed);
+    ArrayBuf buf;
+    std::ostream os(&buf);
+    os << values[0];  // the stream's own first-use state (its word array), outside the window
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const BigFP& x = values[i];
+        const std::string want = to_string(x);
+        for (const int field : {0, 200}) {
+            buf.reset();
+            const long count = allocations([&] { os << std::setw(field) << x; });
+            EXPECT_EQ(count, 0) << "os << x at width " << w << ", value " << i << ", field " << field;
+            const std::string_view got = buf.written();
+            EXPECT_EQ(got.substr(got.size() - std::min(got.size(), want.size())), want) << "value " << i;
+            EXPECT_EQ(got.size(), std::max<std::size_t>(want.size(), static_cast<std::size_t>(field)));
+        }
+    }
+}
+
+TEST_P(HeapText, DecimalInputAllocatesNothing)
+{
+    const int w = GetParam();
+    const std::uint64_t seed = 0x7e48u + static_cast<std::uint64_t>(w);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<std::string> texts = plain_texts();
+    for (const BigFP& x : text_values(w, seed)) {
+        texts.push_back(to_string(x));
+        texts.push_back(to_string(x, max_digits10(w)));
+    }
+    ArrayBuf buf;
+    std::istream is(&buf);
+    BigFP x(w, 0);
+    for (const std::string& t : texts) {
+        const BigFP want(w, t.c_str());
+        const char* p = t.c_str();
+        EXPECT_EQ(allocations([&] { keep(BigFP(w, p)); }), 0) << "BigFP(" << w << ", \"" << t << "\")";
+        buf.reset(" " + t + " ");
+        is.clear();
+        EXPECT_EQ(allocations([&] { is >> x; }), 0) << "is >> x at width " << w << " of \"" << t << "\"";
+        EXPECT_TRUE(is && x == want) << t;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths8To64, Heap, ::testing::Range(8, 65));
+INSTANTIATE_TEST_SUITE_P(Widths8To64, HeapText, ::testing::Range(8, 65));
 
 // BigInt at every inline width: random dense values of either sign, small
 // ones, zero, the most negative value, and operands of other widths.

@@ -1497,6 +1497,47 @@ void pow2_divisions(std::ostream& os, long& total)
     }
 }
 
+// Decimal input with an exponent at the sizes that decide where the reader
+// computes: digit strings and powers of ten of up to 4096 bits (on limbs),
+// just beyond (the wide integers), powers up to 10^19 in one word and the
+// first that is squared, exponents past 10^5000 (truncated powers), far
+// ones, exponent 0, exact ties, and long words read from a stream.
+void text_in_sizes(std::ostream& os, long& total)
+{
+    os << "\n# Decimal input: digit strings and powers of ten at and beyond 4096 bits, powers\n"
+          "# in one word, truncated powers past 10^5000, exact ties, long words from a stream\n";
+    for (const int w : {8, 13, 16, 24, 32, 37, 48, 64, 68, 100}) {
+        const Layout L(w);
+        Rng r = stream("kernel.text.fp_in", w);
+        Writer out{os, "text.fp_in", w};
+        const auto q = [](const std::string& s) { return corpus::quote(s); };
+        const auto sign = [&] { return std::string(r.chance(30) ? "-" : ""); };
+        for (const int len : {19, 20, 40, 300, 1200, 1225, 1226, 1300})  // 3.33 len + 16 bits against 4096
+            out({q(sign() + digits(r, 1) + "." + digits(r, len - 1) + (r.chance(50) ? "e" : "E") +
+                   std::to_string(r.range(-40, 40)))});
+        for (const i64 e : {1, 9, 19, 20, 21, 27, 64, 300, 1000, 1100, 1225, 1226, 1300, 4999, 5000, 5001, 5002, 6000,
+                            123456, 20200455, 300000000})
+            for (const int s : {1, -1}) {
+                const std::string m = digits(r, 1 + static_cast<int>(r.below(static_cast<u64>(2 * L.w))));
+                out({q(sign() + "1" + m + "e" + std::to_string(s * e))});
+            }
+        out({q("1234567890123456789e0")});
+        out({q("0." + digits(r, 60) + "E0")});
+        for (int i = 0; i < 3; ++i) {  // ties halfway between neighbours, written with an exponent
+            const mpz_class mid = ((mantissa(r, L.p) << 1) + 1);
+            const std::string t = exact_decimal(mid, -(L.p + static_cast<i64>(r.below(40))));
+            const std::size_t dot = t.find('.');
+            const std::string all = t.substr(0, dot) + t.substr(dot + 1);
+            out({q(all + "e-" + std::to_string(t.size() - dot - 1))});
+            out({q("0." + all + "E" + std::to_string(dot))});
+        }
+        total += out.count;
+        Writer read{os, "text.fp_read", w};
+        for (const int len : {15, 16, 200, 600}) read({q(digits(r, len) + "e-" + std::to_string(len))});
+        total += read.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1587,6 +1628,7 @@ int main(int argc, char** argv)
     }
     text_out_edges(os, total);
     pow2_divisions(os, total);
+    text_in_sizes(os, total);
     register_edges(os, total);
     os.flush();
     if (!os) {
