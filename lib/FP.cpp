@@ -1104,7 +1104,7 @@ BigFP mul_double_op(const BigFP& x, double d)
     for (int k = 0; k < L; ++k) m[k] = (t[k] >> 54) | (t[k + 1] << 10);
     v.sign ^= d < 0 ? 1 : 0;
     num_finish<LC>(s, v, i64{v.e} + ed + s.n - FP_BIAS);
-    BigFP out = blank(x);
+    BigFP out = LC ? BigFPRep::blank(s.w) : blank(x);  // inline digits up to width 68
     store(s, out, v);
     return out;
 }
@@ -1133,7 +1133,7 @@ BigFP div_op(const BigFP& a, const BigFP& b)
     else
         num_refine_quotient<LC>(s, q, x, y);
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
-    BigFP out = blank(a);
+    BigFP out = LC ? BigFPRep::blank(s.w) : blank(a);  // inline digits up to width 68
     store(s, out, q);
     return out;
 }
