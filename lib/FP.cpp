@@ -637,6 +637,21 @@ BIGFP_KERNEL Regs<LC> regs_up(const Regs<LC>& a)
     return r;
 }
 
+// a * 2^(64 q) mod 2^(64 LC) (up) or floor(a / 2^(64 q)) (down), q < LC: in
+// steps of 1, 2 and 4 limbs chosen by the bits of q, each with fixed indices.
+template <bool up, int LC>
+BIGFP_KERNEL Regs<LC> regs_whole(Regs<LC> a, unsigned q)
+{
+    const auto by = [&]<int S>(std::integral_constant<int, S>) BIGFP_BODY {
+        if constexpr (LC > S)
+            if (q & S) a = up ? regs_up<S>(a) : regs_down<S>(a);
+    };
+    by(std::integral_constant<int, 1>());
+    by(std::integral_constant<int, 2>());
+    by(std::integral_constant<int, 4>());
+    return a;
+}
+
 // floor(a / 2^s) for any s >= 0: whole limbs in steps of 1, 2, 4 chosen by
 // the bits of s / 64 (below LC <= 8), then s % 64 bits, where
 // (x << 1) << (63 - b) is the x << (64 - b) of the bits entering from above,
@@ -648,13 +663,7 @@ BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
     if constexpr (LC == 2) return split(s >= 128 ? 0 : join(a) >> s);
 #endif
     if (s >= 64u * LC) return regs_zero<LC>();
-    const unsigned q = static_cast<unsigned>(s / 64);
-    if constexpr (LC > 1)
-        if (q & 1) a = regs_down<1>(a);
-    if constexpr (LC > 2)
-        if (q & 2) a = regs_down<2>(a);
-    if constexpr (LC > 4)
-        if (q & 4) a = regs_down<4>(a);
+    a = regs_whole<false, LC>(a, static_cast<unsigned>(s / 64));
     const int b = static_cast<int>(s % 64);
     Regs<LC> r;
     each<LC>([&](auto i) BIGFP_BODY {
@@ -692,14 +701,7 @@ BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 #if BIGFP_REGS_U128
     if constexpr (LC == 2) return split(join(a) << s);
 #endif
-    const unsigned q = static_cast<unsigned>(s / 64);
-    if constexpr (LC > 1)
-        if (q & 1) a = regs_up<1>(a);
-    if constexpr (LC > 2)
-        if (q & 2) a = regs_up<2>(a);
-    if constexpr (LC > 4)
-        if (q & 4) a = regs_up<4>(a);
-    return regs_shl_bits<LC>(a, s % 64);
+    return regs_shl_bits<LC>(regs_whole<true, LC>(a, static_cast<unsigned>(s / 64)), s % 64);
 }
 
 // a + b mod 2^(64 LC), and a - b mod 2^(64 LC) with the borrow out.
