@@ -520,9 +520,13 @@ void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const N
     }
 }
 
-// A value of x's width whose fields are overwritten next: a copy of the
-// operand costs less than a new value, whose width would be checked again.
-BigFP blank(const BigFP& x) { return BigFP(x); }
+// A value of x's width whose fields are overwritten next, without a second
+// width check: up to width 68 a zero with inline digits made in place, beyond
+// a copy of x (its heap digits already sized).
+BigFP blank(const BigFP& x)
+{
+    return x.GetWidth() <= 4 + 8 * kStackLimbs ? BigFPRep::blank(x.GetWidth()) : BigFP(x);
+}
 
 // ---- the fast paths of + - * and pow(x, n) ------------------------------------
 // At widths up to 68 (L <= kStackLimbs) with non-zero operands, the limbs sit
@@ -574,38 +578,20 @@ BIGFP_KERNEL Regs<2> split(u128 x) { return Regs<2>{{static_cast<u64>(x), static
 #define BIGFP_REGS_U128 0
 #endif
 
-// load_limbs: the nb digits of x's mantissa, the top limb read as the 8 digits
-// that end at nb (4 + 4 below 8 digits).
+// x's mantissa in limbs, and limbs into a mantissa's nb digits (load_limbs,
+// store_limbs with the count fixed).
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_load(const BigFP& x, int nb)
 {
-    const u8* p = digits_of(x);
-    Regs<LC> r;
-    if constexpr (LC == 1) {
-        r.v[0] = nb == 8 ? load64(p) : u64{load32(p)} | (u64{load32(p + nb - 4)} << (8 * (nb - 4)));
-    } else {
-        each<LC - 1>([&](auto i) BIGFP_BODY { r.v[i] = load64(p + 8 * i); });
-        r.v[LC - 1] = load64(p + nb - 8) >> (8 * (8 * LC - nb));
-    }
+    Regs<LC> r{};
+    load_limbs(r.v, LC, digits_of(x), nb);
     return r;
 }
 
-// store_limbs: the top 8 digits written whole, over digits of the limb below.
 template <int LC>
 BIGFP_KERNEL void regs_store(u8* p, int nb, const Regs<LC>& r)
 {
-    if constexpr (LC == 1) {
-        if (nb == 8) {
-            store64(p, r.v[0]);
-        } else {
-            store32(p, static_cast<u32>(r.v[0]));
-            store32(p + nb - 4, static_cast<u32>(r.v[0] >> (8 * (nb - 4))));
-        }
-    } else {
-        each<LC - 1>([&](auto i) BIGFP_BODY { store64(p + 8 * i, r.v[i]); });
-        const int sh = 8 * (8 * LC - nb);  // 0 .. 56
-        store64(p + nb - 8, (r.v[LC - 1] << sh) | ((r.v[LC - 2] >> 1) >> (63 - sh)));
-    }
+    store_limbs(p, nb, r.v, LC);
 }
 
 // a / 2^(64 S) and a * 2^(64 S) mod 2^(64 LC): whole limbs.
@@ -704,7 +690,9 @@ BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
     return regs_shl_bits<LC>(regs_whole<true, LC>(a, static_cast<unsigned>(s / 64)), s % 64);
 }
 
-// a + b mod 2^(64 LC), and a - b mod 2^(64 LC) with the borrow out.
+// a + b mod 2^(64 LC), and a - b mod 2^(64 LC) with the borrow out
+// (add_limbs, sub_limbs), two limbs as one 128-bit integer; the leading zero
+// bits of an n-bit value, n for zero.
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 {
@@ -712,22 +700,7 @@ BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
     if constexpr (LC == 2) return split(join(a) + join(b));
 #endif
     Regs<LC> r;
-#if defined(__x86_64__) && defined(__GNUC__)
-    unsigned char c = 0;
-    each<LC>([&](auto i) BIGFP_BODY {
-        unsigned long long t;
-        c = __builtin_ia32_addcarryx_u64(c, a.v[i], b.v[i], &t);
-        r.v[i] = t;
-    });
-#else
-    u64 c = 0;
-    each<LC>([&](auto i) BIGFP_BODY {
-        const u64 s = a.v[i] + c;
-        c = s < c;
-        r.v[i] = s + b.v[i];
-        c += r.v[i] < s;
-    });
-#endif
+    add_limbs(r.v, a.v, b.v, LC);
     return r;
 }
 
@@ -742,32 +715,12 @@ BIGFP_KERNEL Regs<LC> regs_sub(const Regs<LC>& a, const Regs<LC>& b, bool& borro
     }
 #endif
     Regs<LC> r;
-#if defined(__x86_64__) && defined(__GNUC__)
-    unsigned char c = 0;
-    each<LC>([&](auto i) BIGFP_BODY {
-        unsigned long long t;
-#if defined(__clang__)
-        c = __builtin_ia32_subborrow_u64(c, a.v[i], b.v[i], &t);
-#else
-        c = __builtin_ia32_sbb_u64(c, a.v[i], b.v[i], &t);
-#endif
-        r.v[i] = t;
-    });
-    borrow = c;
-#else
-    u64 c = 0;
-    each<LC>([&](auto i) BIGFP_BODY {
-        const u64 x = a.v[i], y = b.v[i], d = x - y;
-        const u64 nc = (x < y) | (d < c);
-        r.v[i] = d - c;
-        c = nc;
-    });
-    borrow = c;
-#endif
+    borrow = sub_limbs(r.v, a.v, b.v, LC) != 0;
     return r;
 }
 
-// The leading zero bits of an n-bit value, n for zero.
+// The scan runs over every limb with fixed indices, without leaving early as
+// leading_zeros does, which keeps the limbs in registers.
 template <int LC>
 BIGFP_KERNEL int regs_leading_zeros(const Regs<LC>& a, int n)
 {
@@ -1106,7 +1059,7 @@ BigFP mul_double_op(const BigFP& x, double d)
     for (int k = 0; k < L; ++k) m[k] = (t[k] >> 54) | (t[k + 1] << 10);
     v.sign ^= d < 0 ? 1 : 0;
     num_finish<LC>(s, v, i64{v.e} + ed + s.n - FP_BIAS);
-    BigFP out = LC ? BigFPRep::blank(s.w) : blank(x);  // inline digits up to width 68
+    BigFP out = blank(x);
     store(s, out, v);
     return out;
 }
@@ -1135,7 +1088,7 @@ BigFP div_op(const BigFP& a, const BigFP& b)
     else
         num_refine_quotient<LC>(s, q, x, y);
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
-    BigFP out = LC ? BigFPRep::blank(s.w) : blank(a);  // inline digits up to width 68
+    BigFP out = blank(a);
     store(s, out, q);
     return out;
 }

@@ -36,6 +36,14 @@
 #define BIGFP_KERNEL inline
 #endif
 
+// Carry chains unrolled whole for counts of up to 8 limbs, so that a
+// constant count keeps every limb in a register.
+#if defined(__GNUC__) && !defined(__clang__)
+#define BIGFP_UNROLL _Pragma("GCC unroll 8")
+#else
+#define BIGFP_UNROLL
+#endif
+
 namespace bigfp::detail {
 
 #if defined(__SIZEOF_INT128__)
@@ -189,6 +197,7 @@ BIGFP_KERNEL u64 add_limbs(u64* r, const u64* a, const u64* b, int L)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     unsigned char c = 0;  // one add-with-carry chain
+    BIGFP_UNROLL
     for (int i = 0; i < L; ++i) {
         unsigned long long t;
         c = __builtin_ia32_addcarryx_u64(c, a[i], b[i], &t);
@@ -213,6 +222,7 @@ BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     unsigned char c = 0;  // one subtract-with-borrow chain
+    BIGFP_UNROLL
     for (int i = 0; i < L; ++i) {
         unsigned long long t;
 #if defined(__clang__)
