@@ -414,8 +414,68 @@ BIGFP_KERNEL bool is_unit_mantissa(const Shape& s, const Num<LC>& b)
     return true;
 }
 
+// What a sum keeps of the quotient it adds (sum_with_quotient): the sum's
+// biased exponent and sign, whether the quotient is subtracted, and the
+// move of the quotient's exponent after the refinement (a's minus b's).
+struct QuotientCut {
+    i64 sum_e;
+    int sum_sign;
+    int flip;
+    i64 shift;
+};
+
+// Whether the steps left can change nothing that the sum reads of the
+// quotient, q being the quotient just formed from the remainder rem (non-zero)
+// of the step before, from width 16 up.
+//
+// The bound. At the unit exponent (a, b in [1, 2), U = 2^-(n-2)), with
+// E_k = q_k - a/b for the q formed by step k - 1: rem_k = a - q_k b + r_k,
+// |r_k| < 10U (the product's truncation below 4 ulp(q) <= 8U, the
+// subtraction's alignment below 2U); the step is (rem_k / b)(1 + t_k),
+// |t_k| < 2^-29 (HighLong cuts each mantissa to 31 bits, relative error
+// below 2^-30, and the double rounds); its sum or difference with q
+// truncates below 6U (3 ulp(q)). So E_(k+1) = r_k / b + t_k rem_k / b +
+// (that truncation): |E_(k+1)| < 2^-29 |rem_k| + 16U, and with |rem_k| <=
+// 2 |E_k| + 10U, |E_(k+1)| < 2^-28 |E_k| + 16.1U for every later step, an
+// early stop included. The final quotient then lies within (1 + 2^-28)
+// |E_k| + 16.2U < 2^-28.99 |rem_(k-1)| + 32.3U of q_k: below 2^beta units of
+// q_k's last bit, beta as below, two bits wider in each part.
+//
+// What the sum reads. For a sum s and a term T of exponent d below s's,
+// + and - on magnitudes read T only through floor(M_T / 2^c), c = d + 1
+// when the magnitudes add (num_add_magnitudes shifts T by d + 1) and d when
+// they subtract (num_sub_magnitudes shifts it by d), and through T's
+// exponent and sign. The sign is q's. If q_k's mantissa Q lies 2^beta inside
+// its binade, the final quotient has q_k's exponent, so the same d and c;
+// and if Q - 2^beta and Q + 2^beta agree above bit c, so does the final
+// mantissa. Then q_k in place of the final quotient gives the same sum.
 template <int LC>
-void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<LC>& rem, const QuotientCut& cut)
+{
+    const int L = limb_count<LC>(s);
+    const i64 n = s.n, unit = FP_BIAS - (n - 2);
+    const i64 d = cut.sum_e - (i64{q.e} + cut.shift);
+    const i64 c = cut.sum_sign == (q.sign ^ cut.flip) ? d + 1 : d;
+    const i64 beta = std::max(n - 27 + rem.e - q.e, 7 + unit - q.e) + 1;
+    if (d < 1 || c < beta + 2 || beta > n - 4) return false;
+    // lo = Q - 2^beta, hi = Q + 2^beta: no borrow or carry leaves the n bits,
+    // as 2^beta <= 2^(n-4) < Q < 2^(n-1).
+    Area<LC> lo(L), hi(L), bit(L);
+    u64* pb = bit.data();
+    for (int i = 0; i < L; ++i) pb[i] = 0;
+    pb[beta / 64] = u64{1} << (beta % 64);
+    sub_limbs(lo.data(), q.m.data(), pb, L);
+    add_limbs(hi.data(), q.m.data(), pb, L);
+    if (leading_zeros(lo.data(), L, s.n) != 1 || leading_zeros(hi.data(), L, s.n) != 1) return false;
+    const auto cc = static_cast<std::uint64_t>(c);
+    shr_limbs<LC>(lo.data(), lo.data(), L, cc);
+    shr_limbs<LC>(hi.data(), hi.data(), L, cc);
+    return cmp_limbs(lo.data(), hi.data(), L) == 0;
+}
+
+template <int LC>
+void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
+                         const QuotientCut* cut = nullptr)
 {
     const int L = limb_count<LC>(s);
     Num<LC> rem(s), step(s), qb(s);
@@ -453,6 +513,7 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
             num_add<LC>(s, q, q, step);
         else
             num_sub<LC>(s, q, q, step);
+        if (cut && i + 1 < steps && quotient_settled<LC>(s, q, rem, *cut)) break;
     }
 }
 
@@ -1073,7 +1134,7 @@ BigFP mul_double(const BigFP& x, double d)
 }
 
 template <int LC>
-BigFP div_op(const BigFP& a, const BigFP& b)
+BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
 {
     const Shape s(a.GetWidth());
     Num<LC> x(s), y(s), q(s);
@@ -1083,10 +1144,15 @@ BigFP div_op(const BigFP& a, const BigFP& b)
     // moved to [1, 2), and the exponents enter once, at the end, so that
     // its steps cannot leave the range where the quotient does not.
     x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
-    if (s.w >= 16 && is_unit_mantissa<LC>(s, y))
+    if (s.w >= 16 && is_unit_mantissa<LC>(s, y)) {
         unit_divisor_quotient<LC>(s, q, x, y);
-    else
+    } else if (sum) {
+        const QuotientCut cut{sum->GetExponent(), sum->GetSign(), subtract ? 1 : 0,
+                              i64{a.GetExponent()} - b.GetExponent()};
+        num_refine_quotient<LC>(s, q, x, y, &cut);
+    } else {
         num_refine_quotient<LC>(s, q, x, y);
+    }
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
     BigFP out = blank(a);
     store(s, out, q);
@@ -1104,6 +1170,25 @@ BigFP div(const BigFP& a, const BigFP& b)
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
 }
+
+}  // namespace
+
+// sum + a / b (sum - a / b when subtract), the same value with the same
+// errors. From width 16 up, for non-zero operands of one width, the
+// division's refinement ends once the steps left can change no bit that
+// the sum reads of the quotient (quotient_settled); the sum then takes the
+// quotient as it stands. The series' sums (exp, log, cos, sin) reach it.
+BigFP bigfp::detail::sum_with_quotient(const BigFP& sum, const BigFP& a, const BigFP& b, bool subtract)
+{
+    const int w = a.GetWidth();
+    if (w < 16 || sum.GetWidth() != w || b.GetWidth() != w || is_zero(sum) || is_zero(a) || is_zero(b))
+        return subtract ? sum - a / b : sum + a / b;
+    const BigFP t =
+        with_limbs(Shape(w).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b, &sum, subtract); });
+    return subtract ? sum - t : sum + t;
+}
+
+namespace {
 
 // ---- powers in a 64-bit exponent -----------------------------------------
 // The recursive squaring of wide_pow, carried out from the top bit of n down:

@@ -275,7 +275,7 @@ BigFP exp_help(const BigFP& x)
                 for (int j = i; j <= last; ++j) add_vanishing(sum, term_sign(j));
                 break;
             }
-            sum = sum + p / f;
+            sum = sum_with_quotient(sum, p, f);
         } catch (const std::underflow_error&) {
             // x^i / i! and every later term lie below the range.
             for (int j = i; j <= last; ++j) add_vanishing(sum, term_sign(j));
@@ -385,8 +385,7 @@ BigFP log_help(const BigFP& x)
             break;
         }
         const BigFP s = times_signval((i - 1) % 2, p);
-        const BigFP t = s / static_cast<double>(i);
-        sum = sum + t;
+        sum = sum_with_quotient(sum, s, BigFP(w, static_cast<double>(i)));
     }
     BIGFP_RETURN(sum);
 }
@@ -664,7 +663,7 @@ BigFP trig_series(const BigFP& x, bool sine)
                 for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));
                 break;
             }
-            sum = sum + times_signval(i % 2, p) / f;
+            sum = sum_with_quotient(sum, times_signval(i % 2, p), f);
         } catch (const std::underflow_error&) {
             // The power and every later term lie below the range.
             for (int j = i; j <= N; ++j) add_vanishing(sum, psign ^ (j % 2));

@@ -25,6 +25,8 @@
 #include "support/mpfr_bridge.h"
 #endif
 
+#include "detail/FPRep.h"
+
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
@@ -1675,6 +1677,69 @@ TEST(FPDifferential, Division)
         }
     }
     record_worst("worst_ulps", worst);
+}
+
+// sum + a / b and sum - a / b as the series form them (the division cut short
+// once its last steps cannot reach the sum's bits) against the two plain
+// operations: the same fields, or the same error. The sum lies from a few
+// binary orders above the quotient to far below its last bit, so that the
+// cut falls after every step of the refinement and on both sides of the
+// bound; divisors are random, short (few significant bits at the top, as a
+// double or a factorial gives), or powers of two; at the range ends the
+// quotient underflows or overflows and the sum carries out of the range.
+TEST(FPDifferential, SumOfAQuotientAsThePlainOperations)
+{
+    const auto result = [](auto&& f) -> std::string {
+        try {
+            return show(f());
+        } catch (const std::exception& e) {
+            return std::string("throws ") + typeid(e).name();
+        }
+    };
+    for (const int w : {16, 17, 20, 24, 28, 31, 32, 33, 40, 48, 56, 64, 68, 69, 100, 132}) {
+        const std::uint64_t seed = 0x5A0D000 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const int n = mbits(w);
+        for (int i = 0; i < scaled(4000) && failures() < kMaxFailures; ++i) {
+            const i64 ea = random_exponent(r, n);
+            Ref a = random_ref(r, w, ea);
+            Ref b = random_ref(r, w, ea + random_delta(r, n));
+            if (i % 4 == 1) {  // a short divisor: k significant bits, the top one at n - 2
+                const int k = 1 + static_cast<int>(r.below(r.coin() ? 64 : static_cast<std::uint64_t>(n - 1)));
+                b.M = shl(pow2(k - 1) + r.uniform_bits(static_cast<unsigned long>(k - 1)), n - 1 - k);
+            }
+            if (i % 16 == 3) b.M = pow2(n - 2);
+            // The quotient's last bit lies at about a's exponent less b's less n - 2.
+            const i64 eq = (a.e - b.e) - (n - 2);
+            i64 gap = static_cast<i64>(r.below(static_cast<std::uint64_t>(n + 45))) - 4;
+            if (i % 8 == 5) gap = static_cast<i64>(r.below(5)) + (r.coin() ? 0 : n - 2);
+            if (i % 2 == 0) {  // next to where the cut may fall after step j (about 30 bits a step)
+                const i64 j = static_cast<i64>(r.below(static_cast<std::uint64_t>(w / 4)));
+                gap = n - 24 - 30 * j + static_cast<i64>(r.below(17)) - 8;
+            }
+            Ref sum = random_ref(r, w, eq + gap);
+            if (i % 32 == 7) {  // the quotient below the range
+                a.e = 1 + static_cast<i64>(r.below(n));
+                b.e = kBias + static_cast<i64>(r.below(n));
+            }
+            if (i % 32 == 8) {  // the quotient above the range
+                a.e = INT_MAX - static_cast<i64>(r.below(4));
+                b.e = kBias - 2 * n + static_cast<i64>(r.below(4));
+            }
+            if (i % 32 == 9) {  // the sum at the top of the range, all ones
+                sum.e = INT_MAX - static_cast<i64>(r.below(2));
+                sum.M = pow2(n - 1) - 1;
+                a.e = sum.e - static_cast<i64>(r.below(static_cast<std::uint64_t>(2 * n)));
+                b.e = kBias - (n - 2);
+            }
+            const bool subtract = r.coin();
+            SCOPED_TRACE(seed_note(seed, w, i) + ": sum = " + show(sum) + ", a = " + show(a) + ", b = " + show(b) +
+                         (subtract ? ", subtracted" : ", added"));
+            const BigFP bs = build(sum), ba = build(a), bb = build(b);
+            const std::string want = result([&] { return subtract ? bs - ba / bb : bs + ba / bb; });
+            EXPECT_EQ(result([&] { return bigfp::detail::sum_with_quotient(bs, ba, bb, subtract); }), want);
+        }
+    }
 }
 
 // Divisors +-2^k (a mantissa of one bit) against the model, at every fill of

@@ -172,6 +172,10 @@ Wide wide_pow(const Wide& x, i64 n);
 // narrow(wide_pow(wide(x), n)) for a non-zero x and n >= 1 (FP.cpp).
 BigFP pow_positive(const BigFP& x, i64 n);
 
+// sum + a / b, or sum - a / b when subtract: the same value and errors, the
+// division cut short where its last steps cannot reach the sum (FP.cpp).
+BigFP sum_with_quotient(const BigFP& sum, const BigFP& a, const BigFP& b, bool subtract = false);
+
 // v * 2^X as a BigFP, or the range error.
 inline BigFP narrow(const Wide& w)
 {
