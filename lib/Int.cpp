@@ -495,6 +495,21 @@ BigInt& BigInt::operator=(BigInt&& src) noexcept
 // Only the inline blocks in use move: the first 64 bytes, or all 128 when
 // an inline width above 64 is involved (the bytes a value's constructor and
 // copy fill).
+namespace {
+
+// Exchanges the first N bytes of a and b (apart), through a buffer of fixed
+// size that the compiler keeps in vector registers.
+template <int N>
+void swap_bytes(u8* a, u8* b) noexcept
+{
+    u8 t[N];
+    std::memcpy(t, a, N);
+    std::memcpy(a, b, N);
+    std::memcpy(b, t, N);
+}
+
+}  // namespace
+
 void BigInt::swap(BigInt& other) noexcept
 {
     if (this == &other) return;
@@ -502,9 +517,9 @@ void BigInt::swap(BigInt& other) noexcept
     u8* const theirs = other.digits == other.local ? nullptr : other.digits;
     const bool wide = (!mine && nbytes > kInlineBlock) || (!theirs && other.nbytes > kInlineBlock);
     if (wide)
-        std::swap_ranges(local, local + kInlineBytes, other.local);
+        swap_bytes<kInlineBytes>(local, other.local);
     else
-        std::swap_ranges(local, local + kInlineBlock, other.local);
+        swap_bytes<kInlineBlock>(local, other.local);
     std::swap(nbytes, other.nbytes);
     digits = theirs ? theirs : local;
     other.digits = mine ? mine : other.local;
