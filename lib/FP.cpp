@@ -474,8 +474,8 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
 }
 
 template <int LC>
-void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
-                         const QuotientCut* cut = nullptr)
+BIGFP_KERNEL void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
+                                      const QuotientCut* cut = nullptr)
 {
     const int L = limb_count<LC>(s);
     Num<LC> rem(s), step(s), qb(s);
@@ -542,7 +542,7 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
 // And |R| <= |D| + 3 with |D'| <= 2^(bitlen R - 31) + 3, so |R| < 2^(n-31).
 // Reached in the corpus by the divisions by +-2^k and by sqrt's halvings.
 template <int LC>
-void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+BIGFP_KERNEL void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
 {
     const int L = limb_count<LC>(s);
     const int n = s.n;
@@ -1133,10 +1133,10 @@ BigFP mul_double(const BigFP& x, double d)
     return with_limbs(Shape(w).L, [&](auto lc) { return mul_double_op<decltype(lc)::value>(x, d); });
 }
 
-template <int LC>
+template <int LC, int W = 0>
 BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
 {
-    const Shape s(a.GetWidth());
+    const Shape s(W ? W : a.GetWidth());
     Num<LC> x(s), y(s), q(s);
     load(s, x, a);
     load(s, y, b);
@@ -1168,6 +1168,8 @@ BigFP div(const BigFP& a, const BigFP& b)
     same_width(a, b, "/");
     if (is_zero(a)) return BigFP(a.GetWidth(), 0);
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
+    if (a.GetWidth() == 16) return div_op<2, 16>(a, b);
+    if (a.GetWidth() == 32) return div_op<4, 32>(a, b);
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
 }
 
@@ -1183,8 +1185,11 @@ BigFP bigfp::detail::sum_with_quotient(const BigFP& sum, const BigFP& a, const B
     const int w = a.GetWidth();
     if (w < 16 || sum.GetWidth() != w || b.GetWidth() != w || is_zero(sum) || is_zero(a) || is_zero(b))
         return subtract ? sum - a / b : sum + a / b;
-    const BigFP t =
-        with_limbs(Shape(w).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b, &sum, subtract); });
+    const BigFP t = w == 16   ? div_op<2, 16>(a, b, &sum, subtract)
+                    : w == 32 ? div_op<4, 32>(a, b, &sum, subtract)
+                              : with_limbs(Shape(w).L, [&](auto lc) {
+                                    return div_op<decltype(lc)::value>(a, b, &sum, subtract);
+                                });
     return subtract ? sum - t : sum + t;
 }
 
