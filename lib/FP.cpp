@@ -7,6 +7,8 @@
 //     num_add, num_sub
 //   num_mul, num_refine_quotient,                products and quotients
 //     unit_divisor_quotient
+//   quotient_settled, sum_with_quotient          a sum of a quotient, the division
+//                                                cut short where the sum ends
 //   Regs, add_fast, mul_fast, pow_fast           + - * and pow(x, n > 0) with the
 //                                                limbs in registers, up to width 68
 //   wide_pow                                     powers in a 64-bit exponent

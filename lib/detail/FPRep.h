@@ -8,6 +8,7 @@
 //   finish                                        normalisation and the check
 //   verify, BIGFP_RETURN, BIGFP_VERIFY_THIS       the normal-form check at exit
 //   unit_exponent, unit_scaled, Wide, ...         values with a 64-bit exponent
+//   sum_with_quotient                             the series' sum + a / b
 //
 // Exponents are computed in 64 bits (i64) and meet the range only in
 // checked_exponent, which every stored exponent passes through.
