@@ -476,8 +476,8 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
 }
 
 template <int LC>
-BIGFP_KERNEL void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
-                                      const QuotientCut* cut = nullptr)
+void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
+                         const QuotientCut* cut = nullptr)
 {
     const int L = limb_count<LC>(s);
     Num<LC> rem(s), step(s), qb(s);
@@ -544,7 +544,7 @@ BIGFP_KERNEL void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>&
 // And |R| <= |D| + 3 with |D'| <= 2^(bitlen R - 31) + 3, so |R| < 2^(n-31).
 // Reached in the corpus by the divisions by +-2^k and by sqrt's halvings.
 template <int LC>
-BIGFP_KERNEL void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
 {
     const int L = limb_count<LC>(s);
     const int n = s.n;
@@ -1161,6 +1161,19 @@ BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool su
     return out;
 }
 
+// div_op at widths 16 and 32 with every call inside inlined, so that the
+// refinement's limb loops run with their counts fixed at compile time.
+#if defined(__GNUC__)
+#define BIGFP_FLATTEN [[gnu::flatten]]
+#else
+#define BIGFP_FLATTEN
+#endif
+template <int LC, int W>
+BIGFP_FLATTEN BigFP div_fixed(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
+{
+    return div_op<LC, W>(a, b, sum, subtract);
+}
+
 // Fixed refinement: w/4 - 1 steps, each adding the double estimate
 // HighLong(rem) / HighLong(b) of the remainder's quotient (about 30 bits).
 // Stops early when the remainder is zero or more than n binary orders
@@ -1170,8 +1183,8 @@ BigFP div(const BigFP& a, const BigFP& b)
     same_width(a, b, "/");
     if (is_zero(a)) return BigFP(a.GetWidth(), 0);
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
-    if (a.GetWidth() == 16) return div_op<2, 16>(a, b);
-    if (a.GetWidth() == 32) return div_op<4, 32>(a, b);
+    if (a.GetWidth() == 16) return div_fixed<2, 16>(a, b);
+    if (a.GetWidth() == 32) return div_fixed<4, 32>(a, b);
     return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
 }
 
@@ -1187,8 +1200,8 @@ BigFP bigfp::detail::sum_with_quotient(const BigFP& sum, const BigFP& a, const B
     const int w = a.GetWidth();
     if (w < 16 || sum.GetWidth() != w || b.GetWidth() != w || is_zero(sum) || is_zero(a) || is_zero(b))
         return subtract ? sum - a / b : sum + a / b;
-    const BigFP t = w == 16   ? div_op<2, 16>(a, b, &sum, subtract)
-                    : w == 32 ? div_op<4, 32>(a, b, &sum, subtract)
+    const BigFP t = w == 16   ? div_fixed<2, 16>(a, b, &sum, subtract)
+                    : w == 32 ? div_fixed<4, 32>(a, b, &sum, subtract)
                               : with_limbs(Shape(w).L, [&](auto lc) {
                                     return div_op<decltype(lc)::value>(a, b, &sum, subtract);
                                 });
