@@ -461,10 +461,9 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     const i64 beta = std::max(n - 27 + rem.e - q.e, 7 + unit - q.e) + 1;
     if (d < 1 || c < beta + 2 || beta > n - 4) return false;
     // lo = Q - 2^beta, hi = Q + 2^beta: no borrow or carry leaves the n bits,
-    // as 2^beta <= 2^(n-4) < Q < 2^(n-1).
+    // as 2^beta <= 2^(n-4) < Q < 2^(n-1). An Area starts at zero.
     Area<LC> lo(L), hi(L), bit(L);
     u64* pb = bit.data();
-    for (int i = 0; i < L; ++i) pb[i] = 0;
     pb[beta / 64] = u64{1} << (beta % 64);
     sub_limbs(lo.data(), q.m.data(), pb, L);
     add_limbs(hi.data(), q.m.data(), pb, L);
@@ -607,11 +606,14 @@ struct Regs {
     u64 v[LC];
 };
 
-// The bodies given to each below are forced inline like the kernels.
+// The bodies given to each below are forced inline like the kernels; a
+// flattened function (div_fixed) has every call inside it inlined.
 #if defined(__GNUC__)
 #define BIGFP_BODY __attribute__((always_inline))
+#define BIGFP_FLATTEN [[gnu::flatten]]
 #else
 #define BIGFP_BODY
+#define BIGFP_FLATTEN
 #endif
 
 // f(i) for i = 0 .. N - 1 in order, i a std::integral_constant.
@@ -754,8 +756,7 @@ BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 }
 
 // a + b mod 2^(64 LC), and a - b mod 2^(64 LC) with the borrow out
-// (add_limbs, sub_limbs), two limbs as one 128-bit integer; the leading zero
-// bits of an n-bit value, n for zero.
+// (add_limbs, sub_limbs), two limbs as one 128-bit integer.
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 {
@@ -782,8 +783,9 @@ BIGFP_KERNEL Regs<LC> regs_sub(const Regs<LC>& a, const Regs<LC>& b, bool& borro
     return r;
 }
 
-// The scan runs over every limb with fixed indices, without leaving early as
-// leading_zeros does, which keeps the limbs in registers.
+// The leading zero bits of an n-bit value, n for zero. The scan runs over
+// every limb with fixed indices, without leaving early as leading_zeros
+// does, which keeps the limbs in registers.
 template <int LC>
 BIGFP_KERNEL int regs_leading_zeros(const Regs<LC>& a, int n)
 {
@@ -1163,15 +1165,20 @@ BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool su
 
 // div_op at widths 16 and 32 with every call inside inlined, so that the
 // refinement's limb loops run with their counts fixed at compile time.
-#if defined(__GNUC__)
-#define BIGFP_FLATTEN [[gnu::flatten]]
-#else
-#define BIGFP_FLATTEN
-#endif
 template <int LC, int W>
-BIGFP_FLATTEN BigFP div_fixed(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
+BIGFP_FLATTEN BigFP div_fixed(const BigFP& a, const BigFP& b, const BigFP* sum, bool subtract)
 {
     return div_op<LC, W>(a, b, sum, subtract);
+}
+
+// div_op for non-zero operands of one width: widths 16 and 32 through
+// div_fixed, the others by their limb count.
+BigFP div_any(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
+{
+    const int w = a.GetWidth();
+    if (w == 16) return div_fixed<2, 16>(a, b, sum, subtract);
+    if (w == 32) return div_fixed<4, 32>(a, b, sum, subtract);
+    return with_limbs(Shape(w).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b, sum, subtract); });
 }
 
 // Fixed refinement: w/4 - 1 steps, each adding the double estimate
@@ -1183,9 +1190,7 @@ BigFP div(const BigFP& a, const BigFP& b)
     same_width(a, b, "/");
     if (is_zero(a)) return BigFP(a.GetWidth(), 0);
     if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
-    if (a.GetWidth() == 16) return div_fixed<2, 16>(a, b);
-    if (a.GetWidth() == 32) return div_fixed<4, 32>(a, b);
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b); });
+    return div_any(a, b);
 }
 
 }  // namespace
@@ -1200,11 +1205,7 @@ BigFP bigfp::detail::sum_with_quotient(const BigFP& sum, const BigFP& a, const B
     const int w = a.GetWidth();
     if (w < 16 || sum.GetWidth() != w || b.GetWidth() != w || is_zero(sum) || is_zero(a) || is_zero(b))
         return subtract ? sum - a / b : sum + a / b;
-    const BigFP t = w == 16   ? div_fixed<2, 16>(a, b, &sum, subtract)
-                    : w == 32 ? div_fixed<4, 32>(a, b, &sum, subtract)
-                              : with_limbs(Shape(w).L, [&](auto lc) {
-                                    return div_op<decltype(lc)::value>(a, b, &sum, subtract);
-                                });
+    const BigFP t = div_any(a, b, &sum, subtract);
     return subtract ? sum - t : sum + t;
 }
 

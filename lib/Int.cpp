@@ -490,11 +490,6 @@ BigInt& BigInt::operator=(BigInt&& src) noexcept
     return *this;
 }
 
-// Heap arrays change hands; inline digits are exchanged in place, so each
-// pointer is re-aimed at its own object's inline array.
-// Only the inline blocks in use move: the first 64 bytes, or all 128 when
-// an inline width above 64 is involved (the bytes a value's constructor and
-// copy fill).
 namespace {
 
 // Exchanges the first N bytes of a and b (apart), through a buffer of fixed
@@ -510,6 +505,11 @@ void swap_bytes(u8* a, u8* b) noexcept
 
 }  // namespace
 
+// Heap arrays change hands; inline digits are exchanged in place, so each
+// pointer is re-aimed at its own object's inline array.
+// Only the inline blocks in use move: the first 64 bytes, or all 128 when
+// an inline width above 64 is involved (the bytes a value's constructor and
+// copy fill).
 void BigInt::swap(BigInt& other) noexcept
 {
     if (this == &other) return;
