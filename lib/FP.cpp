@@ -818,15 +818,21 @@ BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
 }
 
 // The exact 2n-bit product x * y (mul_limbs: rows of limb products, each
-// row's carry in the limb above it).
-template <int LC>
+// row's carry in the limb above it). With Skip > 0 the limb products x_i y_j
+// of the columns i + j < Skip are left out: the result is then the exact sum
+// of the others, below x * y by the sum of those left out.
+template <int LC, int Skip = 0>
 BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
 {
     Regs<2 * LC> p = regs_zero<2 * LC>();
     each<LC>([&](auto i) BIGFP_BODY {
+        constexpr int a = decltype(i)::value;
         u64 c = 0;
-        each<LC>([&](auto j) BIGFP_BODY { p.v[i + j] = mul_add2(x.v[i], y.v[j], p.v[i + j], c, c); });
-        p.v[i + LC] = c;
+        each<LC>([&](auto j) BIGFP_BODY {
+            constexpr int b = decltype(j)::value;
+            if constexpr (a + b >= Skip) p.v[a + b] = mul_add2(x.v[a], y.v[b], p.v[a + b], c, c);
+        });
+        p.v[a + LC] = c;
     });
     return p;
 }
@@ -878,6 +884,28 @@ BIGFP_KERNEL Regs<LC> regs_high(const Regs<2 * LC>& p, int n, int& k)
     each<LC>([&](auto i) BIGFP_BODY { m.v[i] = ((p.v[LC - 1 + i] >> (tb - 1)) >> 1) | (p.v[LC + i] << (64 - tb)); });
     k = 2 - static_cast<int>(regs_bit<LC>(m, n - 3));
     return regs_shl_bits<LC>(m, k);
+}
+
+// The short product: the columns of limb products at and above limb LC - 2
+// (regs_product<LC, kShortColumns<LC>>, which leaves out limb products from
+// 3 limbs up). The product_high of the exact product P is floor(P / 2^n),
+// and P = S + E with S the sum kept and E the sum left out: the columns
+// c = 0 .. LC - 3, each of c + 1 products below 2^128 at limb c, so
+//     E < (LC - 2 + 2^-60) 2^(64 (LC - 1)) < 2^B,  B = 64 (LC - 1) + 3,
+// for LC <= 8. Unless bits B .. n - 1 of S are all ones (n - B >= 5, as
+// n >= 64 (LC - 1) + 8), S mod 2^n < 2^n - 2^B, so adding E carries nothing
+// into bit n and floor(S / 2^n) = floor(P / 2^n). When they are all ones
+// (about once in 2^(n - B) products) the exact product is needed.
+template <int LC>
+constexpr int kShortColumns = LC >= 3 ? LC - 2 : 0;
+
+template <int LC>
+BIGFP_KERNEL bool short_product_settled(const Regs<2 * LC>& s, int n)
+{
+    static_assert(LC <= 8, "the bound on the columns left out holds up to 8 limbs");
+    if constexpr (kShortColumns<LC> == 0) return true;
+    const u64 ones = (u64{1} << (n - (64 * (LC - 1) + 3))) - 1;  // 5 to 61 bits
+    return ((s.v[LC - 1] >> 3) & ones) != ones;
 }
 
 template <int LC>
@@ -948,13 +976,30 @@ BIGFP_KERNEL BigFP add_fast(const BigFP& a, const BigFP& b)
     return regs_result<LC>(w, m, sign, exponent);
 }
 
-// a * b for non-zero a and b of one width of LC limbs: num_mul.
-template <int LC, int W = 0>
+// a * b for non-zero a and b of one width of LC limbs: num_mul. Short
+// takes the upper bits from the short product when short_product_settled
+// says they are the exact product's, and otherwise starts again from the
+// operands with the exact product (so that the limbs of a and b need not
+// stay in registers for the rare case).
+template <int LC, int W = 0, bool Short = true>
+BIGFP_KERNEL BigFP mul_fast(const BigFP& a, const BigFP& b);
+
+template <int LC, int W>
+[[gnu::noinline, gnu::cold]] BigFP mul_fast_exact(const BigFP& a, const BigFP& b)
+{
+    return mul_fast<LC, W, false>(a, b);
+}
+
+template <int LC, int W, bool Short>
 BIGFP_KERNEL BigFP mul_fast(const BigFP& a, const BigFP& b)
 {
     const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
+    const Regs<2 * LC> p = regs_product<LC, Short ? kShortColumns<LC> : 0>(regs_load<LC>(a, nb), regs_load<LC>(b, nb));
+    if constexpr (Short)
+        if (!short_product_settled<LC>(p, n)) [[unlikely]]
+            return mul_fast_exact<LC, W>(a, b);
     int k;
-    const Regs<LC> m = regs_mul<LC>(regs_load<LC>(a, nb), regs_load<LC>(b, nb), n, k);
+    const Regs<LC> m = regs_high<LC>(p, n, k);
     const int exponent = checked_exponent(i64{a.GetExponent()} + b.GetExponent() + n - FP_BIAS - k);
     return regs_result<LC>(w, m, a.GetSign() ^ b.GetSign(), exponent);
 }

@@ -1613,6 +1613,47 @@ TEST(FPDifferential, AddSubMulPowEveryWidth)
     }
 }
 
+// Products whose low n bits are a chosen residue r: a * b = r mod 2^n, with
+// a odd and b = r / a mod 2^n, both normal mantissas. With r = 1 and 2^n - 1
+// the bits below the last one kept are all zeros or all ones, where the
+// lowest limb products decide the upper n bits (a product that leaves them
+// out comes out one unit low for r = 1); r = 2^n - 2^k (+ 1) puts them at
+// the edge of those cases for several k. Every width from 8 to 69, both
+// operand orders, against GMP.
+TEST(FPDifferential, ProductsNextToTheCut)
+{
+    for (int w = 8; w <= 69; ++w) {
+        const int n = mbits(w);
+        const std::uint64_t seed = 0x5A0C7000 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const mpz_class mod = pow2(n), low = pow2(n - 2), top = pow2(n - 1);
+        std::vector<mpz_class> residues = {1, mod - 1};
+        for (int k : {3, 8, 64 * ((n - 1) / 64), n - 5})
+            if (k > 0 && k < n) {
+                residues.push_back(mod - pow2(k));
+                residues.push_back(mod - pow2(k) + 1);
+            }
+        for (std::size_t j = 0; j < residues.size(); ++j) {
+            for (int i = 0; i < 6 && failures() < kMaxFailures;) {
+                mpz_class a = low + r.uniform_bits(static_cast<unsigned long>(n - 2)), inv, b;
+                a |= 1;
+                mpz_invert(inv.get_mpz_t(), a.get_mpz_t(), mod.get_mpz_t());
+                b = residues[j] * inv % mod;
+                if (b < low || b >= top) continue;  // not a normal mantissa: draw again
+                ++i;
+                const i64 ea = static_cast<i64>(r.below(200)) - 100 - n, eb = -static_cast<i64>(r.below(50)) - n;
+                const int sa = r.coin() ? 1 : 0, sb = r.coin() ? 1 : 0;
+                const Ref ra{w, sa, a, kBias + ea}, rb{w, sb, b, kBias + eb};
+                SCOPED_TRACE(seed_note(seed, w, i) + ": residue " + std::to_string(j) + ", a = " + show(ra) +
+                             ", b = " + show(rb));
+                ASSERT_EQ(mpz_class(a * b % mod), residues[j]);
+                EXPECT_TRUE(Same(build(ra) * build(rb), ref_mul(ra, rb)));
+                EXPECT_TRUE(Same(build(rb) * build(ra), ref_mul(rb, ra)));
+            }
+        }
+    }
+}
+
 // At the ends of the range, at every width from 8 to 69: the results that
 // leave it throw on their side, those that stay in it are exact.
 TEST(FPDifferential, RangeEndsEveryWidth)

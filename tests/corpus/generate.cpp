@@ -1426,6 +1426,40 @@ void register_edges(std::ostream& os, long& total)
     }
 }
 
+// Products whose low n bits are a chosen residue r: a odd and b = r / a mod
+// 2^n, both of full length, so that the bits of a * b below the last one
+// kept are those of r. With r = 1 and 2^n - 1 they are all zeros or all
+// ones, the cases in which the product's lowest limb products decide its
+// upper bits; with r = 2^n - 2^k (+ 1), k at the bottom of the top limb
+// (+ 2 or 3), they lie at the edge of those cases. At 3 to 8 limbs, with
+// the top limb short or full.
+void products_next_to_the_cut(std::ostream& os, long& total)
+{
+    os << "\n# Products next to the cut: a * b = r mod 2^n, r next to 0, to 2^n and to 2^n - 2^k\n";
+    for (const int w : {21, 24, 29, 32, 36, 37, 44, 45, 53, 61, 64, 68}) {
+        const Layout L(w);
+        const int n = L.p + 1, top = 64 * ((n - 1) / 64);
+        const mpz_class mod = mpz_class(1) << n;
+        Rng r = stream("kernel.mul.cut", w);
+        Writer out{os, "fp.mul", w};
+        const mpz_class k3 = mpz_class(1) << (top + 3), k2 = mpz_class(1) << (top + 2);
+        const mpz_class residues[] = {1, mod - 1, mod - k3 + 1, mod - k3, mod - k2};
+        for (const mpz_class& res : residues) {
+            for (int i = 0; i < 3;) {
+                const mpz_class a = (mpz_class(1) << (L.p - 1)) + (r.bits(L.p - 1) | 1);
+                mpz_class inv;
+                mpz_invert(inv.get_mpz_t(), a.get_mpz_t(), mod.get_mpz_t());
+                const mpz_class b = res * inv % mod;
+                if (bit_length(b) != L.p) continue;
+                ++i;
+                out({tok(L, Val{r.chance(50), a, r.range(-20, 20) - (L.p - 1)}),
+                     tok(L, Val{r.chance(50), b, r.range(-20, 20) - (L.p - 1)})});
+            }
+        }
+        total += out.count;
+    }
+}
+
 // Decimal output at every fill of the top limb: every binade the scaled
 // value can start in, values next to powers of ten and to 1 (runs of 9s and
 // carries through the last digit), sparse and dense mantissas, both ends of
@@ -1630,6 +1664,7 @@ int main(int argc, char** argv)
     pow2_divisions(os, total);
     text_in_sizes(os, total);
     register_edges(os, total);
+    products_next_to_the_cut(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
