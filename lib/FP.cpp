@@ -597,9 +597,11 @@ BigFP blank(const BigFP& x)
 // is made in place (BigFP(w, Blank)) rather than as a copy of an operand.
 // Each step forms the same n-bit value as the step of num_add_magnitudes,
 // num_sub_magnitudes, num_mul or wide_times that it stands for: shifts are
-// floor(v / 2^s) or v * 2^s, sums, differences and products exact, the
-// exponent the same integer. So every field of the result is the same, and
-// the same range error is thrown where those throw it.
+// floor(v / 2^s) or v * 2^s, sums, differences and products exact (a
+// product's lowest limb products are left out only where
+// short_product_settled shows that they cannot change its upper n bits),
+// the exponent the same integer. So every field of the result is the same,
+// and the same range error is thrown where those throw it.
 
 template <int LC>
 struct Regs {
