@@ -2,21 +2,28 @@
 """Speed report: one run of bigfp_bench turned into tables and a plot.
 
     perf_report.py --bench build/release/bench/bigfp_bench --docs docs
-                   [--repetitions 9] [--min-time 0.05] [--filter REGEX] [--json run.json]
+                   [--rounds 5] [--repetitions 3] [--min-time 0.05] [--filter REGEX]
+                   [--json run.json ...]
                    [--before docs/performance_before.csv]
                    [--gnuplot gnuplot --plot-script bench/performance.gp]
 
-Runs every benchmark --repetitions times in random interleaved order (so that a
-noisy neighbour spreads over every benchmark instead of spoiling one), takes
-the median CPU time of each, and writes into --docs:
+Runs the whole benchmark --rounds times. Within a round every benchmark runs
+--repetitions times back to back, in the order of registration, which puts
+each of the library's benchmarks right beside its reference's: a round's ratio
+compares two times taken within a second or two of each other, so that the
+slow and fast phases of a shared machine, which last far longer, move both.
+Each figure is the median over the rounds: of the round's median CPU times for
+the times, of the round's ratios for the ratios. Writes into --docs:
 
-  performance.csv         group,operation,width,library,median_ns,cv_percent
+  performance.csv         group,operation,width,library,median_ns,cv_percent,ratio
+                          (cv: of the rounds' times; ratio: to the reference,
+                          on the library's rows)
   performance_growth.csv  operation,width,bits,bigfp_ns,mpfr_ns,ratio
   performance.md          the tables: ns and ratio to MPFR (GMP for BigInt)
   performance_growth.png  with --gnuplot: the growth with the width
 
-With --json FILE an earlier run's Google Benchmark JSON is read instead of
-running. With --before CSV (a performance.csv of an earlier run) the tables
+With --json FILE ... the rounds are read from earlier runs' Google Benchmark
+JSON files instead of running. With --before CSV (a performance.csv of an earlier run) the tables
 gain that run's ratios beside the new ones. Only the standard library is used.
 """
 
@@ -41,7 +48,7 @@ ROUNDED_OPS = ["cbrt(a)", "hypot(a,b)", "exp2(c)", "expm1(c)", "log2(a)", "log10
 
 
 def run_bench(bench, repetitions, min_time, bench_filter, out):
-    cmd = [bench, f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=true",
+    cmd = [bench, f"--benchmark_repetitions={repetitions}", "--benchmark_enable_random_interleaving=false",
            f"--benchmark_min_time={min_time}", "--benchmark_report_aggregates_only=true",
            f"--benchmark_out={out}", "--benchmark_out_format=json"]
     if bench_filter:
@@ -54,27 +61,54 @@ def to_ns(value, unit):
     return value * {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
 
 
-def medians(run):
-    """{(group, op, width, lib): (median_ns, cv_percent)} from a Google Benchmark JSON run."""
-    result, cvs = {}, {}
+def round_medians(run):
+    """{(group, op, width, lib): median_ns} from one round's Google Benchmark JSON."""
+    result = {}
     for b in run["benchmarks"]:
-        if b.get("run_type") != "aggregate":
+        if b.get("run_type") != "aggregate" or b["aggregate_name"] != "median":
             continue
         group, rest = b["run_name"].split("/", 1)
         op, width, lib = rest.rsplit("/", 2)
-        key = (group, op, int(width), lib)
-        if b["aggregate_name"] == "median":
-            result[key] = to_ns(b["cpu_time"], b["time_unit"])
-        elif b["aggregate_name"] == "cv":
-            cvs[key] = 100.0 * b["cpu_time"]
-    return {k: (v, cvs.get(k, float("nan"))) for k, v in result.items()}
+        result[(group, op, int(width), lib)] = to_ns(b["cpu_time"], b["time_unit"])
+    return result
+
+
+def reference_of(group):
+    return "gmp" if group == "int" else "mpfr"
+
+
+def combine(rounds):
+    """(times, ratios) over the rounds: times {key: (median_ns, cv_percent)}, the median and the
+    coefficient of variation of the rounds' medians; ratios {key: ratio} for the library's keys,
+    the median of the rounds' ratios to the reference."""
+    times, ratios = {}, {}
+    for key in sorted({k for r in rounds for k in r}):
+        v = [r[key] for r in rounds if key in r]
+        cv = 100.0 * statistics.pstdev(v) / statistics.mean(v) if len(v) > 1 else float("nan")
+        times[key] = (statistics.median(v), cv)
+        if key[3] == "bigfp":
+            ref = key[:3] + (reference_of(key[0]),)
+            q = [r[key] / r[ref] for r in rounds if key in r and ref in r and r[ref] > 0]
+            if q:
+                ratios[key] = statistics.median(q)
+    return times, ratios
 
 
 def read_csv(path):
+    """(times, ratios) of an earlier performance.csv; a file without the ratio column gives the
+    ratios of its medians."""
+    times, ratios = {}, {}
     with open(path, newline="") as f:
-        return {(r["group"], r["operation"], int(r["width"]), r["library"]): (float(r["median_ns"]),
-                                                                             float(r["cv_percent"]))
-                for r in csv.DictReader(f)}
+        for r in csv.DictReader(f):
+            key = (r["group"], r["operation"], int(r["width"]), r["library"])
+            times[key] = (float(r["median_ns"]), float(r["cv_percent"]))
+            if r.get("ratio"):
+                ratios[key] = float(r["ratio"])
+    for key in times:
+        ref = key[:3] + (reference_of(key[0]),)
+        if key[3] == "bigfp" and key not in ratios and ref in times:
+            ratios[key] = times[key][0] / times[ref][0]
+    return times, ratios
 
 
 def fmt_ns(ns):
@@ -92,10 +126,9 @@ def fmt_ratio(r):
 
 
 def ratio(m, key, ref):
-    ours, theirs = m.get(key), m.get(key[:3] + (ref,))
-    if not ours or not theirs:
-        return float("nan")
-    return ours[0] / theirs[0]
+    """The ratio of key to its reference in a (times, ratios) pair."""
+    del ref  # each group has one reference
+    return m[1].get(key, float("nan"))
 
 
 def machine():
@@ -122,7 +155,7 @@ def comparison_table(m, before, group, ops, widths, ref, ref_bits):
         row = [op]
         for w in widths:
             key = (group, op, w, "bigfp")
-            row += [fmt_ns(m.get(key, (float("nan"),))[0]), fmt_ns(m.get(key[:3] + (ref,), (float("nan"),))[0]),
+            row += [fmt_ns(m[0].get(key, (float("nan"),))[0]), fmt_ns(m[0].get(key[:3] + (ref,), (float("nan"),))[0]),
                     fmt_ratio(ratio(m, key, ref))]
             if before:
                 row.append(fmt_ratio(ratio(before, key, ref)))
@@ -133,9 +166,10 @@ def comparison_table(m, before, group, ops, widths, ref, ref_bits):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bench")
-    ap.add_argument("--json")
+    ap.add_argument("--json", nargs="+")
     ap.add_argument("--docs", required=True)
-    ap.add_argument("--repetitions", type=int, default=9)
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--repetitions", type=int, default=3)
     ap.add_argument("--min-time", type=float, default=0.05)
     ap.add_argument("--filter", help="only the benchmarks matching this regular expression")
     ap.add_argument("--before")
@@ -144,47 +178,53 @@ def main():
     ap.add_argument("--plot-script")
     args = ap.parse_args()
 
+    runs = []
     if args.json:
-        with open(args.json) as f:
-            run = json.load(f)
+        for path in args.json:
+            with open(path) as f:
+                runs.append(json.load(f))
     else:
         if not args.bench:
             ap.error("--bench or --json is required")
         with tempfile.TemporaryDirectory() as tmp:
-            out = os.path.join(tmp, "run.json")
-            run_bench(args.bench, args.repetitions, args.min_time, args.filter, out)
-            with open(out) as f:
-                run = json.load(f)
-    m = medians(run)
+            for i in range(args.rounds):
+                out = os.path.join(tmp, f"round{i}.json")
+                run_bench(args.bench, args.repetitions, args.min_time, args.filter, out)
+                with open(out) as f:
+                    runs.append(json.load(f))
+    m = combine([round_medians(r) for r in runs])
+    times, ratios = m
     before = read_csv(args.before) if args.before else None
     os.makedirs(args.docs, exist_ok=True)
 
     with open(os.path.join(args.docs, "performance.csv"), "w", newline="") as f:
         wr = csv.writer(f)
-        wr.writerow(["group", "operation", "width", "library", "median_ns", "cv_percent"])
-        for (g, op, w, lib), (ns, cv) in sorted(m.items()):
-            wr.writerow([g, op, w, lib, f"{ns:.4g}", f"{cv:.2g}"])
+        wr.writerow(["group", "operation", "width", "library", "median_ns", "cv_percent", "ratio"])
+        for key, (ns, cv) in sorted(times.items()):
+            g, op, w, lib = key
+            wr.writerow([g, op, w, lib, f"{ns:.4g}", f"{cv:.2g}", f"{ratios[key]:.4g}" if key in ratios else ""])
 
-    widths = sorted({w for (g, _, w, _) in m if g == "growth"})
+    widths = sorted({w for (g, _, w, _) in times if g == "growth"})
     with open(os.path.join(args.docs, "performance_growth.csv"), "w", newline="") as f:
         wr = csv.writer(f)
         wr.writerow(["operation", "width", "bits", "bigfp_ns", "mpfr_ns", "ratio"])
         for op in GROWTH_OPS:
             for w in widths:
                 key = ("growth", op, w, "bigfp")
-                if key in m and key[:3] + ("mpfr",) in m:
-                    wr.writerow([op, w, 8 * (w - 4), f"{m[key][0]:.4g}", f"{m[key[:3] + ('mpfr',)][0]:.4g}",
-                                 f"{ratio(m, key, 'mpfr'):.4g}"])
+                if key in ratios and key[:3] + ("mpfr",) in times:
+                    wr.writerow([op, w, 8 * (w - 4), f"{times[key][0]:.4g}",
+                                 f"{times[key[:3] + ('mpfr',)][0]:.4g}", f"{ratios[key]:.4g}"])
 
-    ctx = run.get("context", {})
-    cvs = [cv for (_, cv) in m.values() if cv == cv]
-    spread = (f"; the median coefficient of variation over the benchmarks was {statistics.median(cvs):.1f} %"
-              f" (the largest {max(cvs):.0f} %)") if cvs else ""
-    reps = "" if args.json else f"{args.repetitions} "
+    ctx = runs[0].get("context", {}) if runs else {}
+    cvs = [cv for (_, cv) in times.values() if cv == cv]
+    spread = (f" The times' coefficient of variation over the rounds was {statistics.median(cvs):.1f} % at the"
+              f" median benchmark (the largest {max(cvs):.0f} %).") if cvs else ""
     md = [f"# {args.title}", "",
           f"One run of `bigfp_bench` on {date.today().isoformat()}: {machine()}"
-          f" ({ctx.get('mhz_per_cpu', '?')} MHz reported). Each figure is the median CPU time of "
-          f"{reps}repetitions run in random interleaved order{spread}.", "",
+          f" ({ctx.get('mhz_per_cpu', '?')} MHz reported), {len(runs)} rounds. In each round every benchmark"
+          f" ran {args.repetitions} times back to back, the library's right before its reference's. A time is"
+          f" the median over the rounds of a round's median CPU time; a ratio is the median over the rounds"
+          f" of the ratio within a round, whose two times were taken seconds apart.{spread}", "",
           "Ratio: the library's time over the reference's; below 1 the library is faster. "
           "Regenerate with `cmake --build <build> --target performance_report` (bench/perf_report.py).", "",
           "## The program's operations", "",
@@ -214,13 +254,13 @@ def main():
         row = [str(w), str(8 * (w - 4))]
         for op in GROWTH_OPS:
             key = ("growth", op, w, "bigfp")
-            row.append(f"{fmt_ns(m.get(key, (float('nan'),))[0])} ({fmt_ratio(ratio(m, key, 'mpfr'))})")
+            row.append(f"{fmt_ns(times.get(key, (float('nan'),))[0])} ({fmt_ratio(ratio(m, key, 'mpfr'))})")
         md.append("| " + " | ".join(row) + " |")
     md += ["", "## The library alone", "",
            "| operation | " + " | ".join(f"width {w} ns" for w in (16, 32, 64)) + " |",
            "|---|" + "---:|" * 3]
-    for op in sorted({op for (g, op, _, _) in m if g == "extra"}):
-        md.append(f"| {op} | " + " | ".join(fmt_ns(m.get(("extra", op, w, "bigfp"), (float("nan"),))[0])
+    for op in sorted({op for (g, op, _, _) in times if g == "extra"}):
+        md.append(f"| {op} | " + " | ".join(fmt_ns(times.get(("extra", op, w, "bigfp"), (float("nan"),))[0])
                                            for w in (16, 32, 64)) + " |")
     with open(os.path.join(args.docs, "performance.md"), "w") as f:
         f.write("\n".join(md) + "\n")

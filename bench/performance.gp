@@ -14,7 +14,7 @@ ops = "a*b a/b sqrt(a) exp(c) decimal_out"
 colours = "#1f77b4 #d62728 #2ca02c #9467bd #ff7f0e"
 is(op) = strcol(1) eq op
 
-set multiplot layout 1,2 title "BigFP beside MPFR at the same mantissa bits: CPU time per operation (median of interleaved repetitions)" font "sans,12"
+set multiplot layout 1,2 title "BigFP beside MPFR at the same mantissa bits: CPU time per operation (medians over rounds; ratios paired within a round)" font "sans,12"
 set grid
 set logscale xy
 set xlabel "width (bytes)"
