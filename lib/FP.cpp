@@ -819,13 +819,17 @@ BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
     return (a.v[LC - 1] >> (i - 64 * (LC - 1))) & 1;
 }
 
-// The exact 2n-bit product x * y (mul_limbs: rows of limb products, each
-// row's carry in the limb above it). With Skip > 0 the limb products x_i y_j
-// of the columns i + j < Skip are left out: the result is then the exact sum
-// of the others, below x * y by the sum of those left out.
+// The exact 2n-bit product x * y, column by column: column c sums the limb
+// products x_i y_j with i + j = c, and what it carries (the sum less its low
+// limb, over 2^64) into column c + 1. That sum is below (LC + 1) 2^128, so
+// it is held as 128 bits plus a count of the times they wrapped. With
+// Skip > 0 the columns c < Skip are left out: the result is then the exact
+// sum of the other limb products, below x * y by the sum of those left out.
+// Without a 128-bit type the rows of mul_limbs form the same integer.
 template <int LC, int Skip = 0>
 BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
 {
+#if !defined(__SIZEOF_INT128__)
     Regs<2 * LC> p = regs_zero<2 * LC>();
     each<LC>([&](auto i) BIGFP_BODY {
         constexpr int a = decltype(i)::value;
@@ -837,6 +841,27 @@ BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
         p.v[a + LC] = c;
     });
     return p;
+#else
+    Regs<2 * LC> p;
+    u128 acc = 0;  // the column's sum mod 2^128; hi counts its wraps
+    u64 hi = 0;
+    each<2 * LC - 1>([&](auto col) BIGFP_BODY {
+        constexpr int c = decltype(col)::value;
+        each<LC>([&](auto i) BIGFP_BODY {
+            constexpr int a = decltype(i)::value, b = c - a;
+            if constexpr (b >= 0 && b < LC && c >= Skip) {
+                const u128 t = static_cast<u128>(x.v[a]) * y.v[b];
+                acc += t;
+                hi += acc < t;
+            }
+        });
+        p.v[c] = static_cast<u64>(acc);
+        acc = (acc >> 64) | (static_cast<u128>(hi) << 64);
+        hi = 0;
+    });
+    p.v[2 * LC - 1] = static_cast<u64>(acc);
+    return p;
+#endif
 }
 
 // The exact square x * x, the same integer as regs_product(x, x): the
