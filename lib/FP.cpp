@@ -902,15 +902,30 @@ BIGFP_KERNEL Regs<2 * LC> regs_square(const Regs<LC>& x)
 // The upper n bits of the exact product p of two normal mantissas,
 // normalised: num_mul's mantissa. p lies in [2^(2n-4), 2^(2n-2)), so its
 // upper n bits (product_high) lie in [2^(n-4), 2^(n-2)) with 2 or 3 leading
-// zeros, and num_finish shifts them left by k = 1 (bit n - 3 set) or 2.
+// zeros, and num_finish shifts them left by k = 1 (bit 2n - 3 of p set) or
+// 2. From 3 limbs up, floor(p / 2^n) 2^k is formed as floor(p / 2^(n-k))
+// with its low k bits cleared, one shift of each limb instead of two: bit
+// n - k of p lies in the limb LC - 1, at bit tb - k (6 .. 63) of it. Below,
+// the shifts by the constant tb and then by k cost less.
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_high(const Regs<2 * LC>& p, int n, int& k)
 {
     const int tb = n - 64 * (LC - 1);  // 8 .. 64
+    const auto bits_n = [&](auto i) BIGFP_BODY {  // limb i of floor(p / 2^n)
+        return ((p.v[LC - 1 + i] >> (tb - 1)) >> 1) | (p.v[LC + i] << (64 - tb));
+    };
     Regs<LC> m;
-    each<LC>([&](auto i) BIGFP_BODY { m.v[i] = ((p.v[LC - 1 + i] >> (tb - 1)) >> 1) | (p.v[LC + i] << (64 - tb)); });
-    k = 2 - static_cast<int>(regs_bit<LC>(m, n - 3));
-    return regs_shl_bits<LC>(m, k);
+    if constexpr (LC <= 2) {
+        each<LC>([&](auto i) BIGFP_BODY { m.v[i] = bits_n(i); });
+        k = 2 - static_cast<int>(regs_bit<LC>(m, n - 3));
+        return regs_shl_bits<LC>(m, k);
+    } else {
+        k = 2 - static_cast<int>((bits_n(LC - 1) >> (tb - 3)) & 1);
+        const int o = tb - k;
+        each<LC>([&](auto i) BIGFP_BODY { m.v[i] = (p.v[LC - 1 + i] >> o) | (p.v[LC + i] << (64 - o)); });
+        m.v[0] &= ~u64{0} << k;
+        return m;
+    }
 }
 
 // The short product: the columns of limb products at and above limb LC - 2
