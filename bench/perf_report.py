@@ -125,9 +125,8 @@ def fmt_ratio(r):
     return f"{r:.3g}" if r < 100 else f"{r:,.0f}"
 
 
-def ratio(m, key, ref):
-    """The ratio of key to its reference in a (times, ratios) pair."""
-    del ref  # each group has one reference
+def ratio(m, key):
+    """The ratio of key to its group's reference in a (times, ratios) pair."""
     return m[1].get(key, float("nan"))
 
 
@@ -156,9 +155,9 @@ def comparison_table(m, before, group, ops, widths, ref, ref_bits):
         for w in widths:
             key = (group, op, w, "bigfp")
             row += [fmt_ns(m[0].get(key, (float("nan"),))[0]), fmt_ns(m[0].get(key[:3] + (ref,), (float("nan"),))[0]),
-                    fmt_ratio(ratio(m, key, ref))]
+                    fmt_ratio(ratio(m, key))]
             if before:
-                row.append(fmt_ratio(ratio(before, key, ref)))
+                row.append(fmt_ratio(ratio(before, key)))
         lines.append("| " + " | ".join(row) + " |")
     return "\n".join(lines)
 
@@ -254,7 +253,7 @@ def main():
         row = [str(w), str(8 * (w - 4))]
         for op in GROWTH_OPS:
             key = ("growth", op, w, "bigfp")
-            row.append(f"{fmt_ns(times.get(key, (float('nan'),))[0])} ({fmt_ratio(ratio(m, key, 'mpfr'))})")
+            row.append(f"{fmt_ns(times.get(key, (float('nan'),))[0])} ({fmt_ratio(ratio(m, key))})")
         md.append("| " + " | ".join(row) + " |")
     md += ["", "## The library alone", "",
            "| operation | " + " | ".join(f"width {w} ns" for w in (16, 32, 64)) + " |",

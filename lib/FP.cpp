@@ -825,24 +825,16 @@ BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
 // it is held as 128 bits plus a count of the times they wrapped. With
 // Skip > 0 the columns c < Skip are left out: the result is then the exact
 // sum of the other limb products, below x * y by the sum of those left out.
-// Without a 128-bit type the rows of mul_limbs form the same integer.
+// Without a 128-bit type it is mul_limbs' whole product (nothing left out,
+// which is the case Skip = 0 of that bound).
 template <int LC, int Skip = 0>
 BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
 {
-#if !defined(__SIZEOF_INT128__)
-    Regs<2 * LC> p = regs_zero<2 * LC>();
-    each<LC>([&](auto i) BIGFP_BODY {
-        constexpr int a = decltype(i)::value;
-        u64 c = 0;
-        each<LC>([&](auto j) BIGFP_BODY {
-            constexpr int b = decltype(j)::value;
-            if constexpr (a + b >= Skip) p.v[a + b] = mul_add2(x.v[a], y.v[b], p.v[a + b], c, c);
-        });
-        p.v[a + LC] = c;
-    });
+    Regs<2 * LC> p;
+#if !BIGFP_REGS_U128
+    mul_limbs(p.v, x.v, y.v, LC);
     return p;
 #else
-    Regs<2 * LC> p;
     u128 acc = 0;  // the column's sum mod 2^128; hi counts its wraps
     u64 hi = 0;
     each<2 * LC - 1>([&](auto col) BIGFP_BODY {
@@ -945,9 +937,12 @@ template <int LC>
 BIGFP_KERNEL bool short_product_settled(const Regs<2 * LC>& s, int n)
 {
     static_assert(LC <= 8, "the bound on the columns left out holds up to 8 limbs");
-    if constexpr (kShortColumns<LC> == 0) return true;
-    const u64 ones = (u64{1} << (n - (64 * (LC - 1) + 3))) - 1;  // 5 to 61 bits
-    return ((s.v[LC - 1] >> 3) & ones) != ones;
+    if constexpr (kShortColumns<LC> == 0) {
+        return true;
+    } else {
+        const u64 ones = (u64{1} << (n - (64 * (LC - 1) + 3))) - 1;  // 5 to 61 bits
+        return ((s.v[LC - 1] >> 3) & ones) != ones;
+    }
 }
 
 template <int LC>
