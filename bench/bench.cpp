@@ -383,7 +383,7 @@ void extra(int w)
 int main(int argc, char** argv)
 {
     for (const int w : {16, 32}) program(w);
-    for (const int n : {16, 32}) integers(n);
+    for (const int n : {16, 32, 64, 128, 256}) integers(n);
     for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) growth(w);
     for (const int w : {16, 32}) rounded(w);
     for (const int w : {16, 32, 64}) extra(w);

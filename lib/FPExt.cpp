@@ -15,7 +15,7 @@
 
 #include "detail/FPRep.h"
 #include "detail/IntRep.h"
-#include "detail/Kernels.h"
+#include "detail/Limbs.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,17 +1,19 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
-//   view, magnitude                     a BigInt's digits (detail/IntRep.h) as kernel operands
+//   limb readers, magnitude, Scratch    a BigInt's limbs (detail/IntRep.h) as kernel operands
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
-// The operations size their result and call the digit kernels of
-// detail/Kernels.h. Multiplication and division convert to 32-bit limbs;
-// everything else works on bytes.
+// Every operation works on the value's 64-bit limbs with the kernels of
+// detail/Limbs.h. A width-n value has L = ceil(n / 8) limbs whose 64L bits
+// are its two's complement (the bytes above digit n-1 repeat the sign), so
+// a sum, difference or product modulo 2^(64L) has the right low 8n bits and
+// extend_top then restores the rule above them.
 
 #include "Int.h"
 
 #include "detail/IntRep.h"
-#include "detail/Kernels.h"
+#include "detail/Limbs.h"
 #include "detail/NearestDouble.h"
 
 #include <algorithm>
@@ -24,44 +26,38 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 using namespace bigfp::detail;
 
+const u64* lb(const BigInt& x) { return BigIntRep::limbs(x); }
+u64* lb(BigInt& x) { return BigIntRep::limbs(x); }
 const u8* dg(const BigInt& x) { return BigIntRep::d(x); }
-u8* dg(BigInt& x) { return BigIntRep::d(x); }
+int nl(const BigInt& x) { return BigIntRep::limb_count(x.GetSize()); }
+int nl(int n) { return BigIntRep::limb_count(n); }
 
-bool is_neg(const BigInt& x) { return (x.HighByte() & 0x80) != 0; }
-u8 fill_of(const BigInt& x) { return is_neg(x) ? 0xFF : 0x00; }
+bool is_neg(const BigInt& x) { return static_cast<std::int64_t>(lb(x)[nl(x) - 1]) < 0; }
+u64 fill_of(const BigInt& x) { return is_neg(x) ? ~u64{0} : 0; }
 
-View view(const BigInt& x) { return View{dg(x), x.GetSize(), fill_of(x)}; }
-
-// out[0..(n+3)/4) = the magnitude |x| as limbs (the most negative value's
-// magnitude included); returns its length without zero top limbs.
-int magnitude(u32* out, const BigInt& x)
+// r[0..L) = the low L limbs of x's sign-extended reading; r apart from x.
+void copy_extended(u64* r, int L, const BigInt& x)
 {
-    const int n = x.GetSize();
-    const int L = (n + 3) / 4;
-    to_limbs(out, view(x), L);  // sign-extended to 32L bits
-    if (is_neg(x)) {
-        // Two's-complement negation of the limbs; 2^(8n-1) fits 32L bits.
-        u64 c = 1;
-        for (int i = 0; i < L; ++i) {
-            c += u64{~out[i]};
-            out[i] = static_cast<u32>(c);
-            c >>= 32;
-        }
-    }
-    return trimmed(out, L);
+    const int k = std::min(L, nl(x));
+    std::copy(lb(x), lb(x) + k, r);
+    std::fill(r + k, r + L, fill_of(x));
 }
 
-Limbs magnitude(const BigInt& x)
+// out[0..k) = |x| mod 2^(64k) for k <= nl(x) (the most negative value's
+// magnitude included, read as unsigned); returns its length without zero
+// top limbs.
+int magnitude(u64* out, const BigInt& x, int k)
 {
-    Limbs out(static_cast<std::size_t>((x.GetSize() + 3) / 4));
-    out.resize(static_cast<std::size_t>(magnitude(out.data(), x)));
-    return out;
+    std::copy(lb(x), lb(x) + k, out);
+    if (is_neg(x)) neg_n(out, out, k);
+    return trimmed(out, k);
 }
 
 // Scratch limbs: on the stack up to kStack of them, else on the heap, so that
@@ -72,56 +68,135 @@ public:
     {
         if (count > kStack) heap.resize(count);
     }
-    u32* data() { return heap.empty() ? stack.data() : heap.data(); }
+    u64* data() { return heap.empty() ? stack.data() : heap.data(); }
 
 private:
-    static constexpr std::size_t kStack = 200;  // division of two 128-byte values: 3 (32 + 32) + 1
-    std::array<u32, kStack> stack;
-    Limbs heap;
+    static constexpr std::size_t kStack = 112;  // division of two 128-byte values: 3 (16 + 16) + 2
+    std::array<u64, kStack> stack;
+    std::vector<u64> heap;
 };
 
-// Magnitude's decimal digits, most significant first.
-std::string magnitude_decimal(Limbs m)
-{
-    std::string out;
-    int L = trimmed(m.data(), static_cast<int>(m.size()));
-    if (L == 0) return "0";
-    while (L > 0) {
-        u32 r = divrem_1(m.data(), L, 1000000000u);
-        L = trimmed(m.data(), L);
-        for (int k = 0; k < 9; ++k) {
-            out.push_back(static_cast<char>('0' + r % 10));
-            r /= 10;
-            if (L == 0 && r == 0) break;
-        }
+constexpr u64 kTen19 = 10000000000000000000ull;  // the largest power of ten in a limb
+
+// 10^0 .. 10^18.
+constexpr std::array<u64, 19> kPowers10 = [] {
+    std::array<u64, 19> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = 10 * t[i - 1];
+    return t;
+}();
+
+// "00" .. "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[2 * i] = static_cast<char>('0' + i / 10);
+        t[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
-    std::reverse(out.begin(), out.end());
-    return out;
+    return t;
+}();
+
+// Writes the k lowest decimal digits of v (leading zeros included) ending
+// just before end; returns the first.
+char* put_digits(char* end, u64 v, int k)
+{
+    for (; k >= 2; k -= 2) {
+        const u64 q = v / 100;
+        const auto pair = static_cast<std::size_t>(v - 100 * q);
+        end -= 2;
+        end[0] = kDigitPairs[2 * pair];
+        end[1] = kDigitPairs[2 * pair + 1];
+        v = q;
+    }
+    if (k) *--end = static_cast<char>('0' + v % 10);
+    return end;
 }
 
-// Parses [+-]?[0-9]+ into x (width kept), modulo 256^n. False on other text.
-bool parse_decimal(const char* s, u8* out, int n)
+// The decimal digits of m[0..L), most significant first, written to end
+// just before `end` (at most 20 L of them: 64L bits have fewer than
+// 19.3 L + 1 digits); returns the first. m is consumed: each division by
+// 10^19 gives one chunk of 19 digits from the bottom.
+char* magnitude_decimal(u64* m, int L, char* end)
+{
+    L = trimmed(m, L);
+    if (L == 0) {
+        *--end = '0';
+        return end;
+    }
+    static const Divisor1 ten19(kTen19);
+    while (L > 0) {
+        const u64 r = divrem_1(m, m, L, ten19);
+        L = trimmed(m, L);
+        int k = 19;
+        if (L == 0)
+            for (k = 1; k < 19 && r >= kPowers10[k]; ++k) {
+            }
+        end = put_digits(end, r, k);
+    }
+    return end;
+}
+
+// Calls emit(first, last) with x's decimal text, its sign included, from a
+// buffer on the stack for the inline widths.
+template <class Emit>
+decltype(auto) with_decimal(const BigInt& x, Emit emit)
+{
+    const int L = nl(x);
+    const auto chars = 20 * static_cast<std::size_t>(L) + 1;
+    std::array<char, 20 * 16 + 1> stack;
+    std::vector<char> heap;
+    char* buf = stack.data();
+    if (chars > stack.size()) {
+        heap.resize(chars);
+        buf = heap.data();
+    }
+    Scratch m(static_cast<std::size_t>(L));
+    char* const end = buf + chars;
+    char* first = magnitude_decimal(m.data(), magnitude(m.data(), x, L), end);
+    if (is_neg(x)) *--first = '-';
+    return emit(first, end);
+}
+
+// Parses [+-]?[0-9]+ into out[0..L) modulo 2^(64L). False on other text.
+// 19 digits at a time are folded in with one product by a limb; the
+// product runs over the limbs in use only, so a short text costs little at
+// any width.
+bool parse_decimal(const char* s, u64* out, int L)
 {
     if (!s) return false;
     bool neg = false;
     if (*s == '+' || *s == '-') neg = (*s++ == '-');
     if (!*s) return false;
-    for (const char* p = s; *p; ++p)
+    std::size_t digits = 0;
+    for (const char* p = s; *p; ++p, ++digits)
         if (*p < '0' || *p > '9') return false;
-    std::fill(out, out + n, u8{0});
-    u32 chunk = 0, scale = 1;
-    for (const char* p = s; *p; ++p) {
-        chunk = chunk * 10 + static_cast<u32>(*p - '0');
-        scale *= 10;
-        if (scale == 1000000000u) {
-            mul_1(out, n, scale, chunk);
-            chunk = 0;
-            scale = 1;
+    std::fill(out, out + L, u64{0});
+    int used = 0;
+    std::size_t k = digits % 19 ? digits % 19 : 19;  // the first chunk takes the odd digits
+    for (const char* p = s; *p; k = 19) {
+        u64 chunk = 0, scale = 1;
+        for (std::size_t i = 0; i < k; ++i, ++p) {
+            chunk = chunk * 10 + static_cast<u64>(*p - '0');
+            scale *= 10;
         }
+        const u64 top = mul_1(out, out, used, scale, chunk);
+        if (top && used < L) out[used++] = top;
     }
-    if (scale > 1) mul_1(out, n, scale, chunk);
-    if (neg) neg_n(out, n);
+    if (neg) neg_n(out, out, L);
     return true;
+}
+
+// -1, 0, 1 as the sign-extended readings a[0..La) and b[0..Lb) compare.
+int compare_limbs(const u64* a, int La, const u64* b, int Lb)
+{
+    const bool na = static_cast<std::int64_t>(a[La - 1]) < 0, nb = static_cast<std::int64_t>(b[Lb - 1]) < 0;
+    if (na != nb) return na ? -1 : 1;
+    const u64 fa = na ? ~u64{0} : 0, fb = nb ? ~u64{0} : 0;
+    for (int i = std::max(La, Lb) - 1; i >= 0; --i) {
+        const u64 x = i < La ? a[i] : fa, y = i < Lb ? b[i] : fb;
+        if (x != y) return x < y ? -1 : 1;  // equal signs: the unsigned order is the signed one
+    }
+    return 0;
 }
 
 }  // namespace
@@ -146,34 +221,41 @@ BigInt::BigInt(int n, double d) : BigInt(n, 0)
     const double fr = std::frexp(a, &q);  // a = fr * 2^q, 0.5 <= fr < 1, q >= 1
     const u64 m = static_cast<u64>(std::ldexp(fr, 53));  // a = m * 2^(q-53), exact
     const long shift = long{q} - 53;
-    // floor(m * 2^shift): the bits of m from position -shift up, placed at
-    // digit positions; bits at 8n and above are dropped (modulo 256^n).
-    const long nbits = 8L * n;
-    for (long pos = std::max(0L, shift); pos < std::min(nbits, shift + 53); pos += 8 - pos % 8) {
-        const long bit = pos - shift;  // bit of m that lands at pos
-        const unsigned chunk = static_cast<unsigned>(m >> bit) << (pos % 8);
-        digits[pos / 8] = static_cast<u8>(digits[pos / 8] | chunk);
+    // floor(m * 2^shift), modulo 2^(64L): bits that land above digit n-1
+    // are replaced by the sign below.
+    const int L = nl(n);
+    if (shift < 0) {
+        limbs[0] = m >> -shift;
+    } else if (shift < 64L * L) {
+        const int k = static_cast<int>(shift / 64), b = static_cast<int>(shift % 64);
+        limbs[k] = m << b;
+        if (b && k + 1 < L) limbs[k + 1] = m >> (64 - b);
     }
-    if (d < 0) neg_n(digits, n);
+    if (d < 0) neg_n(limbs, limbs, L);
+    extend_top(limbs, n);
 }
 
 BigInt::BigInt(int n, const char* text) : BigInt(n, 0)
 {
-    if (!parse_decimal(text, digits, n))
+    if (!parse_decimal(text, limbs, nl(n)))
         throw std::invalid_argument(std::string("BigInt: not a decimal integer: \"") + (text ? text : "(null)") +
                                     "\"");
+    extend_top(limbs, n);
 }
 
 BigInt& BigInt::operator=(const BigInt& src)
 {
     if (&src == this) return *this;
-    copy_extended(digits, view(src), nbytes);
+    copy_extended(limbs, nl(nbytes), src);
+    extend_top(limbs, nbytes);
     return *this;
 }
 
 BigInt& BigInt::operator=(int v)
 {
-    set_int(digits, nbytes, v);
+    const int L = nl(nbytes);
+    std::fill(limbs, limbs + L, v < 0 ? ~u64{0} : 0);
+    limbs[0] = static_cast<u64>(static_cast<std::int64_t>(v));  // n >= 4: the sign fills the bits above
     return *this;
 }
 
@@ -184,19 +266,17 @@ std::uint8_t BigInt::GetDigit(int i) const
     if (i < 0 || i >= nbytes)
         throw std::out_of_range("BigInt::GetDigit: index " + std::to_string(i) + " outside width " +
                                 std::to_string(nbytes));
-    return digits[i];
+    return bytes()[i];
 }
 
 int BigInt::LeadingEqualBits() const
 {
-    if (digits[nbytes - 1] & 0x80) return 0;
-    int count = 0;
-    int i = nbytes - 1;
-    while (i > 0 && digits[i] == 0) {
-        count += 8;
-        --i;
-    }
-    return count + std::countl_zero(digits[i]);
+    const int L = nl(nbytes);
+    if (is_neg(*this)) return 0;
+    int i = L - 1;
+    while (i > 0 && limbs[i] == 0) --i;
+    // The padding above digit n-1 is zero here: subtract its bits.
+    return 64 * (L - 1 - i) + std::countl_zero(limbs[i]) - (64 * L - 8 * nbytes);
 }
 
 void BigInt::Dump(std::ostream& os) const
@@ -204,7 +284,7 @@ void BigInt::Dump(std::ostream& os) const
     std::string line = std::to_string(nbytes) + ":";
     for (int i = nbytes - 1; i >= 0; --i) {
         line += ' ';
-        line += std::to_string(digits[i]);
+        line += std::to_string(bytes()[i]);
     }
     os << line << std::endl;
 }
@@ -227,24 +307,32 @@ BigInt HalfSize(const BigInt& a)
     if (a.GetSize() < 8)
         throw std::invalid_argument("HalfSize: width must be at least 8 bytes, got " + std::to_string(a.GetSize()));
     BigInt r(a.GetSize() / 2, 0);
-    std::memcpy(dg(r), dg(a), static_cast<std::size_t>(r.GetSize()));
+    std::copy(lb(a), lb(a) + nl(r), lb(r));
+    extend_top(lb(r), r.GetSize());
     return r;
 }
 
-int intExtract(const BigInt& a)
-{
-    const u8* p = dg(a);
-    return static_cast<int>(u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24));
-}
+int intExtract(const BigInt& a) { return static_cast<int>(static_cast<u32>(lb(a)[0])); }
 
 // ---- Shifts ------------------------------------------------------------------
 namespace {
 
-// floor(a / 2^s) for 0 <= s; counts of 8n or more give the fill.
+// floor(a / 2^s) for 0 <= s; counts of 8n or more give the fill. The
+// arithmetic shift of a sign-extended string is the sign-extended result.
 BigInt shift_right(const BigInt& a, std::int64_t s)
 {
     BigInt r(a.GetSize(), 0);
-    rshift_n(dg(r), view(a), s);
+    const int L = nl(a);
+    const u64 fill = fill_of(a);
+    u64* rp = lb(r);
+    if (s >= 8 * std::int64_t{a.GetSize()}) {
+        std::fill(rp, rp + L, fill);
+        return r;
+    }
+    const int q = static_cast<int>(s / 64), b = static_cast<int>(s % 64);
+    std::copy(lb(a) + q, lb(a) + L, rp);
+    std::fill(rp + L - q, rp + L, fill);
+    if (b) rshift(rp, rp, L, b, fill);
     return r;
 }
 
@@ -252,7 +340,13 @@ BigInt shift_right(const BigInt& a, std::int64_t s)
 BigInt shift_left(const BigInt& a, std::int64_t s)
 {
     BigInt r(a.GetSize(), 0);
-    lshift_n(dg(r), dg(a), a.GetSize(), s);
+    if (s >= 8 * std::int64_t{a.GetSize()}) return r;
+    const int L = nl(a);
+    const int q = static_cast<int>(s / 64), b = static_cast<int>(s % 64);
+    u64* rp = lb(r);
+    std::copy(lb(a), lb(a) + (L - q), rp + q);
+    if (b) lshift(rp + q, rp + q, L - q, b);
+    extend_top(rp, r.GetSize());
     return r;
 }
 
@@ -273,37 +367,63 @@ BigInt operator<<(const BigInt& a, int s)
 BigInt operator+(const BigInt& a, const BigInt& b)
 {
     BigInt r(a.GetSize(), 0);
-    add_n(dg(r), view(a), view(b), a.GetSize());
+    const int L = nl(a), k = std::min(L, nl(b));
+    u64* rp = lb(r);
+    const u64 c = add_n(rp, lb(a), lb(b), k);
+    if (k < L) {
+        // b's extension: zeros add the carry; ones (2^(64m) - 1) add c - 1.
+        if (!is_neg(b))
+            add_1(rp + k, lb(a) + k, L - k, c);
+        else if (c)
+            std::copy(lb(a) + k, lb(a) + L, rp + k);
+        else
+            sub_1(rp + k, lb(a) + k, L - k, 1);
+    }
+    extend_top(rp, a.GetSize());
     return r;
 }
 
 BigInt operator-(const BigInt& a, const BigInt& b)
 {
     BigInt r(a.GetSize(), 0);
-    sub_n(dg(r), view(a), view(b), a.GetSize());
+    const int L = nl(a), k = std::min(L, nl(b));
+    u64* rp = lb(r);
+    const u64 borrow = sub_n(rp, lb(a), lb(b), k);
+    if (k < L) {
+        // b's extension: zeros take the borrow; ones take 1 - borrow off mod 2^(64m), i.e. add it back.
+        if (!is_neg(b))
+            sub_1(rp + k, lb(a) + k, L - k, borrow);
+        else if (borrow)
+            std::copy(lb(a) + k, lb(a) + L, rp + k);
+        else
+            add_1(rp + k, lb(a) + k, L - k, 1);
+    }
+    extend_top(rp, a.GetSize());
     return r;
 }
 
+// The product of the magnitudes modulo 2^(64L), negated when the signs
+// differ: congruent to the signed product modulo 2^(8w). Non-negative
+// operands are their own magnitudes and are read in place.
 BigInt operator*(const BigInt& a, const BigInt& b)
 {
     const int w = static_cast<int>((std::int64_t{a.GetSize()} + b.GetSize()) / 2);
     BigInt r(w, 0);
-    const int L = (w + 3) / 4;
-    constexpr int kStack = 64;
-    std::array<u32, 3 * kStack> stack_buf;
-    std::vector<u32> heap_buf;
-    u32* buf = stack_buf.data();
-    if (L > kStack) {
-        heap_buf.resize(3 * static_cast<std::size_t>(L));
-        buf = heap_buf.data();
+    const int L = nl(w);
+    const int ka = std::min(L, nl(a)), kb = std::min(L, nl(b));
+    const bool na = is_neg(a), nb = is_neg(b);
+    u64* rp = lb(r);
+    if (!na && !nb) {
+        mullo(rp, L, lb(a), trimmed(lb(a), ka), lb(b), trimmed(lb(b), kb));
+    } else {
+        Scratch area(static_cast<std::size_t>(ka + kb));
+        u64* ma = area.data();
+        u64* mb = ma + ka;
+        const int ta = magnitude(ma, a, ka), tb = magnitude(mb, b, kb);
+        mullo(rp, L, ma, ta, mb, tb);
+        if (na != nb) neg_n(rp, rp, L);
     }
-    u32* la = buf;
-    u32* lb = buf + L;
-    u32* lr = buf + 2 * L;
-    to_limbs(la, view(a), L);
-    to_limbs(lb, view(b), L);
-    mullo(lr, L, la, trimmed(la, L), lb, trimmed(lb, L));
-    from_limbs(dg(r), w, lr, L);
+    extend_top(rp, w);
     return r;
 }
 
@@ -312,27 +432,43 @@ namespace {
 // q = trunc(a / b) at a's width, rem = a - b*q at a's width.
 void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
 {
-    if (is_zero_n(dg(a), a.GetSize())) return;  // 0 / b = 0 and 0 % b = 0 for every b
-    if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("BigInt: division by zero");
-    const int La = (a.GetSize() + 3) / 4, Lb = (b.GetSize() + 3) / 4;
-    // |a|, |b|, the quotient (at most La limbs), the remainder (Lb) and the
-    // division's scratch (Lb + La + 1).
-    Scratch area(3 * static_cast<std::size_t>(La + Lb) + 1);
-    u32* ma = area.data();
-    u32* mb = ma + La;
-    u32* lq = mb + Lb;
-    u32* lr = lq + La;
-    u32* work = lr + Lb;
-    const int m = magnitude(ma, a), nv = magnitude(mb, b);
-    divrem(ma, m, mb, nv, lq, lr, work);
-    const int n = a.GetSize();
+    if (zero_n(lb(a), nl(a))) return;  // 0 / b = 0 and 0 % b = 0 for every b
+    if (zero_n(lb(b), nl(b))) throw std::domain_error("BigInt: division by zero");
+    const int La = nl(a), Lb = nl(b);
+    // |a|, |b|, the quotient, the remainder and the division's scratch.
+    Scratch area(3 * static_cast<std::size_t>(La + Lb) + 2);
+    u64* ma = area.data();
+    u64* mb = ma + La;
+    u64* lq = mb + Lb;    // La + 1 limbs
+    u64* lr = lq + La + 1;  // Lb limbs
+    u64* work = lr + Lb;  // La + Lb + 1 limbs
+    const int m = magnitude(ma, a, La), nv = magnitude(mb, b, Lb);
+    int nq = 0, nr = 0;  // the limbs of quotient and remainder that are written
+    if (m < nv) {
+        std::copy(ma, ma + m, lr);
+        nr = m;
+    } else if (nv == 1) {
+        lr[0] = divrem_1(lq, ma, m, Divisor1(mb[0]));
+        nq = m;
+        nr = 1;
+    } else {
+        divrem(lq, lr, ma, m, mb, nv, work);
+        nq = m - nv + 1;
+        nr = nv;
+    }
     if (q) {
-        from_limbs(dg(*q), n, lq, divrem_quotient_limbs(m, nv));
-        if (is_neg(a) != is_neg(b)) neg_n(dg(*q), n);
+        u64* qp = lb(*q);
+        std::copy(lq, lq + std::min(nq, La), qp);  // |a / b| <= |a| fits
+        std::fill(qp + std::min(nq, La), qp + La, u64{0});
+        if (is_neg(a) != is_neg(b)) neg_n(qp, qp, La);
+        extend_top(qp, a.GetSize());
     }
     if (rem) {
-        from_limbs(dg(*rem), n, lr, nv);
-        if (is_neg(a)) neg_n(dg(*rem), n);
+        u64* rp = lb(*rem);
+        std::copy(lr, lr + std::min(nr, La), rp);  // |rem| <= |a| fits
+        std::fill(rp + std::min(nr, La), rp + La, u64{0});
+        if (is_neg(a)) neg_n(rp, rp, La);
+        extend_top(rp, a.GetSize());
     }
 }
 
@@ -357,7 +493,7 @@ BigInt div_help(const BigInt& a, const BigInt& b)
     if (is_neg(a) || is_neg(b)) throw std::invalid_argument("div_help: operands must be non-negative");
     // The divisor must be positive even when the dividend is zero, where
     // operator/ would return 0 without looking at it.
-    if (is_zero_n(dg(b), b.GetSize())) throw std::domain_error("div_help: division by zero");
+    if (zero_n(lb(b), nl(b))) throw std::domain_error("div_help: division by zero");
     return a / b;
 }
 
@@ -379,20 +515,12 @@ BigInt operator%(const BigInt& a, int v) { return a % BigInt(a.GetSize(), v); }
 namespace {
 
 // -1, 0 or 1 as a < b, a == b, a > b by true signed value.
-int compare(const BigInt& a, const BigInt& b)
-{
-    const bool na = is_neg(a), nb = is_neg(b);
-    if (na != nb) return na ? -1 : 1;
-    const View va = view(a), vb = view(b);
-    for (long i = std::max(a.GetSize(), b.GetSize()) - 1; i >= 0; --i) {
-        if (va[i] != vb[i]) return va[i] < vb[i] ? -1 : 1;
-    }
-    return 0;
-}
+int compare(const BigInt& a, const BigInt& b) { return compare_limbs(lb(a), nl(a), lb(b), nl(b)); }
 
 int compare(int v, const BigInt& b)
 {
-    return compare(BigInt(4, v), b);
+    const u64 x = static_cast<u64>(static_cast<std::int64_t>(v));
+    return compare_limbs(&x, 1, lb(b), nl(b));
 }
 
 }  // namespace
@@ -442,9 +570,9 @@ BigInt pow(const BigInt& a, int e)
 
 std::ostream& operator<<(std::ostream& os, const BigInt& a)
 {
-    std::string text = is_neg(a) ? "-" : "";
-    text += magnitude_decimal(magnitude(a));
-    return os << text;
+    return with_decimal(a, [&os](const char* first, const char* last) -> std::ostream& {
+        return os << std::string_view(first, static_cast<std::size_t>(last - first));
+    });
 }
 
 std::istream& operator>>(std::istream& is, BigInt& x)
@@ -452,10 +580,11 @@ std::istream& operator>>(std::istream& is, BigInt& x)
     std::string word;
     if (!(is >> word)) return is;
     BigInt tmp(x.GetSize(), 0);
-    if (word.find('\0') != std::string::npos || !parse_decimal(word.c_str(), dg(tmp), tmp.GetSize())) {
+    if (word.find('\0') != std::string::npos || !parse_decimal(word.c_str(), lb(tmp), nl(tmp))) {
         is.setstate(std::ios::failbit);
         return is;
     }
+    extend_top(lb(tmp), tmp.GetSize());
     x = tmp;
     return is;
 }
@@ -464,65 +593,68 @@ std::istream& operator>>(std::istream& is, BigInt& x)
 
 BigInt::BigInt(int n, Bits64 v) : BigInt(n, 0)
 {
-    const int k = std::min(n, 8);
-    for (int i = 0; i < k; ++i) digits[i] = static_cast<u8>(v.bits >> (8 * i));
-    std::memset(digits + k, v.negative ? 0xFF : 0x00, static_cast<std::size_t>(n - k));
+    const int L = nl(n);
+    std::fill(limbs, limbs + L, v.negative ? ~u64{0} : 0);
+    limbs[0] = v.bits;
+    extend_top(limbs, n);  // below 8 digits: the low n digits of the bits, read with their sign
 }
 
-BigInt::BigInt(BigInt&& src) noexcept : nbytes(src.nbytes), digits(local)
+BigInt::BigInt(BigInt&& src) noexcept : nbytes(src.nbytes), limbs(local)
 {
-    if (src.digits == src.local) {
-        std::memcpy(local, src.local, nbytes > kInlineBlock ? kInlineBytes : kInlineBlock);  // as the copy
+    if (src.limbs == src.local) {
+        std::memcpy(local, src.local, nbytes > 8 * kInlineBlock ? sizeof local : 8 * kInlineBlock);  // as the copy
         return;
     }
-    digits = src.digits;
+    limbs = src.limbs;
     src.nbytes = 4;
-    src.digits = src.local;
-    std::memset(src.local, 0, 4);
+    src.limbs = src.local;
+    src.local[0] = 0;
 }
 
 BigInt& BigInt::operator=(BigInt&& src) noexcept
 {
-    if (nbytes == src.nbytes)
+    if (nbytes == src.nbytes) {
         swap(src);
-    else
-        copy_extended(digits, view(src), nbytes);
+    } else {
+        copy_extended(limbs, nl(nbytes), src);
+        extend_top(limbs, nbytes);
+    }
     return *this;
 }
 
 namespace {
 
-// Exchanges the first N bytes of a and b (apart), through a buffer of fixed
+// Exchanges the first N limbs of a and b (apart), through a buffer of fixed
 // size that the compiler keeps in vector registers.
 template <int N>
-void swap_bytes(u8* a, u8* b) noexcept
+void swap_limbs(u64* a, u64* b) noexcept
 {
-    u8 t[N];
-    std::memcpy(t, a, N);
-    std::memcpy(a, b, N);
-    std::memcpy(b, t, N);
+    u64 t[N];
+    std::memcpy(t, a, sizeof t);
+    std::memcpy(a, b, sizeof t);
+    std::memcpy(b, t, sizeof t);
 }
 
 }  // namespace
 
-// Heap arrays change hands; inline digits are exchanged in place, so each
+// Heap arrays change hands; inline limbs are exchanged in place, so each
 // pointer is re-aimed at its own object's inline array.
-// Only the inline blocks in use move: the first 64 bytes, or all 128 when
-// an inline width above 64 is involved (the bytes a value's constructor and
+// Only the inline blocks in use move: the first 8 limbs, or all 16 when
+// an inline width above 64 is involved (the limbs a value's constructor and
 // copy fill).
 void BigInt::swap(BigInt& other) noexcept
 {
     if (this == &other) return;
-    u8* const mine = digits == local ? nullptr : digits;
-    u8* const theirs = other.digits == other.local ? nullptr : other.digits;
-    const bool wide = (!mine && nbytes > kInlineBlock) || (!theirs && other.nbytes > kInlineBlock);
+    u64* const mine = limbs == local ? nullptr : limbs;
+    u64* const theirs = other.limbs == other.local ? nullptr : other.limbs;
+    const bool wide = (!mine && nbytes > 8 * kInlineBlock) || (!theirs && other.nbytes > 8 * kInlineBlock);
     if (wide)
-        swap_bytes<kInlineBytes>(local, other.local);
+        swap_limbs<kInlineLimbs>(local, other.local);
     else
-        swap_bytes<kInlineBlock>(local, other.local);
+        swap_limbs<kInlineBlock>(local, other.local);
     std::swap(nbytes, other.nbytes);
-    digits = theirs ? theirs : local;
-    other.digits = mine ? mine : other.local;
+    limbs = theirs ? theirs : local;
+    other.limbs = mine ? mine : other.local;
 }
 
 BigInt& BigInt::operator+=(const BigInt& b) { return *this = *this + b; }
@@ -542,32 +674,29 @@ BigInt& BigInt::operator>>=(int s) { return *this = *this >> s; }
 
 BigInt::operator long long() const
 {
-    // The value fits 8 bytes when every digit above them, and the sign bit of
-    // digit 7, repeat the sign.
-    const View v = view(*this);
-    bool fits = ((v[7] & 0x80) != 0) == is_neg(*this);
-    for (int i = 8; i < nbytes && fits; ++i) fits = digits[i] == v.fill;
-    if (!fits)
-        throw std::overflow_error("BigInt: value is beyond the range of long long");
-    u64 bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | v[i];
-    return static_cast<long long>(bits);  // two's complement
+    // The value fits 8 bytes when every limb above the lowest repeats the
+    // lowest's sign (always, below 9 digits).
+    const int L = nl(nbytes);
+    const u64 low_fill = static_cast<std::int64_t>(limbs[0]) < 0 ? ~u64{0} : 0;
+    for (int i = 1; i < L; ++i)
+        if (limbs[i] != low_fill) throw std::overflow_error("BigInt: value is beyond the range of long long");
+    return static_cast<long long>(limbs[0]);  // two's complement
 }
 
 // The top 64 bits of the magnitude, the bits below them folded into a sticky
 // bit, then rounded once.
 BigInt::operator double() const
 {
-    const Limbs m = magnitude(*this);
-    const int L = static_cast<int>(m.size());
+    Scratch area(static_cast<std::size_t>(nl(nbytes)));
+    u64* m = area.data();
+    const int L = magnitude(m, *this, nl(nbytes));
     if (L == 0) return 0.0;
-    const long bits = 32L * (L - 1) + std::bit_width(m[L - 1]);
+    const long bits = 64L * (L - 1) + std::bit_width(m[L - 1]);
     const long s = std::max(0L, bits - 64);
-    const int q = static_cast<int>(s / 32), r = static_cast<int>(s % 32);
-    auto limb = [&](int i) { return i < L ? u64{m[i]} : u64{0}; };
-    u64 v = (limb(q) | (limb(q + 1) << 32)) >> r;
-    if (r) v |= limb(q + 2) << (64 - r);
-    bool sticky = (m[q] & ((u32{1} << r) - 1)) != 0;
+    const int q = static_cast<int>(s / 64), r = static_cast<int>(s % 64);
+    u64 v = m[q] >> r;
+    if (r && q + 1 < L) v |= m[q + 1] << (64 - r);
+    bool sticky = r && (m[q] & ((u64{1} << r) - 1)) != 0;
     for (int i = 0; i < q && !sticky; ++i) sticky = m[i] != 0;
     const double d = nearest_double(v | (sticky ? 1 : 0), s);
     if (std::isinf(d)) throw std::overflow_error("BigInt: value is beyond the range of double");
@@ -582,8 +711,7 @@ BigInt abs(const BigInt& a) { return is_neg(a) ? 0 - a : a; }
 
 std::string to_string(const BigInt& a)
 {
-    const std::string sign = is_neg(a) ? "-" : "";
-    return sign + magnitude_decimal(magnitude(a));
+    return with_decimal(a, [](const char* first, const char* last) { return std::string(first, last); });
 }
 
 // FNV-1a over the digits of the shortest width that holds the value: a top
@@ -591,7 +719,7 @@ std::string to_string(const BigInt& a)
 std::size_t std::hash<BigInt>::operator()(const BigInt& a) const noexcept
 {
     const u8* p = dg(a);
-    const u8 fill = fill_of(a);
+    const u8 fill = is_neg(a) ? 0xFF : 0x00;
     int n = a.GetSize();
     while (n > 1 && p[n - 1] == fill && ((p[n - 2] ^ fill) & 0x80) == 0) --n;
     u64 h = 14695981039346656037ull;

@@ -15,7 +15,7 @@
 //   Decimal text: << >>, to_string                         Int.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, Int.cpp
 //     widths
-// Int.cpp sizes each result and calls the digit kernels of detail/Kernels.h.
+// Int.cpp sizes each result and calls the limb kernels of detail/Limbs.h.
 //
 // A BigInt of width n holds n base-256 digits, least significant first:
 //
@@ -56,9 +56,10 @@
 // Operands of different widths are read by their true signed value
 // (sign-extended, never past their digits).
 //
-// Storage: widths up to 128 bytes live inside the object (the mantissas of
-// BigFP widths up to 68 and their double-width products among them); wider
-// values own a heap array, which a move hands over (leaving a zero of width 4
+// Storage: the digits are kept as 64-bit limbs whose bytes are the digits
+// (ceil(n / 8) limbs; the bytes above digit n-1 repeat the sign). Widths up
+// to 128 bytes live inside the object (the mantissas of BigFP widths up to 68
+// and their double-width products among them); wider values own a heap array, which a move hands over (leaving a zero of width 4
 // behind). Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
@@ -170,14 +171,14 @@ public:
     // ---- Accessors --------------------------------------------------------
     int GetSize() const { return nbytes; }
     // The top digit; its bit 7 is the sign.
-    std::uint8_t HighByte() const { return digits[nbytes - 1]; }
+    std::uint8_t HighByte() const { return bytes()[nbytes - 1]; }
     // The top four digits as one word, most significant first. For a normal
     // floating-point mantissa these are its leading 32 bits.
     std::uint32_t HighLong() const
     {
-        const int n = nbytes;
-        return (std::uint32_t{digits[n - 1]} << 24) | (std::uint32_t{digits[n - 2]} << 16) |
-               (std::uint32_t{digits[n - 3]} << 8) | std::uint32_t{digits[n - 4]};
+        const std::uint8_t* d = bytes() + nbytes - 4;
+        return (std::uint32_t{d[3]} << 24) | (std::uint32_t{d[2]} << 16) | (std::uint32_t{d[1]} << 8) |
+               std::uint32_t{d[0]};
     }
     // Digit i (0 = least significant). Throws std::out_of_range outside 0 .. n-1.
     std::uint8_t GetDigit(int i) const;
@@ -188,10 +189,18 @@ public:
     void Dump(std::ostream& os) const;
 
 private:
-    // Digits inside the object: up to kInlineBytes, set and copied in blocks
-    // of kInlineBlock (see the inline constructors below).
-    static constexpr int kInlineBytes = 128;
-    static constexpr int kInlineBlock = 64;
+    // The digits are held as 64-bit limbs, least significant first: limb i
+    // holds digits 8i .. 8i+7, so on a little-endian machine the digit string
+    // is the limbs' own bytes. A width n takes L = ceil(n / 8) limbs, and the
+    // bytes of the top limb above digit n-1 repeat the sign: the L limbs read
+    // as a two's-complement number of 64L bits are the value. Up to
+    // kInlineLimbs limbs live inside the object, set and copied in blocks of
+    // kInlineBlock limbs (see the inline constructors below).
+    static constexpr int kInlineLimbs = 16;
+    static constexpr int kInlineBlock = 8;
+    static constexpr int kInlineBytes = 8 * kInlineLimbs;
+    static constexpr int limb_count(int n) { return (n + 7) / 8; }
+    const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(limbs); }
 
     // The low 64 bits of a value, extended above them with ones when negative.
     struct Bits64 {
@@ -199,9 +208,9 @@ private:
         bool negative;
     };
     BigInt(int n, Bits64 v);
-    // A zero of width n <= kInlineBlock, n not checked: the first block cleared.
+    // A zero of width n <= 8 kInlineBlock, n not checked: the first block cleared.
     struct InlineZero {};
-    BigInt(int n, InlineZero) noexcept : nbytes(n), digits(local) { std::memset(local, 0, kInlineBlock); }
+    BigInt(int n, InlineZero) noexcept : nbytes(n), limbs(local) { std::memset(local, 0, 8 * kInlineBlock); }
     template <std::integral T>
     static constexpr bool negative(T v)
     {
@@ -212,17 +221,17 @@ private:
     }
 
     std::int32_t nbytes;
-    std::uint8_t* digits;
-    std::uint8_t local[kInlineBytes];
+    std::uint64_t* limbs;
+    std::uint64_t local[kInlineLimbs];
 
     friend struct BigIntRep;
 };
 
 // ---- Construction, copy and destruction, inline -----------------------------
 // They run on every temporary, so the common case stays in the caller: a
-// width of at most kInlineBytes keeps its digits in the object. The
-// constructors fill the buffer's first block whole (64 bytes; all 128 above
-// 64 digits): the digits and the unused bytes above them. A copy copies as
+// width of at most kInlineBytes keeps its limbs in the object. The
+// constructors fill the buffer's first block whole (8 limbs; all 16 above
+// 64 digits): the limbs and the unused ones above them. A copy copies as
 // many. Both are constant-size moves that need no call.
 namespace bigfp::detail {
 // Throws std::invalid_argument for n < 4, std::length_error above
@@ -230,37 +239,40 @@ namespace bigfp::detail {
 [[noreturn]] void refuse_int_width(int n, const char* what);
 }  // namespace bigfp::detail
 
-inline BigInt::BigInt(int n, int v) : nbytes(n), digits(local)
+inline BigInt::BigInt(int n, int v) : nbytes(n), limbs(local)
 {
     if (n < 4 || n > BIGINT_MAX_WIDTH) bigfp::detail::refuse_int_width(n, "BigInt");
-    const std::uint8_t fill = v < 0 ? 0xFF : 0x00;
+    const int fill = v < 0 ? 0xFF : 0x00;
     if (n > kInlineBytes) {
-        digits = new std::uint8_t[static_cast<std::size_t>(n)];
-        std::memset(digits, fill, static_cast<std::size_t>(n));
-    } else if (n > kInlineBlock) {
-        std::memset(local, fill, kInlineBytes);
+        const auto L = static_cast<std::size_t>(limb_count(n));
+        limbs = new std::uint64_t[L];
+        std::memset(limbs, fill, 8 * L);
+    } else if (n > 8 * kInlineBlock) {
+        std::memset(local, fill, sizeof local);
     } else {
-        std::memset(local, fill, kInlineBlock);
+        std::memset(local, fill, 8 * kInlineBlock);
     }
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) digits[i] = static_cast<std::uint8_t>(u >> (8 * i));
+    // v sign-extended to 64 bits: from n >= 4 digits up, every bit above
+    // bit 31 repeats the sign, padding bytes of a width below 8 included.
+    limbs[0] = static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
 }
 
-inline BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), digits(local)
+inline BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), limbs(local)
 {
     if (nbytes > kInlineBytes) {
-        digits = new std::uint8_t[static_cast<std::size_t>(nbytes)];
-        std::memcpy(digits, src.digits, static_cast<std::size_t>(nbytes));
-    } else if (nbytes > kInlineBlock) {
-        std::memcpy(local, src.local, kInlineBytes);
+        const auto L = static_cast<std::size_t>(limb_count(nbytes));
+        limbs = new std::uint64_t[L];
+        std::memcpy(limbs, src.limbs, 8 * L);
+    } else if (nbytes > 8 * kInlineBlock) {
+        std::memcpy(local, src.local, sizeof local);
     } else {
-        std::memcpy(local, src.local, kInlineBlock);
+        std::memcpy(local, src.local, 8 * kInlineBlock);
     }
 }
 
 inline BigInt::~BigInt()
 {
-    if (digits != local) delete[] digits;
+    if (limbs != local) delete[] limbs;
 }
 
 // ---- Fixed widths ----------------------------------------------------------

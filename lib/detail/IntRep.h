@@ -1,21 +1,32 @@
 // detail/IntRep.h: the one friend of BigInt (private; not installed).
 //
-// Its digits, writable: Int.cpp's operators pass them to the kernels of
-// detail/Kernels.h, FP.cpp loads mantissas into its limbs (detail/Limbs.h)
-// and stores results back, the working-precision layer of detail/Ext.h moves
-// mantissas to and from its limbs, and the functions set or clear digits
-// through set_digits and clear_low_bits. Writers keep BigInt's invariant:
-// the width never changes, only digit values do.
+// Its storage, writable: Int.cpp's operators pass its limbs to the kernels
+// of detail/Limbs.h, FP.cpp loads mantissas into its limbs and stores results
+// back, the working-precision layer of detail/Ext.h moves mantissas to and
+// from its limbs, and the functions set or clear digits through set_digits
+// and clear_low_bits. Writers keep BigInt's invariants: the width never
+// changes, and the bytes of the top limb above the digits repeat the sign
+// (writers of digits only store non-negative mantissas into non-negative
+// values, whose top bytes are zero and stay so).
 #pragma once
 
 #include "Int.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+static_assert(std::endian::native == std::endian::little,
+              "BigInt's digits are the bytes of its 64-bit limbs: a little-endian target is required");
+static_assert(std::is_same_v<std::uint8_t, unsigned char>, "the digit view needs std::uint8_t to be unsigned char");
 
 struct BigIntRep {
-    static std::uint8_t* d(BigInt& x) { return x.digits; }
-    static const std::uint8_t* d(const BigInt& x) { return x.digits; }
+    static std::uint8_t* d(BigInt& x) { return reinterpret_cast<std::uint8_t*>(x.limbs); }
+    static const std::uint8_t* d(const BigInt& x) { return x.bytes(); }
+    static std::uint64_t* limbs(BigInt& x) { return x.limbs; }
+    static const std::uint64_t* limbs(const BigInt& x) { return x.limbs; }
+    static constexpr int limb_count(int n) { return BigInt::limb_count(n); }
     // Zero at width n, 4 <= n <= 64, digits inside the object (BigInt(n, 0)
     // without the checks).
     static BigInt inline_zero(int n) noexcept { return BigInt(n, BigInt::InlineZero{}); }
@@ -23,11 +34,30 @@ struct BigIntRep {
 
 namespace bigfp::detail {
 
+// Sets the bytes of the top limb of a width-n value above digit n-1 to its
+// sign, after the limbs below were computed modulo 2^(64L).
+inline void extend_top(std::uint64_t* p, int n)
+{
+    const int L = BigIntRep::limb_count(n);
+    const int unused = 64 * L - 8 * n;
+    if (unused) p[L - 1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(p[L - 1] << unused) >> unused);
+}
+
+// Whether x's top limb keeps the rule above (checked builds assert it).
+inline bool top_extended(const BigInt& x)
+{
+    const std::uint64_t* p = BigIntRep::limbs(x);
+    const int n = x.GetSize(), L = BigIntRep::limb_count(n);
+    const int unused = 64 * L - 8 * n;
+    return !unused || p[L - 1] == static_cast<std::uint64_t>(static_cast<std::int64_t>(p[L - 1] << unused) >> unused);
+}
+
 // Sets x's n digits to d[0 .. n-1], least significant first; d must not
 // overlap x.
 inline void set_digits(BigInt& x, const std::uint8_t* d)
 {
     std::memcpy(BigIntRep::d(x), d, static_cast<std::size_t>(x.GetSize()));
+    extend_top(BigIntRep::limbs(x), x.GetSize());
 }
 
 // Clears x's k lowest bits, 0 <= k <= 8.

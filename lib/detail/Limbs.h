@@ -1,15 +1,32 @@
-// detail/Limbs.h: the mantissa kernels on 64-bit limbs (private; not installed).
+// detail/Limbs.h: the limb kernels under every operation (private; not installed).
 //
-// A mantissa of nb bytes holds n = 8 nb bits; in limb form it is L = ceil(nb / 8)
-// 64-bit limbs, least significant first. A limb string of a mantissa holds a
-// value below 2^n: the bits of the top limb above n are zero, and every kernel
-// here that writes a mantissa keeps them so (its precondition says how). n is
-// a multiple of 8 but rarely of 64, so the top limb holds tb = n - 64 (L - 1)
-// bits, 8 to 64 of them.
+// A natural number is a string of 64-bit limbs, least significant first. The
+// kernels work on such strings in the manner of an mpn layer: each names its
+// operand shape in its name (_n: two strings of one length; _1: a string and
+// one limb), returns the carry, borrow or bits that leave the string, and
+// never allocates or throws; scratch comes from the caller. Aliasing, once
+// for all: a result may be an operand itself (r == a) where the comment says
+// "in place allowed", and must otherwise lie apart from every operand; these
+// preconditions, and the counts', are asserted in checked builds
+// (detail/Check.h). A count of zero limbs is allowed wherever it makes sense.
 //
-// Each kernel names its operand shape and aliasing rule once; none allocates
-// or throws. The callers fix L at compile time for the widths whose limbs
-// live on the stack, so that these loops unroll.
+//   load64, store64, load32, store32   little-endian words of digit bytes
+//   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
+//   mul_1, addmul_1, submul_1          products by one limb
+//   mullo, mul                         low half and full products
+//   lshift, rshift                     shifts by 1 .. 63 bits
+//   cmp_n, zero_n                      order and test
+//   Divisor1, divrem_1                 division by one limb (a reciprocal)
+//   divrem                             long division (Knuth's algorithm D)
+//
+// BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
+// n = 8 nb bits; in limb form it is L = ceil(nb / 8) limbs. A limb string of
+// a mantissa holds a value below 2^n: the bits of the top limb above n are
+// zero, and every kernel that writes a mantissa keeps them so (its
+// precondition says how). n is a multiple of 8 but rarely of 64, so the top
+// limb holds tb = n - 64 (L - 1) bits, 8 to 64 of them. The callers fix L at
+// compile time for the widths whose limbs live on the stack, so that these
+// loops unroll.
 //
 //   load_limbs, store_limbs     the byte digits of a BigInt <-> limbs
 //   shr_limbs, shl_limbs        shifts by any count (whole limbs apart)
@@ -21,12 +38,15 @@
 #pragma once
 
 #include "detail/Check.h"
-#include "detail/Kernels.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if !defined(__SIZEOF_INT128__)
+#error "BigFP needs unsigned __int128 (GCC or Clang on a 64-bit target) for its limb products"
+#endif
 
 // Kernels are forced inline: with L fixed by the caller, the limbs of a
 // short mantissa then stay in registers across a whole operation.
@@ -46,8 +66,13 @@
 
 namespace bigfp::detail {
 
-#if defined(__SIZEOF_INT128__)
+using u8 = std::uint8_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
+
+static_assert(std::endian::native == std::endian::little,
+              "the limb kernels read digit bytes as little-endian words: a little-endian target is required");
 
 // (hi, lo) = a * b + c + d, which fits 128 bits for 64-bit operands.
 BIGFP_KERNEL u64 mul_add2(u64 a, u64 b, u64 c, u64 d, u64& hi)
@@ -56,42 +81,355 @@ BIGFP_KERNEL u64 mul_add2(u64 a, u64 b, u64 c, u64 d, u64& hi)
     hi = static_cast<u64>(t >> 64);
     return static_cast<u64>(t);
 }
-#else
-BIGFP_KERNEL u64 mul_add2(u64 a, u64 b, u64 c, u64 d, u64& hi)
+
+// ---- Words of digit bytes ------------------------------------------------------------
+BIGFP_KERNEL u64 load64(const u8* p)
 {
-    const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-    const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-    const u64 mid = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-    u64 lo = (mid << 32) | (p00 & 0xFFFFFFFFu);
-    hi = p11 + (p01 >> 32) + (p10 >> 32) + (mid >> 32);
-    lo += c;
-    hi += lo < c;
-    lo += d;
-    hi += lo < d;
-    return lo;
+    u64 v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
-#endif
+
+BIGFP_KERNEL void store64(u8* p, u64 v) { std::memcpy(p, &v, 8); }
 
 BIGFP_KERNEL u32 load32(const u8* p)
 {
     u32 v;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, p, 4);
-    } else {
-        v = u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24);
-    }
+    std::memcpy(&v, p, 4);
     return v;
 }
 
-BIGFP_KERNEL void store32(u8* p, u32 v)
+BIGFP_KERNEL void store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
+
+// Whether r[0..n) may be written while a[0..n) is read: the same string or apart.
+inline bool in_place_or_apart(const u64* r, const u64* a, long n)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &v, 4);
-    } else {
-        for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
+    return r == a || disjoint(r, 8 * n, a, 8 * n);
+}
+
+// ---- Sums and differences --------------------------------------------------------------
+// r[0..n) = a + b mod 2^(64n); returns the carry out. In place allowed.
+BIGFP_KERNEL u64 add_n(u64* r, const u64* a, const u64* b, int n)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n) && in_place_or_apart(r, b, n));
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned char c = 0;  // one add-with-carry chain
+    BIGFP_UNROLL
+    for (int i = 0; i < n; ++i) {
+        unsigned long long t;
+        c = __builtin_ia32_addcarryx_u64(c, a[i], b[i], &t);
+        r[i] = t;
+    }
+    return c;
+#else
+    u64 c = 0;
+    for (int i = 0; i < n; ++i) {
+        const u64 s = a[i] + c;
+        c = s < c;
+        r[i] = s + b[i];
+        c += r[i] < s;
+    }
+    return c;
+#endif
+}
+
+// r[0..n) = a - b mod 2^(64n); returns the borrow out (1 when a < b). In
+// place allowed.
+BIGFP_KERNEL u64 sub_n(u64* r, const u64* a, const u64* b, int n)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n) && in_place_or_apart(r, b, n));
+#if defined(__x86_64__) && defined(__GNUC__)
+    unsigned char c = 0;  // one subtract-with-borrow chain
+    BIGFP_UNROLL
+    for (int i = 0; i < n; ++i) {
+        unsigned long long t;
+#if defined(__clang__)
+        c = __builtin_ia32_subborrow_u64(c, a[i], b[i], &t);  // clang's name of the same builtin
+#else
+        c = __builtin_ia32_sbb_u64(c, a[i], b[i], &t);
+#endif
+        r[i] = t;
+    }
+    return c;
+#else
+    u64 borrow = 0;
+    for (int i = 0; i < n; ++i) {
+        const u64 x = a[i], y = b[i];
+        const u64 d = x - y;
+        const u64 nb = (x < y) | (d < borrow);
+        r[i] = d - borrow;
+        borrow = nb;
+    }
+    return borrow;
+#endif
+}
+
+// r[0..n) = a + b mod 2^(64n) for one limb b; returns the carry out. In
+// place allowed.
+inline u64 add_1(u64* r, const u64* a, int n, u64 b)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n));
+    for (int i = 0; i < n; ++i) {
+        const u64 s = a[i] + b;
+        b = s < b;
+        r[i] = s;
+    }
+    return b;
+}
+
+// r[0..n) = a - b mod 2^(64n) for one limb b; returns the borrow out. In
+// place allowed.
+inline u64 sub_1(u64* r, const u64* a, int n, u64 b)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n));
+    for (int i = 0; i < n; ++i) {
+        const u64 x = a[i];
+        r[i] = x - b;
+        b = x < b;
+    }
+    return b;
+}
+
+// r[0..n) = -a mod 2^(64n); returns 1 unless a is zero. In place allowed.
+inline u64 neg_n(u64* r, const u64* a, int n)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n));
+    u64 c = 1;
+    for (int i = 0; i < n; ++i) {
+        const u64 s = ~a[i] + c;
+        c = s < c;
+        r[i] = s;
+    }
+    return 1 - c;
+}
+
+// ---- Products by one limb -----------------------------------------------------------------
+// r[0..n) = a * b + c mod 2^(64n); returns the limb above. In place allowed.
+inline u64 mul_1(u64* r, const u64* a, int n, u64 b, u64 c = 0)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n));
+    for (int i = 0; i < n; ++i) r[i] = mul_add2(a[i], b, c, 0, c);
+    return c;
+}
+
+// r[0..n) += a * b; returns the limb above. r apart from a.
+inline u64 addmul_1(u64* r, const u64* a, int n, u64 b)
+{
+    BIGFP_ASSERT(n >= 0 && disjoint(r, 8L * n, a, 8L * n));
+    u64 c = 0;
+    for (int i = 0; i < n; ++i) r[i] = mul_add2(a[i], b, r[i], c, c);
+    return c;
+}
+
+// r[0..n) -= a * b; returns the limb that the difference borrows from above.
+// r apart from a.
+inline u64 submul_1(u64* r, const u64* a, int n, u64 b)
+{
+    BIGFP_ASSERT(n >= 0 && disjoint(r, 8L * n, a, 8L * n));
+    u64 c = 0;
+    for (int i = 0; i < n; ++i) {
+        u64 hi;
+        const u64 lo = mul_add2(a[i], b, c, 0, hi);
+        const u64 x = r[i];
+        r[i] = x - lo;
+        c = hi + (x < lo);
+    }
+    return c;
+}
+
+// ---- Products ------------------------------------------------------------------------------
+// r[0..n) = a[0..na) * b[0..nb) mod 2^(64n), na, nb <= n; r apart from a and b.
+inline void mullo(u64* r, int n, const u64* a, int na, const u64* b, int nb)
+{
+    BIGFP_ASSERT(na >= 0 && nb >= 0 && na <= n && nb <= n && disjoint(r, 8L * n, a, 8L * na) &&
+                 disjoint(r, 8L * n, b, 8L * nb));
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    if (nb == 0) {
+        std::fill(r, r + n, u64{0});
+        return;
+    }
+    // Row j adds a * b[j] at limb j; limbs at n and above are dropped.
+    const int first = std::min(na, n);
+    const u64 top = mul_1(r, a, first, b[0]);
+    if (first < n) r[first] = top;
+    for (int k = first + 1; k < n; ++k) r[k] = 0;
+    for (int j = 1; j < nb; ++j) {
+        const int len = std::min(na, n - j);
+        const u64 c = addmul_1(r + j, a, len, b[j]);
+        if (j + len < n) r[j + len] = c;  // no row has reached this limb yet
     }
 }
 
+// r[0..na+nb) = a[0..na) * b[0..nb), exact, na >= nb >= 1; r apart from a and b.
+inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 1 && disjoint(r, 8L * (na + nb), a, 8L * na) &&
+                 disjoint(r, 8L * (na + nb), b, 8L * nb));
+    r[na] = mul_1(r, a, na, b[0]);
+    for (int j = 1; j < nb; ++j) r[na + j] = addmul_1(r + j, a, na, b[j]);
+}
+
+// ---- Shifts --------------------------------------------------------------------------------
+// r[0..n) = a * 2^s mod 2^(64n), 1 <= s <= 63, n >= 1; returns the bits
+// shifted out at the top (in the low s bits). In place allowed.
+inline u64 lshift(u64* r, const u64* a, int n, int s)
+{
+    BIGFP_ASSERT(n >= 1 && s >= 1 && s <= 63 && in_place_or_apart(r, a, n));
+    const u64 out = a[n - 1] >> (64 - s);
+    for (int i = n - 1; i > 0; --i) r[i] = (a[i] << s) | (a[i - 1] >> (64 - s));
+    r[0] = a[0] << s;
+    return out;
+}
+
+// r[0..n) = floor(a / 2^s) with `in` shifted in above a's top limb, 1 <= s
+// <= 63, n >= 1; returns the bits shifted out at the bottom (in the high s
+// bits). In place allowed.
+inline u64 rshift(u64* r, const u64* a, int n, int s, u64 in = 0)
+{
+    BIGFP_ASSERT(n >= 1 && s >= 1 && s <= 63 && in_place_or_apart(r, a, n));
+    const u64 out = a[0] << (64 - s);
+    for (int i = 0; i + 1 < n; ++i) r[i] = (a[i] >> s) | (a[i + 1] << (64 - s));
+    r[n - 1] = (a[n - 1] >> s) | (in << (64 - s));
+    return out;
+}
+
+// ---- Order ---------------------------------------------------------------------------------
+// -1, 0, 1 as a[0..n) < b, == b, > b.
+inline int cmp_n(const u64* a, const u64* b, int n)
+{
+    for (int i = n - 1; i >= 0; --i)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+inline bool zero_n(const u64* a, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (a[i]) return false;
+    return true;
+}
+
+// The length of a[0..n) without its zero top limbs.
+inline int trimmed(const u64* a, int n)
+{
+    while (n > 0 && a[n - 1] == 0) --n;
+    return n;
+}
+
+// ---- Division by one limb ---------------------------------------------------------------------
+// A divisor d != 0 with its normalising shift and the reciprocal of the
+// shifted divisor dn = d * 2^shift (top bit set): v = floor((2^128 - 1) / dn)
+// - 2^64. Each step then divides a two-limb number by dn with two products
+// instead of a hardware division (Moller and Granlund, "Improved division by
+// invariant integers", IEEE Trans. Computers 60 (2011), algorithm 4).
+struct Divisor1 {
+    u64 dn;
+    u64 v;
+    int shift;
+    explicit Divisor1(u64 d)
+    {
+        BIGFP_ASSERT(d != 0);
+        shift = std::countl_zero(d);
+        dn = d << shift;
+        v = static_cast<u64>(((static_cast<u128>(~dn) << 64) | ~u64{0}) / dn);
+    }
+    // floor((u1 2^64 + u0) / dn) with remainder r, for u1 < dn.
+    u64 divide(u64 u1, u64 u0, u64& r) const
+    {
+        const u128 p = static_cast<u128>(v) * u1 + ((static_cast<u128>(u1) << 64) | u0);
+        u64 q1 = static_cast<u64>(p >> 64) + 1;
+        const u64 q0 = static_cast<u64>(p);
+        u64 rem = u0 - q1 * dn;
+        if (rem > q0) {
+            --q1;
+            rem += dn;
+        }
+        if (rem >= dn) [[unlikely]] {
+            ++q1;
+            rem -= dn;
+        }
+        r = rem;
+        return q1;
+    }
+};
+
+// q[0..n) = floor(a / d), returns a mod d; q may be a itself.
+inline u64 divrem_1(u64* q, const u64* a, int n, const Divisor1& d)
+{
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(q, a, n));
+    if (n == 0) return 0;
+    u64 r = 0;
+    const int s = d.shift;
+    if (s == 0) {
+        for (int i = n - 1; i >= 0; --i) q[i] = d.divide(r, a[i], r);
+        return r;
+    }
+    // The dividend shifted left by s, one limb at a time from the top: the
+    // quotient is the same, the remainder comes out shifted.
+    r = a[n - 1] >> (64 - s);
+    for (int i = n - 1; i > 0; --i) q[i] = d.divide(r, (a[i] << s) | (a[i - 1] >> (64 - s)), r);
+    q[0] = d.divide(r, a[0] << s, r);
+    return r >> s;
+}
+
+// ---- Long division --------------------------------------------------------------------------
+// q[0..na-nb+1) = floor(a / b) and rem[0..nb) = a mod b for a[0..na),
+// b[0..nb), na >= nb >= 2, b[nb-1] != 0 (Knuth's algorithm D, TAOCP 4.3.1,
+// on 64-bit limbs). work holds na + nb + 1 limbs of scratch (the normalised
+// operands). a and b apart from q, rem and work.
+inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb, u64* work)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 2 && b[nb - 1] != 0);
+    const int s = std::countl_zero(b[nb - 1]);
+    u64* vn = work;       // nb limbs
+    u64* un = work + nb;  // na + 1 limbs
+    if (s) {
+        lshift(vn, b, nb, s);
+        un[na] = lshift(un, a, na, s);
+    } else {
+        std::copy(b, b + nb, vn);
+        std::copy(a, a + na, un);
+        un[na] = 0;
+    }
+    const u64 d1 = vn[nb - 1], d0 = vn[nb - 2];
+    const Divisor1 top(d1);  // d1 is normalised: top.shift == 0
+    for (int j = na - nb; j >= 0; --j) {
+        const u64 u2 = un[j + nb], u1 = un[j + nb - 1], u0 = un[j + nb - 2];
+        // qhat = min(floor((u2 B + u1) / d1), B - 1), at most 2 above the
+        // true digit; the test against d0 takes it down to at most 1 above.
+        u64 qhat, rhat;
+        bool rhat_big = false;  // rhat >= B: the test cannot fail
+        if (u2 >= d1) {
+            qhat = ~u64{0};
+            rhat = u1 + d1;  // (u2 B + u1) - (B - 1) d1 with u2 == d1
+            rhat_big = rhat < d1;
+        } else {
+            qhat = top.divide(u2, u1, rhat);
+        }
+        while (!rhat_big && static_cast<u128>(qhat) * d0 > ((static_cast<u128>(rhat) << 64) | u0)) {
+            --qhat;
+            rhat += d1;
+            rhat_big = rhat < d1;
+        }
+        const u64 borrow = submul_1(un + j, vn, nb, qhat);
+        const u64 t = un[j + nb];
+        un[j + nb] = t - borrow;
+        if (t < borrow) {  // qhat was one too large: add the divisor back
+            --qhat;
+            un[j + nb] += add_n(un + j, un + j, vn, nb);
+        }
+        q[j] = qhat;
+    }
+    if (s)
+        rshift(rem, un, nb, s, un[nb]);
+    else
+        std::copy(un, un + nb, rem);
+}
+
+// ---- Mantissa kernels ------------------------------------------------------------------------
 // ---- Byte digits <-> limbs ---------------------------------------------------------
 // r[0..L) = the nb >= 4 digits p[0..nb), L = ceil(nb / 8) (passed, so that
 // a caller's constant count shapes the loop), zero above them. The top limb
@@ -191,80 +529,15 @@ BIGFP_KERNEL void shl_limbs(u64* r, int L, int s)
     r[0] <<= b;
 }
 
-// ---- Sums and differences ----------------------------------------------------------
-// r[0..L) = a + b mod 2^(64 L); returns the carry out. r may be a or b.
-BIGFP_KERNEL u64 add_limbs(u64* r, const u64* a, const u64* b, int L)
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    unsigned char c = 0;  // one add-with-carry chain
-    BIGFP_UNROLL
-    for (int i = 0; i < L; ++i) {
-        unsigned long long t;
-        c = __builtin_ia32_addcarryx_u64(c, a[i], b[i], &t);
-        r[i] = t;
-    }
-    return c;
-#else
-    u64 c = 0;
-    for (int i = 0; i < L; ++i) {
-        const u64 s = a[i] + c;
-        c = s < c;
-        r[i] = s + b[i];
-        c += r[i] < s;
-    }
-    return c;
-#endif
-}
+// ---- Sums and differences of mantissas ------------------------------------------------
+// add_n, sub_n, neg_n and cmp_n under the names of the mantissa kernels' callers.
+BIGFP_KERNEL u64 add_limbs(u64* r, const u64* a, const u64* b, int L) { return add_n(r, a, b, L); }
+BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L) { return sub_n(r, a, b, L); }
 
-// r[0..L) = a - b mod 2^(64 L); returns the borrow out (1 when a < b). r may
-// be a or b.
-BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L)
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    unsigned char c = 0;  // one subtract-with-borrow chain
-    BIGFP_UNROLL
-    for (int i = 0; i < L; ++i) {
-        unsigned long long t;
-#if defined(__clang__)
-        c = __builtin_ia32_subborrow_u64(c, a[i], b[i], &t);  // clang's name of the same builtin
-#else
-        c = __builtin_ia32_sbb_u64(c, a[i], b[i], &t);
-#endif
-        r[i] = t;
-    }
-    return c;
-#else
-    u64 borrow = 0;
-    for (int i = 0; i < L; ++i) {
-        const u64 x = a[i], y = b[i];
-        const u64 d = x - y;
-        const u64 nb = (x < y) | (d < borrow);
-        r[i] = d - borrow;
-        borrow = nb;
-    }
-    return borrow;
-#endif
-}
-
-// r[0..L) = 0 - r mod 2^(64 L) in place.
-BIGFP_KERNEL void neg_limbs(u64* r, int L)
-{
-    u64 c = 1;
-    for (int i = 0; i < L; ++i) {
-        const u64 s = ~r[i] + c;
-        c = s < c;
-        r[i] = s;
-    }
-}
+BIGFP_KERNEL void neg_limbs(u64* r, int L) { neg_n(r, r, L); }
 
 // ---- Order -------------------------------------------------------------------------
-// -1, 0, 1 as a < b, a == b, a > b.
-BIGFP_KERNEL int cmp_limbs(const u64* a, const u64* b, int L)
-{
-    for (int i = L - 1; i >= 0; --i)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
+BIGFP_KERNEL int cmp_limbs(const u64* a, const u64* b, int L) { return cmp_n(a, b, L); }
 
 // -1, 0, 1 as the digit strings a[0..nb) and b[0..nb) (nb >= 4) compare as
 // unsigned numbers: eight digits at a time from the top, the last word

@@ -1,0 +1,211 @@
+// The limb kernels (detail/Limbs.h) against GMP: every kernel on random limb
+// strings whose limbs are biased towards the carry and borrow edges (0, 1,
+// 2^63 - 1, 2^63, 2^64 - 2, 2^64 - 1), in place and apart, and the long
+// division on divisors whose quotient digit estimates need their corrections.
+#include "detail/Limbs.h"
+
+#include "support/random.h"
+#include "support/scale.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace bigfp::detail;
+using Vec = std::vector<u64>;
+
+mpz_class value(const u64* p, int n)
+{
+    mpz_class r;
+    mpz_import(r.get_mpz_t(), static_cast<std::size_t>(n), -1, sizeof(u64), 0, 0, p);
+    return r;
+}
+mpz_class value(const Vec& v) { return value(v.data(), static_cast<int>(v.size())); }
+
+mpz_class pow2(unsigned long k)
+{
+    mpz_class r;
+    mpz_setbit(r.get_mpz_t(), k);
+    return r;
+}
+
+mpz_class mod_limbs(const mpz_class& v, int n)
+{
+    mpz_class r;
+    mpz_fdiv_r_2exp(r.get_mpz_t(), v.get_mpz_t(), 64UL * static_cast<unsigned long>(n));
+    return r;
+}
+
+u64 limb(support::Rng& rng)
+{
+    static constexpr u64 edges[] = {0, 1, (u64{1} << 63) - 1, u64{1} << 63, ~u64{0} - 1, ~u64{0}};
+    return rng.below(3) == 0 ? edges[rng.below(6)] : rng.next();
+}
+
+Vec limbs(support::Rng& rng, int n)
+{
+    Vec v(static_cast<std::size_t>(n));
+    // A run of one repeated edge limb now and then, so that carries travel far.
+    const bool run = rng.below(4) == 0;
+    const u64 fill = limb(rng);
+    for (auto& x : v) x = run && rng.coin() ? fill : limb(rng);
+    return v;
+}
+
+int length(support::Rng& rng) { return 1 + static_cast<int>(rng.below(rng.below(8) == 0 ? 40 : 10)); }
+
+constexpr std::uint64_t kSeed = 0x5EED11B5u;
+
+TEST(LimbKernels, SumsDifferencesAndNegation)
+{
+    support::Rng rng(kSeed);
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed, 0, i));
+        const int n = length(rng);
+        const Vec a = limbs(rng, n), b = limbs(rng, n);
+        const u64 one = limb(rng);
+        const mpz_class A = value(a), B = value(b), M = pow2(64UL * n);
+        Vec r(a.size());
+        EXPECT_EQ(add_n(r.data(), a.data(), b.data(), n), (A + B) >= M ? 1u : 0u);
+        EXPECT_EQ(value(r), mod_limbs(A + B, n));
+        r = a;  // in place
+        EXPECT_EQ(sub_n(r.data(), r.data(), b.data(), n), A < B ? 1u : 0u);
+        EXPECT_EQ(value(r), mod_limbs(A - B + M, n));
+        EXPECT_EQ(add_1(r.data(), a.data(), n, one), (A + one) >= M ? 1u : 0u);
+        EXPECT_EQ(value(r), mod_limbs(A + one, n));
+        EXPECT_EQ(sub_1(r.data(), a.data(), n, one), A < one ? 1u : 0u);
+        EXPECT_EQ(value(r), mod_limbs(A - one + M, n));
+        r = a;
+        EXPECT_EQ(neg_n(r.data(), r.data(), n), A != 0 ? 1u : 0u);
+        EXPECT_EQ(value(r), mod_limbs(M - A, n));
+        EXPECT_EQ(cmp_n(a.data(), b.data(), n), A < B ? -1 : A > B ? 1 : 0);
+        EXPECT_EQ(cmp_n(a.data(), a.data(), n), 0);
+        EXPECT_EQ(zero_n(a.data(), n), A == 0);
+    }
+}
+
+TEST(LimbKernels, ProductsByOneLimb)
+{
+    support::Rng rng(kSeed + 1);
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 1, 0, i));
+        const int n = length(rng);
+        const Vec a = limbs(rng, n), b = limbs(rng, n);
+        const u64 m = limb(rng), c = limb(rng);
+        const mpz_class A = value(a), B = value(b), M = pow2(64UL * n);
+        Vec r(a.size());
+        mpz_class hi = (A * m + c) >> (64 * n);
+        EXPECT_EQ(mul_1(r.data(), a.data(), n, m, c), hi.get_ui());
+        EXPECT_EQ(value(r), mod_limbs(A * m + c, n));
+        r = a;  // in place
+        mul_1(r.data(), r.data(), n, m);
+        EXPECT_EQ(value(r), mod_limbs(A * m, n));
+        r = b;
+        hi = (B + A * m) >> (64 * n);
+        EXPECT_EQ(addmul_1(r.data(), a.data(), n, m), hi.get_ui());
+        EXPECT_EQ(value(r), mod_limbs(B + A * m, n));
+        // B - A m = value(r) - borrow * 2^(64n), value(r) < 2^(64n).
+        r = b;
+        const u64 borrow = submul_1(r.data(), a.data(), n, m);
+        EXPECT_EQ(value(r) - mpz_class(borrow) * M, B - A * m);
+    }
+}
+
+TEST(LimbKernels, ProductsWholeAndLow)
+{
+    support::Rng rng(kSeed + 2);
+    for (int i = 0; i < support::scaled(3000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 2, 0, i));
+        int na = length(rng), nb = length(rng);
+        if (na < nb) std::swap(na, nb);
+        const Vec a = limbs(rng, na), b = limbs(rng, nb);
+        const mpz_class A = value(a), B = value(b);
+        Vec r(static_cast<std::size_t>(na + nb));
+        mul(r.data(), a.data(), na, b.data(), nb);
+        EXPECT_EQ(value(r), A * B);
+        // The low n limbs for every n from the longer operand's count to past
+        // the whole product, each operand order, and a zero-length operand.
+        for (int n = na; n <= na + nb + 1; ++n) {
+            Vec lo(static_cast<std::size_t>(n), 0xA5A5A5A5A5A5A5A5u);
+            mullo(lo.data(), n, a.data(), na, b.data(), nb);
+            EXPECT_EQ(value(lo), mod_limbs(A * B, n)) << "n " << n;
+            mullo(lo.data(), n, b.data(), nb, a.data(), na);
+            EXPECT_EQ(value(lo), mod_limbs(A * B, n)) << "n " << n << ", operands swapped";
+        }
+        Vec lo(static_cast<std::size_t>(na), ~u64{0});
+        mullo(lo.data(), na, a.data(), na, b.data(), 0);
+        EXPECT_EQ(value(lo), 0);
+    }
+}
+
+TEST(LimbKernels, Shifts)
+{
+    support::Rng rng(kSeed + 3);
+    for (int i = 0; i < support::scaled(3000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 3, 0, i));
+        const int n = length(rng);
+        const int s = 1 + static_cast<int>(rng.below(63));
+        const Vec a = limbs(rng, n);
+        const u64 in = limb(rng);
+        const mpz_class A = value(a);
+        Vec r(a.size());
+        EXPECT_EQ(lshift(r.data(), a.data(), n, s), mpz_class(A >> (64 * n - s)).get_ui());
+        EXPECT_EQ(value(r), mod_limbs(A << s, n));
+        r = a;  // in place
+        const mpz_class low = mod_limbs(A, 1) & ((mpz_class(1) << s) - 1);
+        EXPECT_EQ(rshift(r.data(), r.data(), n, s, in), mpz_class(low << (64 - s)).get_ui());
+        EXPECT_EQ(value(r), mod_limbs((A + (mpz_class(in) << (64 * n))) >> s, n));
+    }
+}
+
+TEST(LimbKernels, DivisionByOneLimb)
+{
+    support::Rng rng(kSeed + 4);
+    const u64 fixed[] = {1, 2, 3, 10, 10000000000000000000ull, u64{1} << 63, (u64{1} << 63) + 1, ~u64{0}};
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 4, 0, i));
+        const int n = length(rng) - 1;  // zero limbs included
+        const Vec a = limbs(rng, n);
+        u64 d = rng.below(4) == 0 ? fixed[rng.below(8)] : limb(rng) >> rng.below(64);
+        if (d == 0) d = 1;
+        const Divisor1 div(d);
+        const mpz_class A = value(a.data(), n);
+        Vec q(a.size());
+        EXPECT_EQ(divrem_1(q.data(), a.data(), n, div), mpz_class(A % d).get_ui()) << "d " << d;
+        EXPECT_EQ(value(q.data(), n), A / d) << "d " << d;
+        q = a;  // in place
+        divrem_1(q.data(), q.data(), n, div);
+        EXPECT_EQ(value(q.data(), n), A / d) << "d " << d;
+    }
+}
+
+TEST(LimbKernels, LongDivision)
+{
+    support::Rng rng(kSeed + 5);
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 5, 0, i));
+        int na = 2 + static_cast<int>(rng.below(12)), nb = 2 + static_cast<int>(rng.below(6));
+        if (na < nb) std::swap(na, nb);
+        Vec a = limbs(rng, na), b = limbs(rng, nb);
+        if (b[nb - 1] == 0) b[nb - 1] = (limb(rng) >> rng.below(64)) | 1;
+        // Half of the dividends are q b + r with a quotient of edge limbs, which
+        // drives the estimates to their corrections (and the add-back step).
+        if (rng.coin()) {
+            const mpz_class Q = value(limbs(rng, na - nb + 1)), R = value(limbs(rng, nb)) % value(b);
+            const mpz_class A = mod_limbs(Q * value(b) + R, na);
+            std::fill(a.begin(), a.end(), 0);
+            mpz_export(a.data(), nullptr, -1, sizeof(u64), 0, 0, A.get_mpz_t());
+        }
+        const mpz_class A = value(a), B = value(b);
+        Vec q(static_cast<std::size_t>(na - nb + 1)), r(static_cast<std::size_t>(nb));
+        Vec work(static_cast<std::size_t>(na + nb + 1));
+        divrem(q.data(), r.data(), a.data(), na, b.data(), nb, work.data());
+        EXPECT_EQ(value(q), A / B) << "a " << A.get_str(16) << ", b " << B.get_str(16);
+        EXPECT_EQ(value(r), A % B) << "a " << A.get_str(16) << ", b " << B.get_str(16);
+    }
+}
+
+}  // namespace
