@@ -1,15 +1,14 @@
 // FPExt.cpp: the working-precision values of detail/Ext.h.
 //
 //   LimbBuffer, bits_at, set_top            limb buffers, bit fields, normalisation
-//   divrem_n, mul_limbs, limbs_of,       the limb kernels
-//     store_limbs
 //   LimbBuffer, Ext, conversions, ext_round   the values and their ways in and out
 //   + - * /, mul_u, div_u, cmp_abs       arithmetic and order
 //   ext_sqrt, ext_cbrt                   roots
 //   constant_series, constant            ln 2, pi, ln 10, e, 1/ln 2, 1/ln 10
 //
 // Every result is normalised by set_top, which keeps the top L limbs of an
-// exact wider intermediate and so truncates toward zero.
+// exact wider intermediate and so truncates toward zero. The intermediates
+// come from the limb kernels of detail/Limbs.h.
 
 #include "detail/Ext.h"
 
@@ -110,23 +109,10 @@ Ext add_signed(const Ext& a, const Ext& b, bool bneg)
     }
     Ext r(L);
     if (xneg == yneg) {
-        u64 c = 0;
-        for (int k = 0; k < n; ++k) {
-            const u128 sum = u128{X[k]} + Y[k] + c;
-            X[k] = static_cast<u64>(sum);
-            c = static_cast<u64>(sum >> 64);
-        }
-        X[n] = c;
+        X[n] = add_n(X.data(), X.data(), Y.data(), n);
         set_top(r, X.data(), n + 1, x.e + 64);
     } else {
-        u64 borrow = 0;
-        for (int k = 0; k < n; ++k) {
-            const u64 xk = X[k], yk = Y[k];
-            const u64 diff = xk - yk;
-            const u64 b1 = xk < yk;
-            X[k] = diff - borrow;
-            borrow = b1 | (diff < borrow);
-        }
+        sub_n(X.data(), X.data(), Y.data(), n);  // |x| >= |y|: no borrow out
         set_top(r, X.data(), n, x.e);
     }
     if (!r.zero()) r.neg = xneg;
@@ -134,84 +120,6 @@ Ext add_signed(const Ext& a, const Ext& b, bool bneg)
 }
 
 }  // namespace
-
-// ---- Limb kernels --------------------------------------------------------------------
-
-void divrem_n(u64* q, u64* u, int m, const u64* v, int n)
-{
-    if (n == 1) {
-        u128 r = u[m + 1];
-        for (int i = m; i >= 0; --i) {
-            const u128 num = (r << 64) | u[i];
-            q[i] = static_cast<u64>(num / v[0]);
-            r = num % v[0];
-            u[i + 1] = 0;
-        }
-        u[0] = static_cast<u64>(r);
-        return;
-    }
-    const u64 v1 = v[n - 1], v2 = v[n - 2];
-    for (int j = m; j >= 0; --j) {
-        const u128 num = (u128{u[j + n]} << 64) | u[j + n - 1];
-        u128 qhat = num / v1;
-        u128 rhat = num % v1;
-        while ((qhat >> 64) != 0 || qhat * v2 > ((rhat << 64) | u[j + n - 2])) {
-            --qhat;
-            rhat += v1;
-            if ((rhat >> 64) != 0) break;
-        }
-        // u[j .. j+n] -= qhat * v; qhat < 2^64 here.
-        u64 borrow = 0, carry = 0;
-        for (int i = 0; i < n; ++i) {
-            const u128 p = qhat * v[i] + carry;
-            carry = static_cast<u64>(p >> 64);
-            const u64 pl = static_cast<u64>(p);
-            const u64 ui = u[i + j];
-            const u64 t = ui - pl;
-            const u64 b1 = ui < pl;
-            u[i + j] = t - borrow;
-            borrow = b1 | (t < borrow);
-        }
-        const u64 ut = u[j + n];
-        const u64 t = ut - carry;
-        const u64 b1 = ut < carry;
-        const u64 b2 = t < borrow;
-        u[j + n] = t - borrow;
-        if (b1 | b2) {  // qhat was one too large: add v back
-            --qhat;
-            u64 c = 0;
-            for (int i = 0; i < n; ++i) {
-                const u128 s = u128{u[i + j]} + v[i] + c;
-                u[i + j] = static_cast<u64>(s);
-                c = static_cast<u64>(s >> 64);
-            }
-            u[j + n] += c;
-        }
-        q[j] = static_cast<u64>(qhat);
-    }
-}
-
-void limbs_of(const BigInt& mantissa, u64* out, int count)
-{
-    const u8* d = BigIntRep::d(mantissa);
-    const int bytes = std::min(mantissa.GetSize(), 8 * count);
-    int i = 0;
-    for (; 8 * i + 8 <= bytes; ++i) out[i] = load64(d + 8 * i);
-    for (; i < count; ++i) {
-        u64 v = 0;
-        for (int j = 7; j >= 0; --j) v = (v << 8) | (8 * i + j < bytes ? d[8 * i + j] : 0);
-        out[i] = v;
-    }
-}
-
-void store_limbs(BigInt& mantissa, const u64* t, int count)
-{
-    u8* d = BigIntRep::d(mantissa);
-    const int bytes = mantissa.GetSize();
-    int i = 0;
-    for (; 8 * i + 8 <= bytes && i < count; ++i) store64(d + 8 * i, t[i]);
-    for (int b = 8 * i; b < bytes; ++b) d[b] = b / 8 < count ? static_cast<u8>(t[b / 8] >> (8 * (b % 8))) : 0;
-}
 
 // ---- LimbBuffer, Ext ------------------------------------------------------------------
 
@@ -237,7 +145,7 @@ Ext ext_of(const BigFP& x, int L)
     const int N = 8 * M.GetSize();
     const int count = (N + 63) / 64;
     LimbBuffer t(count);
-    limbs_of(M, t.data(), count);
+    mantissa_limbs(M, t.data(), count);
     set_top(r, t.data(), count, 64 * i64{count} + (i64{x.GetExponent()} - FP_BIAS));
     r.neg = x.GetSign() != 0;
     return r;
@@ -311,7 +219,7 @@ BigFP ext_round(const Ext& a, int w, const char* fn)
     const i64 biased = e - K + FP_BIAS;
     if (biased > INT_MAX) throw std::overflow_error(std::string(fn) + ": result exceeds the exponent range");
     if (biased < 1) throw std::underflow_error(std::string(fn) + ": result is below the exponent range");
-    store_limbs(mantissa_of(r), t.data(), count);
+    set_mantissa_limbs(mantissa_of(r), t.data(), count);
     sign_of(r) = a.neg ? 1 : 0;
     exponent_of(r) = static_cast<int>(biased);
     return r;
@@ -337,62 +245,6 @@ double top_double(const Ext& a)
 Ext operator+(const Ext& a, const Ext& b) { return add_signed(a, b, b.neg); }
 Ext operator-(const Ext& a, const Ext& b) { return add_signed(a, b, !b.neg); }
 
-namespace {
-
-// t[0..2N) = x[0..N) y[0..N), with the trip counts fixed for the compiler.
-template <int N>
-void mul_fixed(u64* t, const u64* x, const u64* y)
-{
-    {
-        u64 c = 0;
-        for (int j = 0; j < N; ++j) {
-            const u128 p = u128{x[0]} * y[j] + c;
-            t[j] = static_cast<u64>(p);
-            c = static_cast<u64>(p >> 64);
-        }
-        t[N] = c;
-    }
-    for (int i = 1; i < N; ++i) {
-        u64 c = 0;
-        for (int j = 0; j < N; ++j) {
-            const u128 p = u128{x[i]} * y[j] + t[i + j] + c;
-            t[i + j] = static_cast<u64>(p);
-            c = static_cast<u64>(p >> 64);
-        }
-        t[i + N] = c;
-    }
-}
-
-}  // namespace
-
-void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb)
-{
-    if (La == Lb) {
-        switch (La) {
-        case 1: mul_fixed<1>(t, x, y); return;
-        case 2: mul_fixed<2>(t, x, y); return;
-        case 3: mul_fixed<3>(t, x, y); return;
-        case 4: mul_fixed<4>(t, x, y); return;
-        case 5: mul_fixed<5>(t, x, y); return;
-        case 6: mul_fixed<6>(t, x, y); return;
-        case 7: mul_fixed<7>(t, x, y); return;
-        case 8: mul_fixed<8>(t, x, y); return;
-        default: break;
-        }
-    }
-    for (int k = 0; k < La + Lb; ++k) t[k] = 0;
-    for (int i = 0; i < La; ++i) {
-        u64 c = 0;
-        const u128 xi = x[i];
-        for (int j = 0; j < Lb; ++j) {
-            const u128 p = xi * y[j] + t[i + j] + c;
-            t[i + j] = static_cast<u64>(p);
-            c = static_cast<u64>(p >> 64);
-        }
-        t[i + Lb] = c;
-    }
-}
-
 Ext operator*(const Ext& a, const Ext& b)
 {
     const int L = a.limbs(), Lb = b.limbs();
@@ -400,7 +252,7 @@ Ext operator*(const Ext& a, const Ext& b)
     if (a.zero() || b.zero()) return r;
     const int n = L + Lb;
     LimbBuffer t(n, Uninit{});
-    mul_limbs(t.data(), a.m(), L, b.m(), Lb);
+    mul(t.data(), a.m(), L, b.m(), Lb);
     set_top(r, t.data(), n, a.e + b.e);
     r.neg = a.neg != b.neg;
     return r;
@@ -417,7 +269,7 @@ Ext operator/(const Ext& a, const Ext& b)
     const int m = L + 1;
     LimbBuffer u(m + Lb + 1), q(m + 1);
     std::copy(a.m(), a.m() + L, u.data() + Lb + 1);
-    divrem_n(q.data(), u.data(), m, b.m(), Lb);
+    divrem_normalized(q.data(), u.data(), m, b.m(), Lb);
     set_top(r, q.data(), m + 1, a.e - b.e + 64);
     r.neg = a.neg != b.neg;
     return r;
@@ -429,30 +281,23 @@ Ext mul_u(const Ext& a, u64 k)
     Ext r(L);
     if (a.zero() || k == 0) return r;
     LimbBuffer t(L + 1, Uninit{});
-    u64 c = 0;
-    for (int i = 0; i < L; ++i) {
-        const u128 p = u128{a.m()[i]} * k + c;
-        t[i] = static_cast<u64>(p);
-        c = static_cast<u64>(p >> 64);
-    }
-    t[L] = c;
+    t[L] = mul_1(t.data(), a.m(), L, k);
     set_top(r, t.data(), L + 1, a.e + 64);
     r.neg = a.neg;
     return r;
 }
 
+// q = floor(m 2^64 / k): one limb of quotient below a's limbs.
 Ext div_u(const Ext& a, u64 k)
 {
     const int L = a.limbs();
     Ext r(L);
     if (a.zero()) return r;
     LimbBuffer q(L + 1, Uninit{});
-    u128 rem = 0;
-    for (int i = L; i >= 0; --i) {
-        const u128 num = (rem << 64) | (i >= 1 ? a.m()[i - 1] : 0);
-        q[i] = static_cast<u64>(num / k);
-        rem = num % k;
-    }
+    const Divisor1 d(k);
+    const u64 rem = divrem_1(q.data() + 1, a.m(), L, d);
+    const u64 zero = 0;
+    divrem_1(q.data(), &zero, 1, d, rem);
     set_top(r, q.data(), L + 1, a.e);
     r.neg = a.neg;
     return r;

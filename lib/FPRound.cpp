@@ -90,7 +90,7 @@ BigFP round(const BigFP& x) { BIGFP_RETURN(integral(x, Toward::Nearest)); }
 namespace {
 
 // Remainders modulo a mantissa My, on limbs. V = My 2^z has its top bit set
-// (the divisor form of divrem_n); every remainder is below My.
+// (the divisor form of divrem_normalized); every remainder is below My.
 class Modulus {
 public:
     Modulus(const u64* my, int nv) : nv_(nv), z_(std::countl_zero(my[nv - 1])), v_(nv)
@@ -110,7 +110,7 @@ public:
             u[i + whole] |= p[i] << bits;
             if (bits) u[i + whole + 1] |= p[i] >> (64 - bits);
         }
-        divrem_n(q.data(), u.data(), un - nv_, v_.data(), nv_);
+        divrem_normalized(q.data(), u.data(), un - nv_, v_.data(), nv_);
         for (int i = 0; i < nv_; ++i)
             out[i] = (u[i] >> z_) | ((z_ && i + 1 < nv_) ? u[i + 1] << (64 - z_) : 0);
     }
@@ -118,7 +118,7 @@ public:
     void mul(const u64* a, const u64* b, u64* out) const
     {
         LimbBuffer p(2 * nv_);
-        mul_limbs(p.data(), a, nv_, b, nv_);
+        bigfp::detail::mul(p.data(), a, nv_, b, nv_);
         reduce(p.data(), 2 * nv_, 0, out);
     }
 
@@ -159,8 +159,8 @@ BigFP fmod(const BigFP& x, const BigFP& y)
     if (d < 0) BIGFP_RETURN(x);
     const int count = (mantissa_bits(x) + 63) / 64;
     LimbBuffer mx(count), my(count), r(count);
-    limbs_of(x.GetMantissa(), mx.data(), count);
-    limbs_of(y.GetMantissa(), my.data(), count);
+    mantissa_limbs(x.GetMantissa(), mx.data(), count);
+    mantissa_limbs(y.GetMantissa(), my.data(), count);
     int nv = count;
     while (my[nv - 1] == 0) --nv;
     const Modulus mod(my.data(), nv);

@@ -212,6 +212,17 @@ void bigfp::detail::refuse_int_width(int n, const char* what)
                             std::to_string(BIGINT_MAX_WIDTH) + " bytes");
 }
 
+std::uint64_t* BigInt::heap_limbs(int n, const std::uint64_t* src, int fill)
+{
+    const auto L = static_cast<std::size_t>(limb_count(n));
+    auto* p = new std::uint64_t[L];
+    if (src)
+        std::memcpy(p, src, 8 * L);
+    else
+        std::memset(p, fill, 8 * L);
+    return p;
+}
+
 BigInt::BigInt(int n, double d) : BigInt(n, 0)
 {
     if (!std::isfinite(d)) throw std::domain_error("BigInt: cannot convert a NaN or infinite double");

@@ -201,6 +201,10 @@ private:
     static constexpr int kInlineBytes = 8 * kInlineLimbs;
     static constexpr int limb_count(int n) { return (n + 7) / 8; }
     const std::uint8_t* bytes() const { return reinterpret_cast<const std::uint8_t*>(limbs); }
+    // A new heap array for a width n above kInlineBytes: a copy of src's
+    // limbs, or (src null) every byte set to fill (Int.cpp, out of line so
+    // that the inline constructors stay small).
+    static std::uint64_t* heap_limbs(int n, const std::uint64_t* src, int fill);
 
     // The low 64 bits of a value, extended above them with ones when negative.
     struct Bits64 {
@@ -244,9 +248,7 @@ inline BigInt::BigInt(int n, int v) : nbytes(n), limbs(local)
     if (n < 4 || n > BIGINT_MAX_WIDTH) bigfp::detail::refuse_int_width(n, "BigInt");
     const int fill = v < 0 ? 0xFF : 0x00;
     if (n > kInlineBytes) {
-        const auto L = static_cast<std::size_t>(limb_count(n));
-        limbs = new std::uint64_t[L];
-        std::memset(limbs, fill, 8 * L);
+        limbs = heap_limbs(n, nullptr, fill);
     } else if (n > 8 * kInlineBlock) {
         std::memset(local, fill, sizeof local);
     } else {
@@ -260,9 +262,7 @@ inline BigInt::BigInt(int n, int v) : nbytes(n), limbs(local)
 inline BigInt::BigInt(const BigInt& src) : nbytes(src.nbytes), limbs(local)
 {
     if (nbytes > kInlineBytes) {
-        const auto L = static_cast<std::size_t>(limb_count(nbytes));
-        limbs = new std::uint64_t[L];
-        std::memcpy(limbs, src.limbs, 8 * L);
+        limbs = heap_limbs(nbytes, src.limbs, 0);
     } else if (nbytes > 8 * kInlineBlock) {
         std::memcpy(local, src.local, sizeof local);
     } else {

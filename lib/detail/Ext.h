@@ -28,11 +28,11 @@
 //   cmp_abs, below_pow2                    order
 //   ext_sqrt, ext_cbrt                     roots by Newton's iteration
 //   constant                               ln 2, pi, ln 10, e, 1/ln 2, 1/ln 10
-//   divrem_n, mul_limbs, limbs_of,         the limb kernels under them (FPExt.cpp)
-//     store_limbs
 #pragma once
 
 #include "FP.h"
+#include "detail/IntRep.h"
+#include "detail/Limbs.h"
 
 #include <cstdint>
 #include <cstring>
@@ -41,8 +41,6 @@
 namespace bigfp::detail {
 
 using i64 = std::int64_t;
-using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
 
 // A zeroed buffer of n limbs, inside the object up to kCapacity limbs (the
 // products and quotients of Ext values of up to kInline limbs), on the heap
@@ -239,17 +237,9 @@ Ext constant(Constant c, int L);
 // kConstantLimbs limbs, and a test recomputes them.
 Ext constant_series(Constant c, int L);
 
-// ---- Limb kernels ------------------------------------------------------------------------
-// Knuth's algorithm D on 64-bit limbs: q[0..m] = floor(u / v) and u[0..n) the
-// remainder, u holding m + n + 1 limbs (u[m + n] = 0 on entry is enough for
-// any u below v 2^(64(m+1))), v[0..n) with its top bit set, n >= 1.
-void divrem_n(u64* q, u64* u, int m, const u64* v, int n);
-// t[0..La+Lb) = x[0..La) y[0..Lb), exact; t apart from x and y.
-void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb);
-// out[0..count) = the low 64 count bits of a non-negative mantissa's digits.
-void limbs_of(const BigInt& mantissa, u64* out, int count);
-// The mantissa's digits = the low bytes of t[0..count), zeros above; t below
-// 2^(8 GetSize() - 1), so the value stays non-negative.
-void store_limbs(BigInt& mantissa, const u64* t, int count);
+// ---- The limb kernels under FPText.cpp's names -------------------------------------------
+inline void divrem_n(u64* q, u64* u, int m, const u64* v, int n) { divrem_normalized(q, u, m, v, n); }
+inline void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb) { mul(t, x, La, y, Lb); }
+inline void store_limbs(BigInt& mantissa, const u64* t, int count) { set_mantissa_limbs(mantissa, t, count); }
 
 }  // namespace bigfp::detail

@@ -12,6 +12,7 @@
 
 #include "Int.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +59,26 @@ inline void set_digits(BigInt& x, const std::uint8_t* d)
 {
     std::memcpy(BigIntRep::d(x), d, static_cast<std::size_t>(x.GetSize()));
     extend_top(BigIntRep::limbs(x), x.GetSize());
+}
+
+// out[0..count) = the low 64 count bits of a non-negative mantissa (its top
+// limb's bytes above the digits are zero).
+inline void mantissa_limbs(const BigInt& m, std::uint64_t* out, int count)
+{
+    const int k = std::min(count, BigIntRep::limb_count(m.GetSize()));
+    std::copy(BigIntRep::limbs(m), BigIntRep::limbs(m) + k, out);
+    std::fill(out + k, out + count, std::uint64_t{0});
+}
+
+// The mantissa's digits = the low bytes of t[0..count), zeros above; t below
+// 2^(8 GetSize() - 1), so the value stays non-negative.
+inline void set_mantissa_limbs(BigInt& m, const std::uint64_t* t, int count)
+{
+    const int L = BigIntRep::limb_count(m.GetSize()), k = std::min(count, L);
+    std::uint64_t* p = BigIntRep::limbs(m);
+    std::copy(t, t + k, p);
+    std::fill(p + k, p + L, std::uint64_t{0});
+    extend_top(p, m.GetSize());
 }
 
 // Clears x's k lowest bits, 0 <= k <= 8.

@@ -13,11 +13,11 @@
 //   load64, store64, load32, store32   little-endian words of digit bytes
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
 //   mul_1, addmul_1, submul_1          products by one limb
-//   mullo, mul                         low half and full products
+//   mullo, mul_basecase, mul           low half and full products
 //   lshift, rshift                     shifts by 1 .. 63 bits
-//   cmp_n, zero_n                      order and test
+//   cmp_n, zero_n, trimmed             order and tests
 //   Divisor1, divrem_1                 division by one limb (a reciprocal)
-//   divrem                             long division (Knuth's algorithm D)
+//   divrem_normalized, divrem          long division (Knuth's algorithm D)
 //
 // BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
 // n = 8 nb bits; in limb form it is L = ceil(nb / 8) limbs. A limb string of
@@ -205,7 +205,7 @@ inline u64 neg_n(u64* r, const u64* a, int n)
 
 // ---- Products by one limb -----------------------------------------------------------------
 // r[0..n) = a * b + c mod 2^(64n); returns the limb above. In place allowed.
-inline u64 mul_1(u64* r, const u64* a, int n, u64 b, u64 c = 0)
+BIGFP_KERNEL u64 mul_1(u64* r, const u64* a, int n, u64 b, u64 c = 0)
 {
     BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n));
     for (int i = 0; i < n; ++i) r[i] = mul_add2(a[i], b, c, 0, c);
@@ -213,7 +213,7 @@ inline u64 mul_1(u64* r, const u64* a, int n, u64 b, u64 c = 0)
 }
 
 // r[0..n) += a * b; returns the limb above. r apart from a.
-inline u64 addmul_1(u64* r, const u64* a, int n, u64 b)
+BIGFP_KERNEL u64 addmul_1(u64* r, const u64* a, int n, u64 b)
 {
     BIGFP_ASSERT(n >= 0 && disjoint(r, 8L * n, a, 8L * n));
     u64 c = 0;
@@ -263,13 +263,40 @@ inline void mullo(u64* r, int n, const u64* a, int na, const u64* b, int nb)
     }
 }
 
-// r[0..na+nb) = a[0..na) * b[0..nb), exact, na >= nb >= 1; r apart from a and b.
-inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
+// r[0..na+nb) = a[0..na) * b[0..nb), exact, row by row, na, nb >= 1; r
+// apart from a and b. N > 0 fixes na = nb = N at compile time, so that the
+// rows unroll.
+template <int N = 0>
+BIGFP_KERNEL void mul_basecase(u64* r, const u64* a, int na, const u64* b, int nb)
 {
-    BIGFP_ASSERT(na >= nb && nb >= 1 && disjoint(r, 8L * (na + nb), a, 8L * na) &&
+    if constexpr (N > 0) {
+        na = N;
+        nb = N;
+    }
+    BIGFP_ASSERT(na >= 1 && nb >= 1 && disjoint(r, 8L * (na + nb), a, 8L * na) &&
                  disjoint(r, 8L * (na + nb), b, 8L * nb));
     r[na] = mul_1(r, a, na, b[0]);
     for (int j = 1; j < nb; ++j) r[na + j] = addmul_1(r + j, a, na, b[j]);
+}
+
+// The same product for any counts: equal counts up to 8 limbs (the working
+// precision's) with the count fixed.
+inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
+{
+    if (na == nb) {
+        switch (na) {
+        case 1: return mul_basecase<1>(r, a, na, b, nb);
+        case 2: return mul_basecase<2>(r, a, na, b, nb);
+        case 3: return mul_basecase<3>(r, a, na, b, nb);
+        case 4: return mul_basecase<4>(r, a, na, b, nb);
+        case 5: return mul_basecase<5>(r, a, na, b, nb);
+        case 6: return mul_basecase<6>(r, a, na, b, nb);
+        case 7: return mul_basecase<7>(r, a, na, b, nb);
+        case 8: return mul_basecase<8>(r, a, na, b, nb);
+        default: break;
+        }
+    }
+    mul_basecase(r, a, na, b, nb);
 }
 
 // ---- Shifts --------------------------------------------------------------------------------
@@ -356,49 +383,46 @@ struct Divisor1 {
     }
 };
 
-// q[0..n) = floor(a / d), returns a mod d; q may be a itself.
-inline u64 divrem_1(u64* q, const u64* a, int n, const Divisor1& d)
+// q[0..n) = floor((high 2^(64n) + a) / d), returns the remainder; high < d
+// (0 by default); q may be a itself.
+inline u64 divrem_1(u64* q, const u64* a, int n, const Divisor1& d, u64 high = 0)
 {
-    BIGFP_ASSERT(n >= 0 && in_place_or_apart(q, a, n));
-    if (n == 0) return 0;
-    u64 r = 0;
+    BIGFP_ASSERT(n >= 0 && in_place_or_apart(q, a, n) && (high << d.shift) >> d.shift == high &&
+                 (high << d.shift) < d.dn);
+    if (n == 0) return high;
     const int s = d.shift;
     if (s == 0) {
+        u64 r = high;
         for (int i = n - 1; i >= 0; --i) q[i] = d.divide(r, a[i], r);
         return r;
     }
     // The dividend shifted left by s, one limb at a time from the top: the
     // quotient is the same, the remainder comes out shifted.
-    r = a[n - 1] >> (64 - s);
+    u64 r = (high << s) | (a[n - 1] >> (64 - s));
     for (int i = n - 1; i > 0; --i) q[i] = d.divide(r, (a[i] << s) | (a[i - 1] >> (64 - s)), r);
     q[0] = d.divide(r, a[0] << s, r);
     return r >> s;
 }
 
 // ---- Long division --------------------------------------------------------------------------
-// q[0..na-nb+1) = floor(a / b) and rem[0..nb) = a mod b for a[0..na),
-// b[0..nb), na >= nb >= 2, b[nb-1] != 0 (Knuth's algorithm D, TAOCP 4.3.1,
-// on 64-bit limbs). work holds na + nb + 1 limbs of scratch (the normalised
-// operands). a and b apart from q, rem and work.
-inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb, u64* work)
+// Knuth's algorithm D (TAOCP 4.3.1) on 64-bit limbs, in place, for a divisor
+// with its top bit set: q[0..m] = floor(u / v) and u[0..n) = u mod v (the
+// limbs above become zero), u holding m + n + 1 limbs with u[m+1 ..] below v
+// (u[m + n] = 0 is enough for any u below v 2^(64(m+1))), n >= 1. q apart
+// from u and v.
+inline void divrem_normalized(u64* q, u64* u, int m, const u64* v, int n)
 {
-    BIGFP_ASSERT(na >= nb && nb >= 2 && b[nb - 1] != 0);
-    const int s = std::countl_zero(b[nb - 1]);
-    u64* vn = work;       // nb limbs
-    u64* un = work + nb;  // na + 1 limbs
-    if (s) {
-        lshift(vn, b, nb, s);
-        un[na] = lshift(un, a, na, s);
-    } else {
-        std::copy(b, b + nb, vn);
-        std::copy(a, a + na, un);
-        un[na] = 0;
+    BIGFP_ASSERT(m >= 0 && n >= 1 && (v[n - 1] >> 63) != 0 && disjoint(q, 8L * (m + 1), u, 8L * (m + n + 1)));
+    const Divisor1 top(v[n - 1]);  // top.shift == 0
+    if (n == 1) {
+        u[0] = divrem_1(q, u, m + 1, top, u[m + 1]);
+        std::fill(u + 1, u + m + 2, u64{0});
+        return;
     }
-    const u64 d1 = vn[nb - 1], d0 = vn[nb - 2];
-    const Divisor1 top(d1);  // d1 is normalised: top.shift == 0
-    for (int j = na - nb; j >= 0; --j) {
-        const u64 u2 = un[j + nb], u1 = un[j + nb - 1], u0 = un[j + nb - 2];
-        // qhat = min(floor((u2 B + u1) / d1), B - 1), at most 2 above the
+    const u64 d1 = v[n - 1], d0 = v[n - 2];
+    for (int j = m; j >= 0; --j) {
+        const u64 u2 = u[j + n], u1 = u[j + n - 1], u0 = u[j + n - 2];
+        // qhat = min(floor((u2 B + u1) / d1), B - 1) is at most 2 above the
         // true digit; the test against d0 takes it down to at most 1 above.
         u64 qhat, rhat;
         bool rhat_big = false;  // rhat >= B: the test cannot fail
@@ -414,17 +438,38 @@ inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb,
             rhat += d1;
             rhat_big = rhat < d1;
         }
-        const u64 borrow = submul_1(un + j, vn, nb, qhat);
-        const u64 t = un[j + nb];
-        un[j + nb] = t - borrow;
+        const u64 borrow = submul_1(u + j, v, n, qhat);
+        const u64 t = u[j + n];
+        u[j + n] = t - borrow;
         if (t < borrow) {  // qhat was one too large: add the divisor back
             --qhat;
-            un[j + nb] += add_n(un + j, un + j, vn, nb);
+            u[j + n] += add_n(u + j, u + j, v, n);
         }
         q[j] = qhat;
     }
+}
+
+// q[0..na-nb+1) = floor(a / b) and rem[0..nb) = a mod b for a[0..na),
+// b[0..nb), na >= nb >= 2, b[nb-1] != 0: divrem_normalized on both shifted
+// left until b's top bit is set. work holds na + nb + 1 limbs of scratch.
+// a and b apart from q, rem and work.
+inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb, u64* work)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 2 && b[nb - 1] != 0);
+    const int s = std::countl_zero(b[nb - 1]);
+    u64* vn = work;       // nb limbs
+    u64* un = work + nb;  // na + 1 limbs
+    if (s) {
+        lshift(vn, b, nb, s);
+        un[na] = lshift(un, a, na, s);
+    } else {
+        std::copy(b, b + nb, vn);
+        std::copy(a, a + na, un);
+        un[na] = 0;
+    }
+    divrem_normalized(q, un, na - nb, vn, nb);
     if (s)
-        rshift(rem, un, nb, s, un[nb]);
+        rshift(rem, un, nb, s);
     else
         std::copy(un, un + nb, rem);
 }
