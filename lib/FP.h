@@ -10,11 +10,16 @@
 //     Dump, conversions to double and long long,
 //     accessors
 //   Fixed widths: BigFP16, BigFP32                         here
-//   Arithmetic: + - * /, unary - +, abs                    FP.cpp
+//   Arithmetic: + - *                                      FPAddMul.cpp
+//     /                                                    FPDiv.cpp
+//     unary - +, abs                                       FP.cpp
+//     (on values in limb form; up to width 68 + - * and     detail/FPNum.h,
+//     the powers with the limbs in registers)              detail/FPRegs.h
 //   Comparison: == != < > <= >=                            FP.cpp
 //   Decimal text: << >>, to_string, max_digits10,          FPText.cpp
 //     setdigits
-//   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp
+//   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp (the
+//                                                          powers: FPPow.cpp)
 //   exp_help, exp, log_help, log, pow(x, y)                FPFunc.cpp
 //   pi_help, cos_help, sin_help, cos, sin, tan             FPFunc.cpp
 //   floor, ceil, round, fmod, frexp (exact)                FPRound.cpp
