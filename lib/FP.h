@@ -2,19 +2,25 @@
 //
 // Contents                                                 implemented in
 //   Representation, normal form, semantics, Limits  here   detail/FPRep.h
-//   FP_BIAS, FP_MAX_WIDTH; the tables fp_pow10, signval,  FPText.cpp, FPFunc.cpp
-//     SPI120
+//   FP_BIAS, FP_MAX_WIDTH; the tables fp_pow10, signval,  FPTextWrite.cpp,
+//     SPI120                                               FPFunc.cpp
 //   class BigFP: construction (int, every other integer   FP.cpp (the text
-//     type, double, text, BigInt), copy and move,          constructor: FPText.cpp)
-//     assignment, swap, compound assignment, Normalize,
+//     type, double, text, BigInt), copy and move,          constructor:
+//     assignment, swap, compound assignment, Normalize,    FPTextRead.cpp)
 //     Dump, conversions to double and long long,
 //     accessors
 //   Fixed widths: BigFP16, BigFP32                         here
-//   Arithmetic: + - * /, unary - +, abs                    FP.cpp
+//   Arithmetic: + - *                                      FPAddMul.cpp
+//     /                                                    FPDiv.cpp
+//     unary - +, abs                                       FP.cpp
+//     (on values in limb form; up to width 68 + - * and     detail/FPNum.h,
+//     the powers with the limbs in registers)              detail/FPRegs.h
 //   Comparison: == != < > <= >=                            FP.cpp
-//   Decimal text: << >>, to_string, max_digits10,          FPText.cpp
-//     setdigits
-//   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp
+//   Decimal text: << to_string, max_digits10, setdigits    FPTextWrite.cpp
+//     >>                                                   FPTextRead.cpp
+//     (what the two share: detail/FPText.h)
+//   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp (the
+//                                                          powers: FPPow.cpp)
 //   exp_help, exp, log_help, log, pow(x, y)                FPFunc.cpp
 //   pi_help, cos_help, sin_help, cos, sin, tan             FPFunc.cpp
 //   floor, ceil, round, fmod, frexp (exact)                FPRound.cpp

@@ -209,7 +209,7 @@ namespace {
 // The terms it adds go in as sum_with_quotient(s, p, f), which is s + p / f
 // bit for bit: the sum reads a term only down to its own last bit, and the
 // division stops once its remaining steps provably cannot change those bits
-// (detail/FPRep.h, FP.cpp).
+// (detail/FPRep.h, FPDiv.cpp).
 
 i64 top_bit(const BigFP& v) { return i64{v.GetExponent()} - FP_BIAS + mantissa_bits(v) - 2; }
 

@@ -1,6 +1,6 @@
 // detail/FPRep.h: the representation layer under BigFP (private; not installed).
 //
-// Shared by FP.cpp, FPText.cpp and FPFunc.cpp:
+// Shared by every source of BigFP:
 //   BigFPRep, sign_of, mantissa_of, exponent_of   writable field access
 //   checked_width, mantissa_bits, is_zero,        sizes and tests
 //   bit_length, clamp_count
@@ -16,6 +16,8 @@
 
 #include "FP.h"
 
+#include "detail/IntRep.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +31,15 @@ struct BigFPRep {
     static int& sign(BigFP& x) { return x.sign; }
     static BigInt& mantissa(BigFP& x) { return x.mantissa; }
     static int& exponent(BigFP& x) { return x.exponent; }
-    // The zero of width w that BigFP(w, Blank) makes (FP.cpp).
+    // The zero of width w that BigFP(w, Blank) makes (below).
     static BigFP blank(int w) { return BigFP(w, BigFP::Blank{}); }
 };
+
+// The mantissa's inline digits, zero; the caller has checked w. Defined here,
+// inline, and not in FP.cpp: each arithmetic file makes its results with it,
+// and inlined into them its zero digits are seen to be overwritten and never
+// stored. BigFPRep::blank is its one caller.
+inline BigFP::BigFP(int w, Blank) : width(w), sign(0), mantissa(BigIntRep::inline_zero(w - 4)), exponent(0) {}
 
 namespace bigfp::detail {
 
@@ -167,14 +175,14 @@ inline Wide wide_mul(const Wide& a, const Wide& b)
 
 // x^n for n >= 1 by recursive squaring: n = 2 is x * x, odd n is
 // x * x^(n-1), even n is (x^(n/2))^2, each product as wide_mul forms it.
-// It runs on the mantissa's limbs (FP.cpp).
+// It runs on the mantissa's limbs (FPPow.cpp).
 Wide wide_pow(const Wide& x, i64 n);
 
-// narrow(wide_pow(wide(x), n)) for a non-zero x and n >= 1 (FP.cpp).
+// narrow(wide_pow(wide(x), n)) for a non-zero x and n >= 1 (FPPow.cpp).
 BigFP pow_positive(const BigFP& x, i64 n);
 
 // sum + a / b, or sum - a / b when subtract: the same value and errors, the
-// division cut short where its last steps cannot reach the sum (FP.cpp).
+// division cut short where its last steps cannot reach the sum (FPDiv.cpp).
 BigFP sum_with_quotient(const BigFP& sum, const BigFP& a, const BigFP& b, bool subtract = false);
 
 // v * 2^X as a BigFP, or the range error.

@@ -1,0 +1,328 @@
+// FPDiv.cpp: a / b of BigFP.
+//
+//   is_unit_mantissa, unit_divisor_quotient      a divisor +-1: the steps as masks
+//   num_refine_quotient                          the refinement on limbs
+//   QuotientCut, quotient_settled                a sum of a quotient: the steps
+//                                                cut short where the sum ends
+//   div_op, div_fixed, div_any, div              the choice of limb count, checks
+//   sum_with_quotient, operator/                 the entry points
+//
+// DIVISION
+//
+// a / b for non-zero a and b of width w, n = 8(w - 4) mantissa bits. The
+// refinement depends on the mantissas alone: it runs on a and b moved to
+// [1, 2) (the unit exponent), and the exponents enter once, at the end, as
+// a's minus b's, so that its steps cannot leave the range where the quotient
+// does not. From q = 0, w/4 - 1 steps (3 at width 16, 7 at width 32), each
+// with this width's truncating arithmetic:
+//   rem = a - q*b                        (num_mul, num_sub);
+//   stop when rem is zero or more than n binary orders below a;
+//   s = the double HighLong(rem) / HighLong(b), correctly rounded (about 30
+//       bits), converted at the width as BigFP(w, s) does it (the narrow-width
+//       rule below width 16 included), its exponent moved by rem's minus b's;
+//   q = q + s when rem and b have one sign, else q - s   (num_add, num_sub).
+// Step 0 has rem = a. A zero remainder stops the steps, which makes exact
+// quotients such as 6 / 3 exact. 0 / b is 0; x / 0 throws std::domain_error.
+//
+// Two shortcuts give the same bits, each with its proof below: a divisor of
+// mantissa 2^(n-2) (+-1 at the unit exponent) from width 16 up runs the
+// steps as masks on integers (unit_divisor_quotient), and a sum of a
+// quotient (sum_with_quotient, from width 16 up) ends the steps once those
+// left can change no bit the sum reads of it (quotient_settled).
+
+#include "FP.h"
+
+#include "detail/Check.h"
+#include "detail/FPNum.h"
+#include "detail/FPRep.h"
+#include "detail/Limbs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+#include <type_traits>
+
+using namespace bigfp::detail;
+
+// A flattened function (div_fixed) has every call inside it inlined.
+#if defined(__GNUC__)
+#define BIGFP_FLATTEN [[gnu::flatten]]
+#else
+#define BIGFP_FLATTEN
+#endif
+
+namespace {
+
+// q = the refinement of a / b on a and b moved to [1, 2) (see div), step by
+// step as written: rem = a - q*b; stop when rem is zero or more than n binary
+// orders below a; s = the double HighLong(rem) / HighLong(b), correctly
+// rounded, converted at the width as BigFP(w, s) does it (the narrow-width
+// rule below width 16 included), its exponent moved by rem's minus b's;
+// q = q + s when rem and b have one sign, else q - s. q holds about 53 + 30 i
+// bits after step i, so its low limbs are zero and the product q*b skips them.
+//
+// A divisor b = +-1 (mantissa 2^(n-2), unit exponent; a power of two before
+// the move) from width 16 up makes two of the steps masks, with the same bits:
+//  - q*b: the upper n bits of M * 2^(n-2) are floor(M / 4), three leading
+//    zeros, shifted back by two: q's mantissa with bits 0 and 1 cleared, the
+//    exponent q's, the sign q's times b's.
+//  - the estimate: HighLong(b) = 2^30, so HighLong(rem) / 2^30 is exact, and
+//    BigFP(w, s) (exact from width 16) puts its 31 bits at the top: rem's
+//    mantissa with the bits below n - 32 cleared, sign +, rem's exponent once
+//    moved by rem's minus b's.
+template <int LC>
+BIGFP_KERNEL bool is_unit_mantissa(const Shape& s, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    const u64* m = b.m.data();
+    if (m[L - 1] != u64{1} << (s.n - 64 * (L - 1) - 2)) return false;
+    for (int i = 0; i + 1 < L; ++i)
+        if (m[i]) return false;
+    return true;
+}
+
+// What a sum keeps of the quotient it adds (sum_with_quotient): the sum's
+// biased exponent and sign, whether the quotient is subtracted, and the
+// move of the quotient's exponent after the refinement (a's minus b's).
+struct QuotientCut {
+    i64 sum_e;
+    int sum_sign;
+    int flip;
+    i64 shift;
+};
+
+// Whether the steps left can change nothing that the sum reads of the
+// quotient, q being the quotient just formed from the remainder rem (non-zero)
+// of the step before, from width 16 up.
+//
+// The bound. At the unit exponent (a, b in [1, 2), U = 2^-(n-2)), with
+// E_k = q_k - a/b for the q formed by step k - 1: rem_k = a - q_k b + r_k,
+// |r_k| < 10U (the product's truncation below 4 ulp(q) <= 8U, the
+// subtraction's alignment below 2U); the step is (rem_k / b)(1 + t_k),
+// |t_k| < 2^-29 (HighLong cuts each mantissa to 31 bits, relative error
+// below 2^-30, and the double rounds); its sum or difference with q
+// truncates below 6U (3 ulp(q)). So E_(k+1) = r_k / b + t_k rem_k / b +
+// (that truncation): |E_(k+1)| < 2^-29 |rem_k| + 16U, and with |rem_k| <=
+// 2 |E_k| + 10U, |E_(k+1)| < 2^-28 |E_k| + 16.1U for every later step, an
+// early stop included. The final quotient then lies within (1 + 2^-28)
+// |E_k| + 16.2U < 2^-28.99 |rem_(k-1)| + 32.3U of q_k: below 2^beta units of
+// q_k's last bit, beta as below, two bits wider in each part.
+//
+// What the sum reads. For a sum s and a term T of exponent d below s's,
+// + and - on magnitudes read T only through floor(M_T / 2^c), c = d + 1
+// when the magnitudes add (num_add_magnitudes shifts T by d + 1) and d when
+// they subtract (num_sub_magnitudes shifts it by d), and through T's
+// exponent and sign. The sign is q's. If q_k's mantissa Q lies 2^beta inside
+// its binade, the final quotient has q_k's exponent, so the same d and c;
+// and if Q - 2^beta and Q + 2^beta agree above bit c, so does the final
+// mantissa. Then q_k in place of the final quotient gives the same sum.
+template <int LC>
+BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<LC>& rem, const QuotientCut& cut)
+{
+    const int L = limb_count<LC>(s);
+    const i64 n = s.n, unit = FP_BIAS - (n - 2);
+    const i64 d = cut.sum_e - (i64{q.e} + cut.shift);
+    const i64 c = cut.sum_sign == (q.sign ^ cut.flip) ? d + 1 : d;
+    const i64 beta = std::max(n - 27 + rem.e - q.e, 7 + unit - q.e) + 1;
+    if (d < 1 || c < beta + 2 || beta > n - 4) return false;
+    // lo = Q - 2^beta, hi = Q + 2^beta: no borrow or carry leaves the n bits,
+    // as 2^beta <= 2^(n-4) < Q < 2^(n-1). An Area starts at zero.
+    Area<LC> lo(L), hi(L), bit(L);
+    u64* pb = bit.data();
+    pb[beta / 64] = u64{1} << (beta % 64);
+    sub_limbs(lo.data(), q.m.data(), pb, L);
+    add_limbs(hi.data(), q.m.data(), pb, L);
+    if (leading_zeros(lo.data(), L, s.n) != 1 || leading_zeros(hi.data(), L, s.n) != 1) return false;
+    const auto cc = static_cast<std::uint64_t>(c);
+    shr_limbs<LC>(lo.data(), lo.data(), L, cc);
+    shr_limbs<LC>(hi.data(), hi.data(), L, cc);
+    return cmp_limbs(lo.data(), hi.data(), L) == 0;
+}
+
+template <int LC>
+void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
+                         const QuotientCut* cut = nullptr)
+{
+    const int L = limb_count<LC>(s);
+    Num<LC> rem(s), step(s), qb(s);
+    num_zero<LC>(s, q);
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const u32 n = static_cast<u32>(s.n);
+    const double hb = static_cast<double>(high_long(b.m.data(), L, s.n));
+    // The product skips the zero limbs of its first operand, so it takes
+    // whichever of q and b has more of them below its lowest non-zero limb
+    // (a divisor made from a double or a factorial has many): the exact
+    // product is the same either way.
+    const auto low_zero_limbs = [L](const u64* m) {
+        int z = 0;
+        while (z + 1 < L && m[z] == 0) ++z;
+        return z;
+    };
+    const int zb = low_zero_limbs(b.m.data());
+    for (unsigned i = 0; i < steps; ++i) {
+        // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
+        // meets the stop test (a's exponent minus its own is 0).
+        if (i == 0) {
+            num_copy<LC>(s, rem, a);
+        } else {
+            if (zb > low_zero_limbs(q.m.data()))
+                num_mul<LC>(s, qb, b, q);
+            else
+                num_mul<LC>(s, qb, q, b);
+            num_sub<LC>(s, rem, a, qb);
+            if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > n) break;
+        }
+        const double t = static_cast<double>(high_long(rem.m.data(), L, s.n)) / hb;
+        num_from_double<LC>(s, step, t);
+        step.e = checked_exponent(i64{step.e} + rem.e - b.e);
+        if (rem.sign == b.sign)
+            num_add<LC>(s, q, q, step);
+        else
+            num_sub<LC>(s, q, q, step);
+        if (cut && i + 1 < steps && quotient_settled<LC>(s, q, rem, *cut)) break;
+    }
+}
+
+// The refinement for a divisor b = +-1 from width 16 up, on the mantissas.
+// With a = Ma 2^-(n-2), Ma in [2^(n-2), 2^(n-1)), the masks above make
+// every step exact on integers while q = Mq 2^-(n-2) keeps the unit
+// exponent (magnitudes; q's sign is a's times b's, set by step 0):
+//  - step 0: rem = a, and q is a's mantissa cut to 31 bits (bits below
+//    n - 32 cleared).
+//  - step i: q*b is Mq with bits 0 and 1 cleared at the unit exponent, so
+//    rem = a - q*b loses no bit: R = Ma - (Mq & ~3), exactly; a negative R
+//    is rem of the opposite sign. R = 0 stops; the other stop test cannot
+//    hold, for |rem| >= 2^-(n-2) lies within n binary orders of a. The step
+//    is S = |R| with its bits below bitlen |R| - 31 cleared, at rem's
+//    exponent, which is below q's (|R| < 2^(n-31), next).
+//  - R > 0 (rem and b agree in sign, or q and the step differ): |q| + step,
+//    both cut to 2^-(n-3): Mq' = (Mq & ~1) + (S & ~1), exact. R < 0:
+//    |q| - step, S whole at q's exponent: Mq' = Mq - S, exact.
+// Why q keeps the unit exponent: with D = Ma - Mq (D_0 = Ma mod 2^(n-32)),
+// R = D + (Mq & 3), and R > 0 gives Ma - D' = Mq' <= (Mq & ~1) + R = Ma +
+// (Mq & 2), while Mq' >= Mq & ~1 >= 2^(n-2); R < 0 gives Ma <= Ma + (Mq & 3)
+// <= Mq' < Mq. So Mq' < 2^(n-1) unless Ma >= 2^(n-1) - 2 with bit 1 of Mq
+// set; bit 1 is first set by a step whose S reaches it, but for such Ma
+// (ones from bit n-2 down to bit 1) every step takes the next 31 ones and
+// reaching bit 1 takes more steps than the w/4 - 1 of any width from 16.
+// And |R| <= |D| + 3 with |D'| <= 2^(bitlen R - 31) + 3, so |R| < 2^(n-31).
+// Reached in the corpus by the divisions by +-2^k and by sqrt's halvings.
+template <int LC>
+void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+{
+    const int L = limb_count<LC>(s);
+    const int n = s.n;
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const u64* ma = a.m.data();
+    u64* mq = q.m.data();
+    Area<LC> rem(L);
+    u64* r = rem.data();
+    q.sign = a.sign ^ b.sign;
+    q.e = a.e;
+    const auto cut = [L](u64* dst, const u64* src, int keep) {  // dst = src with the bits below keep cleared
+        for (int k = 0; k < L; ++k) {
+            const int lo = 64 * k;
+            dst[k] = keep <= lo ? src[k] : keep >= lo + 64 ? 0 : src[k] & (~u64{0} << (keep - lo));
+        }
+    };
+    cut(mq, ma, n - 32);
+    for (unsigned i = 1; i < steps; ++i) {
+        const u64 low = mq[0];
+        mq[0] &= ~u64{3};
+        const bool negative = sub_limbs(r, ma, mq, L) != 0;
+        mq[0] = low;
+        if (negative) neg_limbs(r, L);
+        const int len = n - leading_zeros(r, L, n);
+        if (len == 0) break;
+        BIGFP_ASSERT(len < n - 31);
+        cut(r, r, len - 31);
+        if (!negative) {
+            mq[0] &= ~u64{1};
+            r[0] &= ~u64{1};
+            add_limbs(mq, mq, r, L);
+        } else {
+            sub_limbs(mq, mq, r, L);
+        }
+        BIGFP_ASSERT(leading_zeros(mq, L, n) == 1);
+    }
+}
+
+template <int LC, int W = 0>
+BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
+{
+    const Shape s(W ? W : a.GetWidth());
+    Num<LC> x(s), y(s), q(s);
+    load(s, x, a);
+    load(s, y, b);
+    // The refinement depends on the mantissas alone: it runs on operands
+    // moved to [1, 2), and the exponents enter once, at the end, so that
+    // its steps cannot leave the range where the quotient does not.
+    x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
+    if (s.w >= 16 && is_unit_mantissa<LC>(s, y)) {
+        unit_divisor_quotient<LC>(s, q, x, y);
+    } else if (sum) {
+        const QuotientCut cut{sum->GetExponent(), sum->GetSign(), subtract ? 1 : 0,
+                              i64{a.GetExponent()} - b.GetExponent()};
+        num_refine_quotient<LC>(s, q, x, y, &cut);
+    } else {
+        num_refine_quotient<LC>(s, q, x, y);
+    }
+    q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
+    BigFP out = blank(a);
+    store(s, out, q);
+    return out;
+}
+
+// div_op at widths 16 and 32 with every call inside inlined, so that the
+// refinement's limb loops run with their counts fixed at compile time.
+template <int LC, int W>
+BIGFP_FLATTEN BigFP div_fixed(const BigFP& a, const BigFP& b, const BigFP* sum, bool subtract)
+{
+    return div_op<LC, W>(a, b, sum, subtract);
+}
+
+// div_op for non-zero operands of one width: widths 16 and 32 through
+// div_fixed, the others by their limb count.
+BigFP div_any(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
+{
+    const int w = a.GetWidth();
+    if (w == 16) return div_fixed<2, 16>(a, b, sum, subtract);
+    if (w == 32) return div_fixed<4, 32>(a, b, sum, subtract);
+    return with_limbs(Shape(w).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b, sum, subtract); });
+}
+
+// Fixed refinement: w/4 - 1 steps, each adding the double estimate
+// HighLong(rem) / HighLong(b) of the remainder's quotient (about 30 bits).
+// Stops early when the remainder is zero or more than n binary orders
+// below the dividend.
+BigFP div(const BigFP& a, const BigFP& b)
+{
+    same_width(a, b, "/");
+    if (is_zero(a)) return BigFP(a.GetWidth(), 0);
+    if (is_zero(b)) throw std::domain_error("BigFP: division by zero");
+    return div_any(a, b);
+}
+
+}  // namespace
+
+// sum + a / b (sum - a / b when subtract), the same value with the same
+// errors. From width 16 up, for non-zero operands of one width, the
+// division's refinement ends once the steps left can change no bit that
+// the sum reads of the quotient (quotient_settled); the sum then takes the
+// quotient as it stands. The series' sums (exp, log, cos, sin) reach it.
+BigFP bigfp::detail::sum_with_quotient(const BigFP& sum, const BigFP& a, const BigFP& b, bool subtract)
+{
+    const int w = a.GetWidth();
+    if (w < 16 || sum.GetWidth() != w || b.GetWidth() != w || is_zero(sum) || is_zero(a) || is_zero(b))
+        return subtract ? sum - a / b : sum + a / b;
+    const BigFP t = div_any(a, b, &sum, subtract);
+    return subtract ? sum - t : sum + t;
+}
+
+// ---- Arithmetic ----------------------------------------------------------------
+
+BigFP operator/(const BigFP& a, const BigFP& b) { BIGFP_RETURN(div(a, b)); }
+
+// A double operand is converted at the BigFP operand's width first.
+BigFP operator/(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) / x); }
+BigFP operator/(const BigFP& x, double d) { BIGFP_RETURN(x / BigFP(x.GetWidth(), d)); }
