@@ -282,7 +282,7 @@ struct NatScaled {
 // mul_scaled on limbs: r = a b kept to g bits; r apart from a and b.
 void nat_mul_scaled(NatScaled& r, const NatScaled& a, const NatScaled& b, int g)
 {
-    mul_limbs(r.m.d.data(), a.m.d.data(), a.m.len, b.m.d.data(), b.m.len);
+    mul(r.m.d.data(), a.m.d.data(), a.m.len, b.m.d.data(), b.m.len);
     r.m.len = a.m.len + b.m.len;
     nat_trim(r.m);
     r.e2 = a.e2 + b.e2;
@@ -340,7 +340,7 @@ void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
         nat_shl(v.m, n - 1 - b);
         e2 -= n - 1 - b;
     }
-    store_limbs(m, v.m.d.data(), v.m.len);
+    set_mantissa_limbs(m, v.m.d.data(), v.m.len);
 }
 
 // I 10^E rounded to n - 1 bits on limbs, as round_to_mantissa(scale_by_ten(s,
@@ -402,7 +402,7 @@ bool round_on_limbs(const Significand& s, int G, int n, BigInt& m, i64& e2)
     const int dn = p->m.len, qm = v.m.len - dn;  // v.m.len >= dn: the quotient is at least 2^(G+1)
     v.m.d[static_cast<std::size_t>(v.m.len)] = 0;
     NatScaled& q = *t;
-    divrem_n(q.m.d.data(), v.m.d.data(), qm, p->m.d.data(), dn);
+    divrem_normalized(q.m.d.data(), v.m.d.data(), qm, p->m.d.data(), dn);
     q.m.len = qm + 1;
     nat_trim(q.m);
     bool remainder = false;

@@ -159,7 +159,7 @@ void digits_on_limbs(const BigFP& t, int k, int* dig)
         heap.assign(static_cast<std::size_t>(LT), 0);
         T = heap.data();
     }
-    load_limbs(T, L, BigIntRep::d(t.GetMantissa()), nb);
+    mantissa_limbs(t.GetMantissa(), T, L);
     // t = M 2^(b - n + 2), b = floor(log2 t) in -8 .. -1: T = M 2^(b + 8).
     const int shift = t.GetExponent() - FP_BIAS + n - 2 + 8;
     u64 out = 0;

@@ -239,7 +239,7 @@ TEST(ExtDivision, KnuthAgainstGmp)
         to_mpz(u, U);
         to_mpz(v, V);
         mpz_tdiv_qr(Q, R, U, V);
-        divrem_n(q.data(), u.data(), m, v.data(), n);
+        divrem_normalized(q.data(), u.data(), m, v.data(), n);
         to_mpz(q, q2);
         u.resize(static_cast<std::size_t>(n));
         to_mpz(u, r2);

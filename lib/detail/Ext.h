@@ -237,9 +237,4 @@ Ext constant(Constant c, int L);
 // kConstantLimbs limbs, and a test recomputes them.
 Ext constant_series(Constant c, int L);
 
-// ---- The limb kernels under FPText.cpp's names -------------------------------------------
-inline void divrem_n(u64* q, u64* u, int m, const u64* v, int n) { divrem_normalized(q, u, m, v, n); }
-inline void mul_limbs(u64* t, const u64* x, int La, const u64* y, int Lb) { mul(t, x, La, y, Lb); }
-inline void store_limbs(BigInt& mantissa, const u64* t, int count) { set_mantissa_limbs(mantissa, t, count); }
-
 }  // namespace bigfp::detail

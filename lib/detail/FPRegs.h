@@ -68,15 +68,10 @@ BIGFP_KERNEL Regs<LC> regs_zero()
     return r;
 }
 
-#if defined(__SIZEOF_INT128__)
-// Two limbs as one 128-bit integer, where the compiler has one: its shifts,
-// sums and differences are those of the limb string, in fewer instructions.
-#define BIGFP_REGS_U128 1
+// Two limbs as one 128-bit integer: its shifts, sums and differences are
+// those of the limb string, in fewer instructions.
 BIGFP_KERNEL u128 join(const Regs<2>& a) { return (static_cast<u128>(a.v[1]) << 64) | a.v[0]; }
 BIGFP_KERNEL Regs<2> split(u128 x) { return Regs<2>{{static_cast<u64>(x), static_cast<u64>(x >> 64)}}; }
-#else
-#define BIGFP_REGS_U128 0
-#endif
 
 // x's mantissa in limbs, and limbs into a mantissa's nb digits (load_limbs,
 // store_limbs with the count fixed).
@@ -145,9 +140,7 @@ BIGFP_KERNEL Regs<LC> regs_whole(Regs<LC> a, unsigned q)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 {
-#if BIGFP_REGS_U128
     if constexpr (LC == 2) return split(s >= 128 ? 0 : join(a) >> s);
-#endif
     if (s >= 64u * LC) return regs_zero<LC>();
     a = regs_whole<false, LC>(a, static_cast<unsigned>(s / 64));
     const int b = static_cast<int>(s % 64);
@@ -167,9 +160,7 @@ BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 {
-#if BIGFP_REGS_U128
     if constexpr (LC == 2) return split(join(a) << b);
-#endif
     Regs<LC> r;
     each<LC>([&](auto i) BIGFP_BODY {
         constexpr int k = decltype(i)::value;
@@ -184,9 +175,7 @@ BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 {
-#if BIGFP_REGS_U128
     if constexpr (LC == 2) return split(join(a) << s);
-#endif
     return regs_shl_bits<LC>(regs_whole<true, LC>(a, static_cast<unsigned>(s / 64)), s % 64);
 }
 
@@ -195,9 +184,7 @@ BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 {
-#if BIGFP_REGS_U128
     if constexpr (LC == 2) return split(join(a) + join(b));
-#endif
     Regs<LC> r;
     add_limbs(r.v, a.v, b.v, LC);
     return r;
@@ -206,13 +193,11 @@ BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_sub(const Regs<LC>& a, const Regs<LC>& b, bool& borrow)
 {
-#if BIGFP_REGS_U128
     if constexpr (LC == 2) {
         const u128 x = join(a), y = join(b);
         borrow = x < y;
         return split(x - y);
     }
-#endif
     Regs<LC> r;
     borrow = sub_limbs(r.v, a.v, b.v, LC) != 0;
     return r;
@@ -258,16 +243,10 @@ BIGFP_KERNEL u64 regs_bit(const Regs<LC>& a, int i)
 // it is held as 128 bits plus a count of the times they wrapped. With
 // Skip > 0 the columns c < Skip are left out: the result is then the exact
 // sum of the other limb products, below x * y by the sum of those left out.
-// Without a 128-bit type it is mul_limbs' whole product (nothing left out,
-// which is the case Skip = 0 of that bound).
 template <int LC, int Skip = 0>
 BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
 {
     Regs<2 * LC> p;
-#if !BIGFP_REGS_U128
-    mul_limbs(p.v, x.v, y.v, LC);
-    return p;
-#else
     u128 acc = 0;  // the column's sum mod 2^128; hi counts its wraps
     u64 hi = 0;
     each<2 * LC - 1>([&](auto col) BIGFP_BODY {
@@ -286,7 +265,6 @@ BIGFP_KERNEL Regs<2 * LC> regs_product(const Regs<LC>& x, const Regs<LC>& y)
     });
     p.v[2 * LC - 1] = static_cast<u64>(acc);
     return p;
-#endif
 }
 
 // The exact square x * x, the same integer as regs_product(x, x): the

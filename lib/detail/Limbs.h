@@ -11,6 +11,7 @@
 // (detail/Check.h). A count of zero limbs is allowed wherever it makes sense.
 //
 //   load64, store64, load32, store32   little-endian words of digit bytes
+//   copy_n                             copies
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
 //   mul_1, addmul_1, submul_1          products by one limb
 //   mullo, mul_basecase, mul           low half and full products
@@ -28,7 +29,7 @@
 // compile time for the widths whose limbs live on the stack, so that these
 // loops unroll.
 //
-//   load_limbs, store_limbs     the byte digits of a BigInt <-> limbs
+//   load_limbs, store_limbs     the byte digits of a mantissa <-> limbs
 //   shr_limbs, shl_limbs        shifts by any count (whole limbs apart)
 //   add_limbs, sub_limbs        sum and difference with carry out
 //   cmp_limbs, cmp_digits,      order of limb strings and of digit strings,
@@ -107,7 +108,14 @@ inline bool in_place_or_apart(const u64* r, const u64* a, long n)
     return r == a || disjoint(r, 8 * n, a, 8 * n);
 }
 
-// ---- Sums and differences --------------------------------------------------------------
+// ---- Copies, sums and differences ------------------------------------------------------
+// r[0..n) = a[0..n); r apart from a.
+BIGFP_KERNEL void copy_n(u64* r, const u64* a, int n)
+{
+    BIGFP_ASSERT(n >= 0 && disjoint(r, 8L * n, a, 8L * n));
+    for (int i = 0; i < n; ++i) r[i] = a[i];
+}
+
 // r[0..n) = a + b mod 2^(64n); returns the carry out. In place allowed.
 BIGFP_KERNEL u64 add_n(u64* r, const u64* a, const u64* b, int n)
 {
