@@ -6,7 +6,7 @@
 //            b = 987.65), the conversion from a double and decimal text both
 //            ways, at widths 16 and 32, beside MPFR at 96 and 224 bits (the
 //            mantissa's bits, 8(w - 4)), rounding to nearest.
-//   int      BigInt arithmetic, shifts and text at widths 16 and 32 bytes,
+//   int      BigInt arithmetic, shifts and text at widths 16 to 256 bytes,
 //            beside GMP's mpz on the same values (mpz keeps every bit where
 //            BigInt keeps the result modulo 256^n).
 //   growth   a*b, a/b, sqrt(a), exp(c) and decimal output at widths 8 to 256,
@@ -265,6 +265,8 @@ void integers(int n)
     theirs<T>(g, "pow(b,3)", n, "gmp", [](T& x) { mpz_pow_ui(x.r.get_mpz_t(), x.b.get_mpz_t(), 3); });
     ours<O>(g, "decimal_out", n, [](const O& x) { return text(x.a); });
     theirs<T>(g, "decimal_out", n, "gmp", [](T& x) { mpz_get_str(x.buf.data(), 10, x.a.get_mpz_t()); });
+    ours<O>(g, "to_string", n, [](const O& x) { return to_string(x.a); });
+    theirs<T>(g, "to_string", n, "gmp", [](T& x) { mpz_get_str(x.buf.data(), 10, x.a.get_mpz_t()); });
     ours<O>(g, "decimal_in", n, [n](const O& x) { return BigInt(n, x.a_text.c_str()); });
     theirs<T>(g, "decimal_in", n, "gmp", [](T& x) { mpz_set_str(x.r.get_mpz_t(), x.a_text.c_str(), 10); });
 }

@@ -40,7 +40,8 @@ from datetime import date
 
 PROGRAM_OPS = ["a+b", "a-b", "a*b", "a/b", "sqrt(a)", "pow(a,4)", "pow(a,0.5)", "exp(b/100)", "log(a)",
                "cos(b)", "sin(b)", "tan(b)", "from_double", "assign_double", "decimal_out", "decimal_in"]
-INT_OPS = ["a+b", "a-b", "a*b", "a/b", "a%b", "a<<13", "a>>13", "pow(b,3)", "decimal_out", "decimal_in"]
+INT_OPS = ["a+b", "a-b", "a*b", "a/b", "a%b", "a<<13", "a>>13", "pow(b,3)", "decimal_out", "to_string", "decimal_in"]
+INT_WIDTHS = [16, 32, 64, 128, 256]
 GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "decimal_out"]
 ROUNDED_OPS = ["cbrt(a)", "hypot(a,b)", "exp2(c)", "expm1(c)", "log2(a)", "log10(a)", "log1p(c)", "sinh(c)",
                "cosh(c)", "tanh(c)", "asinh(a)", "acosh(a)", "atanh(u)", "atan(c)", "atan2(b,a)", "asin(u)",
@@ -162,6 +163,14 @@ def comparison_table(m, before, group, ops, widths, ref, ref_bits):
     return "\n".join(lines)
 
 
+def ratio_table(m, group, ops, widths):
+    head = ["operation"] + [f"width {w}" for w in widths]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" + "---:|" * len(widths)]
+    for op in ops:
+        lines.append("| " + " | ".join([op] + [fmt_ratio(ratio(m, (group, op, w, "bigfp"))) for w in widths]) + " |")
+    return "\n".join(lines)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bench")
@@ -243,6 +252,9 @@ def main():
           "A dense n-byte a and a b of half its length, beside GMP's `mpz` on the same values (mpz keeps "
           "every bit where BigInt keeps the result modulo 256^n).", "",
           comparison_table(m, before, "int", INT_OPS, [32, 16], "gmp", lambda w: f"GMP-{8 * w}"),
+          "", "The ratios to GMP from 16 to 256 bytes (`decimal_out` writes to a `std::ostringstream`, "
+          "`to_string` makes the string alone; GMP writes into a buffer it is given):", "",
+          ratio_table(m, "int", INT_OPS, INT_WIDTHS),
           "", "## Growth with the width", "",
           "Operands with every mantissa bit in use: a = 12345.6789 / 7, b = 987.65 / 3, c = b / 100 as the "
           "library computes them at the width, given to MPFR exactly at 8(w - 4) bits. "
