@@ -110,12 +110,13 @@ inline void finish(BigFP& x, i64 e)
 }
 
 // ---- The normal-form check -------------------------------------------------------
-// Aborts when x is not in normal form (checked builds, BIGFP_CHECK_NORMAL_FORM).
+// Aborts when x is not in normal form (checked builds, BIGFP_CHECK_NORMAL_FORM),
+// its mantissa's top limb included (zero above the digits).
 inline void verify(const BigFP& x, const char* where)
 {
     const BigInt& m = x.GetMantissa();
     const int sign = x.GetSign(), exponent = x.GetExponent();
-    const bool ok = m.GetSize() == x.GetWidth() - 4 && (sign == 0 || sign == 1) &&
+    const bool ok = m.GetSize() == x.GetWidth() - 4 && top_extended(m) && (sign == 0 || sign == 1) &&
                     (exponent == 0 ? (sign == 0 && m.LeadingEqualBits() == 8 * m.GetSize())
                                    : (exponent >= 1 && m.LeadingEqualBits() == 1));
     if (!ok) {
