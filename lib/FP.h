@@ -53,9 +53,9 @@
 //                                                     headroom bit of each); no rounding
 //   a * b            width w                          upper n bits of the 2n-bit product,
 //                                                     truncated; 1 * x clears x's 2 low bits
-//   a / b            width w                          w/4 - 1 refinement steps of ~30 bits;
-//                                                     0 / b = 0 for every b; x / 0 throws
-//                                                     std::domain_error
+//   a / b            width w                          the truncations of its refinement
+//                                                     (see Arithmetic); 0 / b = 0 for
+//                                                     every b; x / 0 throws std::domain_error
 //   comparisons      int 1 / 0                        exact
 //   d op x, x op d   width of x                       d converted by BigFP(x's width, d) first
 //   -x, +x, abs(x)   width of x                       exact
