@@ -53,9 +53,9 @@
 //                                                     headroom bit of each); no rounding
 //   a * b            width w                          upper n bits of the 2n-bit product,
 //                                                     truncated; 1 * x clears x's 2 low bits
-//   a / b            width w                          w/4 - 1 refinement steps of ~30 bits;
-//                                                     0 / b = 0 for every b; x / 0 throws
-//                                                     std::domain_error
+//   a / b            width w                          the truncations of its refinement
+//                                                     (see Arithmetic); 0 / b = 0 for
+//                                                     every b; x / 0 throws std::domain_error
 //   comparisons      int 1 / 0                        exact
 //   d op x, x op d   width of x                       d converted by BigFP(x's width, d) first
 //   -x, +x, abs(x)   width of x                       exact
@@ -95,12 +95,13 @@
 // computed at a working precision: cbrt, hypot, e_help, ln2_help, exp2, expm1,
 // log2, log10, log1p, sinh, cosh, tanh, asinh, acosh, atanh, atan, atan2, asin
 // and acos. Those compute at least 32 bits beyond the mantissa, with an error
-// there of at most 115 units of the working precision's last place, and round
-// once: each result is within half a unit in the last place of the exact value
-// and less than 2^-20 of a unit more (measured: at most 0.5 units at widths 16, 32 and
-// 64 over every region); exact values come out exact (cbrt(27) is 3,
-// hypot(3, 4) is 5, log2(8) is 3, exp2(10) is 1024). floor, ceil, round, fmod,
-// frexp and ldexp are exact. The other results fall short of the exact value
+// there that detail/ExtMath.h and each function's block bound in units of the
+// working precision's last place (below 2^12 of them up to width 256), and
+// round once: each result is within half a unit in the last place of the
+// exact value and that error more, less than 2^-20 of a unit up to width 256
+// (docs/accuracy.md holds the error measured). Exact values come out exact
+// (cbrt(27) is 3, hypot(3, 4) is 5, log2(8) is 3, exp2(10) is 1024). floor,
+// ceil, round, fmod, frexp and ldexp are exact. The other results fall short of the exact value
 // by these bounds (n = 8(w - 4); docs/accuracy.md holds the accuracy measured
 // against MPFR, region by region):
 //   a - b        no guard bit: with b in the binade below a, b's last bit is

@@ -53,14 +53,6 @@ using namespace bigfp::detail;
 
 namespace {
 
-// q = the refinement of a / b on a and b moved to [1, 2) (see div), step by
-// step as written: rem = a - q*b; stop when rem is zero or more than n binary
-// orders below a; s = the double HighLong(rem) / HighLong(b), correctly
-// rounded, converted at the width as BigFP(w, s) does it (the narrow-width
-// rule below width 16 included), its exponent moved by rem's minus b's;
-// q = q + s when rem and b have one sign, else q - s. q holds about 53 + 30 i
-// bits after step i, so its low limbs are zero and the product q*b skips them.
-//
 // A divisor b = +-1 (mantissa 2^(n-2), unit exponent; a power of two before
 // the move) from width 16 up makes two of the steps masks, with the same bits:
 //  - q*b: the upper n bits of M * 2^(n-2) are floor(M / 4), three leading
@@ -139,6 +131,10 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     return cmp_limbs(lo.data(), hi.data(), L) == 0;
 }
 
+// q = the refinement of a / b (DIVISION above) on a and b at the unit
+// exponent, step for step, ending early where cut says the sum it goes into
+// is settled. q holds about 53 + 30 i bits after step i, so its low limbs are
+// zero and the product q*b skips them.
 template <int LC>
 void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
                          const QuotientCut* cut = nullptr)
@@ -254,9 +250,7 @@ BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool su
     Num<LC> x(s), y(s), q(s);
     load(s, x, a);
     load(s, y, b);
-    // The refinement depends on the mantissas alone: it runs on operands
-    // moved to [1, 2), and the exponents enter once, at the end, so that
-    // its steps cannot leave the range where the quotient does not.
+    // The unit exponent; a's and b's enter at the end (DIVISION above).
     x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
     if (s.w >= 16 && is_unit_mantissa<LC>(s, y)) {
         unit_divisor_quotient<LC>(s, q, x, y);
@@ -291,10 +285,7 @@ BigFP div_any(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool s
     return with_limbs(Shape(w).L, [&](auto lc) { return div_op<decltype(lc)::value>(a, b, sum, subtract); });
 }
 
-// Fixed refinement: w/4 - 1 steps, each adding the double estimate
-// HighLong(rem) / HighLong(b) of the remainder's quotient (about 30 bits).
-// Stops early when the remainder is zero or more than n binary orders
-// below the dividend.
+// a / b: the width and zero checks, then the refinement of DIVISION above.
 BigFP div(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "/");

@@ -174,14 +174,15 @@ Ext log1p_ext(const Ext& u)
 //            t < 2^-g, then the alternating series
 //              atan t = t (1 - T/3 + T^2/5 - ...), T = t^2,
 //            by Horner's rule, and the sum times 2^h.
-// Terms:     g = max(3, sqrt(P/8)) (4 at P = 128, 5 at 256); h <= g + 1
-//            halvings from t = 1, each one product, one square root and one
-//            division; m = ceil((P+3) / (2g)) terms (17 at P = 128, 26 at
-//            256), each one product and one limb division.
+// Terms:     g = max(3, sqrt(P/8)) (4 at P = 128, 5 at 256); h <= g
+//            halvings, since each at least halves t (1 + sqrt(1 + t^2) >= 2)
+//            and t starts at most 1, each one product, one square root and
+//            one division; m <= ceil((P+3) / (2g)) terms (17 at P = 128, 26
+//            at 256), each one product and one limb division.
 // Error:     a halving is within 8 ulps, and atan passes a relative error of
 //            its argument on at most one for one (t / ((1 + t^2) atan t) <= 1);
 //            the tail is below 2^-(P+3), each term within 2 ulps: within
-//            8h + 2m + 4 ulps (76 at P = 128, 100 at 256).
+//            8h + 2m + 4 ulps, the bound detail/ExtMath.h states.
 Ext atan_unit(Ext t)
 {
     const int L = t.limbs();
@@ -206,8 +207,12 @@ Ext atan_unit(Ext t)
 //            pi/2 - atan_unit(b / a) (at least pi/4, so no cancellation); for
 //            x < 0 the angle is pi minus that (at least pi/2); y's sign last.
 //            The axes: y = 0 gives 0 or pi, x = 0 gives +-pi/2.
-// Error:     one division, atan_unit's, pi's truncation and at most two
-//            subtractions: within 110 ulps.
+// Error:     the quotient's ulp passes through atan one for one: atan_unit's
+//            bound and 1. pi/2 - u, with pi/2 and u at most 1.58 and 0.79 and
+//            the difference at least 0.78: pi's ulp twice, u's error once and
+//            the subtraction's ulp, 3 more. pi - r, with pi at most 3.15, r
+//            at most 1.58 and the difference at least 1.57: 3 more again.
+//            Within atan_unit's bound and 7 ulps, as detail/ExtMath.h states.
 Ext atan2_ext(const Ext& y, const Ext& x)
 {
     const int L = y.limbs();

@@ -6,11 +6,11 @@
 // Every function computes in Ext at work_limbs(w) limbs, at least 32 bits
 // beyond the width's mantissa, with atan2_ext of detail/ExtMath.h (argument
 // halvings and a series), and rounds once to the nearest value of the width.
-// Apart from the rounding each result is within 120 units of 2^-(P-1)
-// relative (P = 64 work_limbs(w)), below 2^-(N+24) for the N = 8(w - 4) bits
-// of the mantissa. Each function has one shape: a block giving its
-// algorithm, its terms and its accuracy, then the body, which returns through
-// BIGFP_RETURN.
+// Apart from the rounding each result has the error of atan2_ext, which
+// detail/ExtMath.h bounds in units of 2^-(P-1) relative (P = 64 work_limbs(w)),
+// 2^31 of which lie below the last of the N = 8(w - 4) bits of the mantissa.
+// Each function has one shape: a block giving its algorithm, its terms and
+// its accuracy, then the body, which returns through BIGFP_RETURN.
 
 #include "FP.h"
 
@@ -28,11 +28,10 @@ using namespace bigfp::detail;
 //            beyond, with x's sign. atan_unit halves the angle,
 //            t <- t / (1 + sqrt(1 + t^2)), until t < 2^-g, sums
 //            t - t^3/3 + t^5/5 - ... and doubles back.
-// Terms:     g = 4 at width 16, 5 at width 32: up to g + 1 halvings (one
-//            square root and one division each) and 17 or 26 terms.
-// Accuracy:  within 80 ulps (width 16) and 105 (width 32) before the
-//            rounding: atan(1) is pi/4 and atan(1e-30) is 1e-30 to the last
-//            bit.
+// Terms:     those of atan_unit: up to 4 halvings (one square root and one
+//            division each) and 17 terms at width 16, 5 and 26 at width 32.
+// Accuracy:  atan2_ext's before the rounding (detail/ExtMath.h): atan(1) is
+//            pi/4 and atan(1e-30) is 1e-30 to the last bit.
 BigFP atan(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -48,7 +47,7 @@ BigFP atan(const BigFP& x)
 //            x >= 0 (atan2(0, 0) included) and pi for x < 0, atan2(y, 0) is
 //            pi/2 with y's sign.
 // Terms:     those of atan, after one division.
-// Accuracy:  within 110 ulps before the rounding. A result below the exponent
+// Accuracy:  atan2_ext's before the rounding. A result below the exponent
 //            range (atan2(2^-(2^29), 2^(2^29))) throws std::underflow_error;
 //            operands of different widths std::invalid_argument.
 BigFP atan2(const BigFP& y, const BigFP& x)
@@ -81,7 +80,8 @@ Ext cosine_of(const Ext& x)
 // ---- asin(x) ----------------------------------------------------------------------------
 // Algorithm: asin x = atan2(x, sqrt((1 - |x|)(1 + |x|))); asin(+-1) = +-pi/2.
 // Terms:     one product, one square root, and those of atan2.
-// Accuracy:  within 115 ulps before the rounding.
+// Accuracy:  atan2_ext's bound and 5 ulps more (the product and the root)
+//            before the rounding.
 // |x| > 1 throws std::domain_error.
 BigFP asin(const BigFP& x)
 {
@@ -97,7 +97,8 @@ BigFP asin(const BigFP& x)
 //            root is small and exact in its relative accuracy; acos(1) = 0,
 //            acos(-1) = pi.
 // Terms:     one product, one square root, and those of atan2.
-// Accuracy:  within 115 ulps before the rounding.
+// Accuracy:  atan2_ext's bound and 5 ulps more (the product and the root)
+//            before the rounding.
 // |x| > 1 throws std::domain_error.
 BigFP acos(const BigFP& x)
 {

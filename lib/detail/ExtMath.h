@@ -37,11 +37,13 @@ Ext log_ext(const Ext& x);
 // beyond, where the result is at least 0.22 in magnitude; within 52 ulps.
 Ext log1p_ext(const Ext& u);
 
-// atan t for 0 <= t <= 1, relative error within 8h + 2m + 4 ulps, h halvings
-// and m terms (within 100 ulps up to P = 2^11, see its block).
+// atan t for 0 <= t <= 1 by h <= g halvings of the angle and m <= ceil((P +
+// 3) / (2g)) terms, g = max(3, floor(sqrt(P/8))): relative error within
+// 8g + 2m + 4 ulps, 70 at P = 128, 96 at 256, 134 at 512, 262 at 2^11.
 Ext atan_unit(Ext t);
 // The angle of (x, y) in (-pi, pi]: atan2_ext(0, x) is 0 for x >= 0 and pi
-// for x < 0. Relative error within 110 ulps.
+// for x < 0. Relative error within atan_unit's bound and 7 ulps: 77 at
+// P = 128, 103 at 256, 141 at 512, 269 at 2^11.
 Ext atan2_ext(const Ext& y, const Ext& x);
 
 }  // namespace bigfp::detail
