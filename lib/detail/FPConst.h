@@ -1,17 +1,19 @@
 // detail/FPConst.h: the constants that depend on the width alone (private;
 // not installed).
 //
-//   TableValue, WidthConstants, width_constants   the generated table
+//   TableValue, WidthConstants, width_constants   the table (gen/FPConstTable.cpp)
 //   PiConstants, pi_steps, ln2_steps              the steps that compute it
 //
 // pi, 2 pi, pi/2 and ln 2 at a width are fixed by the width: each is what its
-// steps (FPFunc.cpp) give. The build runs those steps once per width from
-// kTableFirstWidth to kTableLastWidth, in gen/FPConstGen.cpp linked with a
-// build of the library whose table is empty (gen/FPConstEmpty.cpp), and
-// compiles the results into the library (FPConstTable.cpp in the build tree).
-// So an entry is bit for bit what the steps give at its width, and the steps
-// themselves run only beyond the table. The table is read-only data: nothing
-// is computed lazily and no value shares storage with it.
+// steps (FPFunc.cpp) give. The table holds them for every width from
+// kTableFirstWidth to kTableLastWidth in gen/FPConstTable.cpp, a committed
+// source written by those steps (gen/FPConstWrite.h, through the target
+// const_table); the steps read no entry of the table, so the file is the same
+// whichever table the library that writes it holds. const_table_test
+// recomputes every entry and fails while one differs, so an entry is bit for
+// bit what the steps give at its width, and the steps themselves run only
+// beyond the table. The table is read-only data: nothing is computed lazily
+// and no value shares storage with it.
 #pragma once
 
 #include "FP.h"
@@ -34,8 +36,7 @@ struct WidthConstants {
     TableValue pi, two_pi, half_pi, ln2;
 };
 
-// The entries of width w, or nullptr outside the table (and in the build
-// that writes it).
+// The entries of width w, or nullptr outside the table.
 const WidthConstants* width_constants(int w);
 
 // pi_help's pi at width w, and the 2.0 * pi and pi / 2.0 of the reductions.
