@@ -18,6 +18,7 @@
 
 #include "support/assertions.h"
 #include "support/model.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
@@ -131,65 +132,11 @@ void record_worst(const std::string& what, const std::map<int, double>& worst)
 // ---------------------------------------------------------------------------
 // Random operands.
 
-// A normal mantissa of n bits (top bits 01), biased toward long runs of equal
-// bits, powers of two, all ones, and sparse patterns.
-mpz_class random_mantissa(Rng& r, int n)
-{
-    mpz_class M = pow2(n - 2);
-    switch (r.below(7)) {
-    case 0:  // uniform
-        M += r.uniform_bits(static_cast<unsigned long>(n - 2));
-        break;
-    case 1:
-    case 2:
-    case 3: {  // runs of equal bits, short or up to the whole width
-        bool bit = r.coin();
-        for (long pos = n - 3; pos >= 0;) {
-            long len = r.coin() ? 1 + static_cast<long>(r.below(4)) : 1 + static_cast<long>(r.below(n));
-            for (; len > 0 && pos >= 0; --len, --pos)
-                if (bit) mpz_setbit(M.get_mpz_t(), static_cast<mp_bitcnt_t>(pos));
-            bit = !bit;
-        }
-        break;
-    }
-    case 4:  // a power of two, or just above
-        M += static_cast<unsigned long>(r.below(4));
-        break;
-    case 5:  // all ones, or just below
-        M = pow2(n - 1) - 1 - static_cast<unsigned long>(r.below(4));
-        break;
-    default:  // a few scattered bits
-        for (int i = 0; i < 3; ++i) mpz_setbit(M.get_mpz_t(), static_cast<mp_bitcnt_t>(r.below(n - 2)));
-        break;
-    }
-    return M;
-}
-
-// Unit exponent of a first operand: values between about 2^-40 and 2^40.
-i64 random_exponent(Rng& r, int n) { return -(n - 2) - 40 + static_cast<i64>(r.below(81)); }
-
-// Exponent differences that reach every shift case of the kernels.
-i64 random_delta(Rng& r, int n)
-{
-    const i64 special[] = {0, 0, 0, 1, 2, n - 2, n - 1, n, n + 1, n + 2, 2 * n};
-    i64 d;
-    switch (r.below(3)) {
-    case 0:
-        d = special[r.below(sizeof special / sizeof special[0])];
-        break;
-    case 1:
-        d = static_cast<i64>(r.below(8));
-        break;
-    default:
-        d = static_cast<i64>(r.below(static_cast<std::uint64_t>(n + 8)));
-        break;
-    }
-    return r.coin() ? d : -d;
-}
-
+// Mantissas (n bits, top bits 01), unit exponents and exponent differences
+// from the shared generators (support/operands.h).
 Ref random_ref(Rng& r, int w, i64 E)
 {
-    return Ref{w, r.coin() ? 1 : 0, random_mantissa(r, mbits(w)), kBias + E};
+    return Ref{w, r.coin() ? 1 : 0, mantissa(r, mbits(w) - 1), kBias + E};
 }
 
 struct WidthRun {
@@ -1455,7 +1402,7 @@ TEST(FPRange, TextAtTheEdges)
 namespace {
 
 // Random normal operands a, b of one width: b's exponent is a's plus a
-// difference from random_delta, so every shift case of the kernels is met.
+// difference from exponent_delta, so every shift case of the kernels is met.
 struct Pair {
     Ref ra, rb;
     BigFP a, b;
@@ -1464,9 +1411,9 @@ struct Pair {
 Pair random_pair(Rng& r, int w)
 {
     const int n = mbits(w);
-    const i64 ea = random_exponent(r, n);
+    const i64 ea = moderate_exponent(r, n);
     const Ref ra = random_ref(r, w, ea);
-    const Ref rb = random_ref(r, w, ea + random_delta(r, n));
+    const Ref rb = random_ref(r, w, ea + exponent_delta(r, n));
     return Pair{ra, rb, build(ra), build(rb)};
 }
 
@@ -1520,14 +1467,14 @@ TEST(FPDifferential, ExactDecimalText)
         Rng r(seed);
         const int n = mbits(run.w);
         for (int i = 0; i < 6 * run.count && failures() < kMaxFailures; ++i) {
-            i64 E = random_exponent(r, n);
+            i64 E = moderate_exponent(r, n);
             switch (i % 6) {
             case 0:
             case 1:
                 break;
             case 2:
             case 3:
-                E += random_delta(r, n);
+                E += exponent_delta(r, n);
                 break;
             case 4:
                 E = -(n - 2) - 300 + static_cast<i64>(r.below(601));
@@ -1742,9 +1689,9 @@ TEST(FPDifferential, SumOfAQuotientAsThePlainOperations)
         Rng r(seed);
         const int n = mbits(w);
         for (int i = 0; i < scaled(4000) && failures() < kMaxFailures; ++i) {
-            const i64 ea = random_exponent(r, n);
+            const i64 ea = moderate_exponent(r, n);
             Ref a = random_ref(r, w, ea);
-            Ref b = random_ref(r, w, ea + random_delta(r, n));
+            Ref b = random_ref(r, w, ea + exponent_delta(r, n));
             if (i % 4 == 1) {  // a short divisor: k significant bits, the top one at n - 2
                 const int k = 1 + static_cast<int>(r.below(r.coin() ? 64 : static_cast<std::uint64_t>(n - 1)));
                 b.M = shl(pow2(k - 1) + r.uniform_bits(static_cast<unsigned long>(k - 1)), n - 1 - k);
@@ -1793,7 +1740,7 @@ TEST(FPDifferential, DivisionByPowersOfTwo)
         Rng r(seed);
         const int n = mbits(w);
         for (int i = 0; i < 48 && failures() < kMaxFailures; ++i) {
-            Ref a = random_ref(r, w, random_exponent(r, n));
+            Ref a = random_ref(r, w, moderate_exponent(r, n));
             if (i % 4 == 1) a.M |= 3;
             if (i % 4 == 2) a.M |= 1;
             const i64 k = static_cast<i64>(r.below(17)) - 8;
@@ -1818,7 +1765,7 @@ TEST(FPDifferential, ProductByDouble)
         Rng r(seed);
         const int n = mbits(w);
         for (int i = 0; i < scaled(64) && failures() < kMaxFailures; ++i) {
-            Ref x = random_ref(r, w, random_exponent(r, n));
+            Ref x = random_ref(r, w, moderate_exponent(r, n));
             if (i % 8 == 6) x.e = 1 + static_cast<i64>(r.below(4));                  // the bottom of the range
             if (i % 8 == 7) x.e = INT_MAX - static_cast<i64>(r.below(4));            // the top
             double d = fixed[r.below(sizeof fixed / sizeof fixed[0])];
@@ -2080,7 +2027,7 @@ TEST(FPDifferential, DecimalInputMidpoints)
         const int count = run.count / 4;
         for (int i = 0; i < count && failures() < kMaxFailures; ++i) {
             SCOPED_TRACE(seed_note(seed, run.w, i));
-            const mpz_class M = random_mantissa(r, n);
+            const mpz_class M = mantissa(r, n - 1);
             const i64 E = -(n - 2) - 60 + static_cast<i64>(r.below(121));
             const mpz_class mid2 = 2 * M + 1;  // the midpoint is mid2 * 2^(E-1)
             const struct {

@@ -23,6 +23,7 @@
 #include "support/assertions.h"
 #include "support/model.h"
 #include "support/mpfr_bridge.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 
@@ -413,16 +414,6 @@ INSTANTIATE_TEST_SUITE_P(Table, NewFuncErrors, ::testing::ValuesIn(kErrors));
 
 // ---- Random arguments ---------------------------------------------------------------
 
-// A full random mantissa with |x| in [2^lo, 2^(hi+1)), the exponent uniform
-// in lo .. hi; negative when neg.
-BigFP binade(Rng& g, int w, long lo, long hi, bool neg)
-{
-    const int n = 8 * (w - 4);
-    const long e = lo + static_cast<long>(g.below(static_cast<std::uint64_t>(hi - lo + 1)));
-    const mpz_class M = pow2(n - 2) + g.uniform_bits(static_cast<unsigned long>(n - 2));
-    return make_fp(w, neg ? 1 : 0, M, e - (n - 2));
-}
-
 // 1 + d or 1 - d with d = k 2^-(n-1) or 2^-(n-2), k a random integer of
 // 1 to n - 3 bits: the values next to 1 on either side.
 BigFP near_one(Rng& g, int w, bool above)
@@ -439,7 +430,7 @@ using Gen = std::function<BigFP(Rng&, int)>;
 
 Gen in_binades(long lo, long hi, int sign)  // sign: 1 positive, -1 negative, 0 either
 {
-    return [=](Rng& g, int w) { return binade(g, w, lo, hi, sign < 0 || (sign == 0 && g.coin())); };
+    return [=](Rng& g, int w) { return support::in_binades(g, w, lo, hi, sign, true); };
 }
 
 Gen next_to_one(bool above, bool negate = false)
@@ -678,8 +669,8 @@ INSTANTIATE_TEST_SUITE_P(Functions, NewFuncAccuracyPairs, ::testing::ValuesIn(kB
 BigFP integral_operand(Rng& g, int w)
 {
     const int n = 8 * (w - 4);
-    if (g.below(4) == 0) return floor(binade(g, w, 0, n + 8, g.coin()));
-    return binade(g, w, -4, n + 8, g.coin());
+    if (g.below(4) == 0) return floor(support::in_binades(g, w, 0, n + 8, 0, true));
+    return support::in_binades(g, w, -4, n + 8, 0, true);
 }
 
 TEST(NewFuncExactOps, FloorCeilRoundAgainstMpfr)
@@ -716,7 +707,7 @@ TEST(NewFuncExactOps, FmodAgainstMpfr)
             // Quotients from below 1 to 2^3000, either sign each.
             const long ey = static_cast<long>(g.below(200)) - 100;
             const long ex = ey + static_cast<long>(g.below(3000)) - 4;
-            const BigFP x = binade(g, w, ex, ex, g.coin()), y = binade(g, w, ey, ey, g.coin());
+            const BigFP x = support::in_binades(g, w, ex, ex, 0, true), y = support::in_binades(g, w, ey, ey, 0, true);
             Mpfr xm(sig_bits(w) + 1), ym(sig_bits(w) + 1), r(sig_bits(w) + 1);
             to_mpfr(xm, x);
             to_mpfr(ym, y);
@@ -735,7 +726,7 @@ TEST(NewFuncExactOps, FrexpAndLdexpAgainstMpfr)
         Rng g(seed);
         for (int i = 0; i < cases; ++i) {
             SCOPED_TRACE(seed_note(seed, w, i));
-            const BigFP x = binade(g, w, -1000000000, 1000000000, g.coin());
+            const BigFP x = support::in_binades(g, w, -1000000000, 1000000000, 0, true);
             Mpfr xm(sig_bits(w) + 1), f(sig_bits(w) + 1);
             to_mpfr(xm, x);
             mpfr_exp_t me = 0;
