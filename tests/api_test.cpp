@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -1057,6 +1058,79 @@ TEST(FPLimits, ArithmeticTruncates)
         }
         if (HasFailure()) break;
     }
+}
+
+// Bit counts, limb indices and loop bounds of a width fit an int up to
+// BIGINT_MAX_WIDTH and FP_MAX_WIDTH; one byte more is refused with
+// std::length_error naming the width. Only operations linear in the width
+// run here (the values are 64 MiB and 8 MiB).
+// The minimal case of a fault the fuzz targets found.
+TEST(MaximumWidth, IntegerAtTheMaximum)
+{
+    constexpr int n = BIGINT_MAX_WIDTH;
+    const BigInt a(n, -5);
+    const BigInt b(a);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(a, BigInt(4, -5));
+    EXPECT_LT(a, BigInt(n, 1));
+    EXPECT_EQ(a << 3, -40);
+    EXPECT_EQ(a >> 1, -3);
+    EXPECT_EQ(BigInt(n, 0).LeadingEqualBits(), 8 * n);
+    EXPECT_EQ(BigInt(n, 1).LeadingEqualBits(), 8 * n - 1);
+    const BigInt top = BigInt(n, 1) << (8 * n - 1);  // the most negative value
+    EXPECT_LT(top, 0);
+    EXPECT_EQ(top >> (8 * n - 1), -1);
+    EXPECT_EQ((top >> (8 * n - 2)) << (8 * n - 2), top);
+    EXPECT_EQ(BigInt(n, -1) >> (8 * n), -1);
+    EXPECT_EQ(BigInt(n, 7) << 8 * n, 0);
+    EXPECT_EQ(BigInt(n, "-123456789012345678901234567890") + 1, BigInt(16, "-123456789012345678901234567889"));
+    EXPECT_EQ(BigInt(n, -0x1.8p1000) >> 999, -3);
+    std::ostringstream os;
+    os << a;
+    EXPECT_EQ(os.str(), "-5");
+    EXPECT_THROW(DoubleSize(BigInt(n / 2 + 1, 1)), std::length_error);
+}
+
+// The minimal case of a fault the fuzz targets found.
+TEST(MaximumWidth, FloatAtTheMaximum)
+{
+    constexpr int w = FP_MAX_WIDTH;
+    const BigFP one(w, 1), two(w, 2.0);
+    const BigFP c(one);
+    EXPECT_EQ(c, one);
+    EXPECT_LT(one, two);
+    EXPECT_EQ(one + one, two);
+    EXPECT_EQ(two - one, one);
+    EXPECT_EQ(ldexp(one, 1), two);
+    EXPECT_EQ(BigFP(w, BigInt(8, 2)), two);
+    EXPECT_EQ(trunc(two), 2);
+    EXPECT_EQ(one.GetMantissa().LeadingEqualBits(), 1);
+    BigFP narrow(16, 3);
+    narrow = two;
+    EXPECT_EQ(narrow, BigFP(16, 2));
+}
+
+// The minimal case of a fault the fuzz targets found.
+TEST(MaximumWidth, OneByteMoreIsRefused)
+{
+    const auto names_width = [](auto make, long long width) {
+        try {
+            make();
+            ADD_FAILURE() << "width " << width << " was accepted";
+        } catch (const std::length_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(width)), std::string::npos) << e.what();
+        }
+    };
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, 0); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigInt a(INT_MAX, -5); }, INT_MAX);
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, 2.5); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, "12"); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, 1); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(268435460, 1); }, 268435460);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, 0.5); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, "0.5"); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(INT_MAX, BigInt(4, 1)); }, INT_MAX);
+    names_width([] { (void)pi_help(FP_MAX_WIDTH + 1); }, FP_MAX_WIDTH + 1LL);
 }
 
 #endif  // BIGFP_HAVE_MPFR

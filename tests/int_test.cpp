@@ -13,6 +13,7 @@
 #include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
+#include "support/text.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -1122,6 +1123,19 @@ TEST(IntDecimal, StreamInput)
     is >> x;
     EXPECT_TRUE(is.fail()) << "\"rest\" is not an integer";
     EXPECT_TRUE(Is(x, 16, -42)) << "failed read changed the target";
+}
+
+// "12", NUL, "34" is one word that is not an integer: failbit, target unchanged.
+// The minimal case of a fault the fuzz targets found.
+TEST(IntDecimal, StreamInputRefusesAWordWithNul)
+{
+    for (int n : {4, 16, 72}) {
+        std::istringstream is(std::string("12\0" "34", 5));
+        BigInt x(n, -7);
+        is >> x;
+        EXPECT_TRUE(is.fail()) << "width " << n << ": \"12\\0" "34\" was accepted as " << dump(x);
+        EXPECT_EQ(dump(x), dump(BigInt(n, -7))) << "width " << n;
+    }
 }
 
 class IntDecimalOracle : public ::testing::TestWithParam<int> {};
