@@ -197,10 +197,7 @@ class ExactFuncErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ExactFuncErrors, ThrowTheirType)
 {
-    for (int w : kWidths) {
-        SCOPED_TRACE(std::string(GetParam().what) + ", width " + std::to_string(w));
-        EXPECT_TRUE(ThrowsItsKind(GetParam(), w));
-    }
+    ExpectThrowsItsKind(GetParam(), kWidths);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactFuncErrors, ::testing::ValuesIn(kErrors));

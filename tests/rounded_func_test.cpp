@@ -222,10 +222,7 @@ class RoundedFuncErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(RoundedFuncErrors, ThrowTheirType)
 {
-    for (int w : kWidths) {
-        SCOPED_TRACE(std::string(GetParam().what) + ", width " + std::to_string(w));
-        EXPECT_TRUE(ThrowsItsKind(GetParam(), w));
-    }
+    ExpectThrowsItsKind(GetParam(), kWidths);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RoundedFuncErrors, ::testing::ValuesIn(kErrors));

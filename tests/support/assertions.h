@@ -87,4 +87,11 @@ inline ::testing::AssertionResult ThrowsItsKind(const ErrorCase& c, int w)
     return ::testing::AssertionFailure() << "no exception";
 }
 
+// c throws its kind at each width of `widths`.
+template <class Widths>
+void ExpectThrowsItsKind(const ErrorCase& c, const Widths& widths)
+{
+    for (const int w : widths) EXPECT_TRUE(ThrowsItsKind(c, w)) << c.what << ", width " << w;
+}
+
 }  // namespace support
