@@ -226,11 +226,7 @@ Val partner(Rng& r, const Layout& L, const Val& a)
 
 std::string itok(int n, const mpz_class& v)  // v modulo 256^n in two's complement
 {
-    mpz_class m = v;
-    const mpz_class mod = mpz_class(1) << (8 * n);
-    m %= mod;
-    if (m < 0) m += mod;
-    std::string h = m.get_str(16);
+    std::string h = support::unsigned_of(v, n).get_str(16);
     h.insert(0, static_cast<std::size_t>(2 * n) - h.size(), '0');
     return "0x" + h;
 }

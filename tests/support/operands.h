@@ -1,5 +1,5 @@
-// operands.h: the biased operand generators of the differential tests, the
-// corpus generator and the benchmarks.
+// operands.h: the biased operand generators of the differential tests and of
+// the corpus generator.
 //
 // Digit code goes wrong at a few places: long runs of equal bits (carries and
 // borrows that travel), all ones and lone powers of two (the quotient
