@@ -20,10 +20,11 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cmath>
 #include <vector>
 
 namespace support {
