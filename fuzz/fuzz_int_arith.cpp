@@ -41,11 +41,11 @@ mpz_class decode_value(fz::Bytes& in, int n)
     switch (mode % 10) {
     case 0:
         break;
-    case 1:  // MIN
-        v = -support::pow2(bits - 1);
+    case 1:
+        v = support::min_of(n);
         break;
-    case 2:  // MAX
-        v = support::pow2(bits - 1) - 1;
+    case 2:
+        v = support::max_of(n);
         break;
     case 3:
         v = (mode & 0x10) ? -1 : 1;
@@ -64,7 +64,7 @@ mpz_class decode_value(fz::Bytes& in, int n)
         const int len = 1 + in.u8() % n;
         std::string bytes(static_cast<std::size_t>(n), (mode & 0x10) ? '\xFF' : '\0');
         for (int i = 0; i < len; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(in.u8());
-        mpz_import(v.get_mpz_t(), static_cast<std::size_t>(n), -1, 1, 0, 0, bytes.data());
+        v = support::from_words(bytes.data(), bytes.size());
         break;
     }
     }
@@ -138,12 +138,8 @@ void division(bool zero_div, const std::string& what, F&& f, C&& check)
 // q = trunc(a / b) and r = a - b q (zero when b is).
 void tdiv(mpz_class& q, mpz_class& r, const mpz_class& a, const mpz_class& b)
 {
-    if (b == 0) {
-        q = 0;
-        r = 0;
-        return;
-    }
-    mpz_tdiv_qr(q.get_mpz_t(), r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    q = b == 0 ? mpz_class(0) : support::tdiv_q(a, b);
+    r = b == 0 ? mpz_class(0) : support::tdiv_r(a, b);
 }
 
 void check_binary(const BigInt& A, const BigInt& B)
@@ -239,22 +235,9 @@ void check_shifts(const BigInt& A, int s)
 {
     const int n = A.GetSize();
     const mpz_class a = value_of(A);
-    const long bits = 8L * n;
     const std::string tag = " with a = " + a.get_str() + " (w " + std::to_string(n) + "), s = " + std::to_string(s);
-    // floor(a / 2^k) and a * 2^k mod 256^n, k >= 0.
-    auto right = [&](long k) {
-        mpz_class r = a < 0 ? -1 : 0;
-        if (k < bits) mpz_fdiv_q_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
-        return r;
-    };
-    auto left = [&](long k) {
-        mpz_class r = 0;
-        if (k < bits) mpz_mul_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(k));
-        return r;
-    };
-    const long k = s < 0 ? -static_cast<long>(s) : s;
-    expect(A >> s, n, s >= 0 ? right(k) : left(k), "a >> s" + tag);
-    expect(A << s, n, s >= 0 ? left(k) : right(k), "a << s" + tag);
+    expect(A >> s, n, support::shift_right(a, s, n), "a >> s" + tag);
+    expect(A << s, n, support::shift_left(a, s, n), "a << s" + tag);
 }
 
 void check_pow(const BigInt& A, int e)
@@ -265,8 +248,7 @@ void check_pow(const BigInt& A, int e)
     mpz_class want = 0;
     bool domain = false;
     if (e >= 0) {
-        const mpz_class mod = support::pow2(8L * n);
-        mpz_powm_ui(want.get_mpz_t(), a.get_mpz_t(), static_cast<unsigned long>(e), mod.get_mpz_t());
+        want = support::pow_mod(a, static_cast<unsigned long>(e), n);
     } else if (a == 0) {
         domain = true;
     } else if (a == 1) {

@@ -13,6 +13,7 @@
 
 #include "support/assertions.h"
 #include "support/model.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 #ifdef BIGFP_HAVE_MPFR
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -40,9 +42,6 @@
 namespace {
 
 using namespace support;
-
-mpz_class MinOf(int n) { return -pow2(8L * n - 1); }
-mpz_class MaxOf(int n) { return pow2(8L * n - 1) - 1; }
 
 template <class T>
 mpz_class MpzOf(T v)
@@ -73,34 +72,9 @@ mpz_class TruncOf(const BigFP& x)
     return x.GetSign() ? mpz_class(-t) : t;
 }
 
-// `bits` bits with the top one set: random, or long runs of equal bits.
-mpz_class RandomMantissa(Rng& rng, int bits)
-{
-    mpz_class M = 1;
-    const bool runs = rng.coin();
-    unsigned bit = 1;
-    for (int i = 1; i < bits; ++i) {
-        if (!runs || rng.below(16) == 0) bit = rng.coin() ? 1 : 0;
-        M = M * 2 + bit;
-    }
-    return M;
-}
-
-// A random value of width w whose magnitude lies in [2^lo, 2^hi).
-BigFP RandomFP(Rng& rng, int w, i64 lo, i64 hi)
-{
-    const int n = mbits(w);
-    const i64 lead = lo + static_cast<i64>(rng.below(static_cast<std::uint64_t>(hi - lo)));
-    return make_fp(w, rng.coin() ? 1 : 0, RandomMantissa(rng, n - 1), lead - (n - 2));
-}
-
-// A random integer of at most `bits` bits, either sign, biased toward runs.
-mpz_class RandomInteger(Rng& rng, int bits)
-{
-    const int b = 1 + static_cast<int>(rng.below(static_cast<std::uint64_t>(bits)));
-    const mpz_class m = RandomMantissa(rng, b);
-    return rng.coin() ? mpz_class(-m) : m;
-}
+// A random value of width w whose magnitude lies in [2^lo, 2^hi), its
+// mantissa biased (support/operands.h).
+BigFP RandomFP(Rng& rng, int w, i64 lo, i64 hi) { return in_binades(rng, w, lo, hi - 1); }
 
 // ===================================================================================
 // BigInt
@@ -158,7 +132,7 @@ TEST(IntCompound, AgainstGmp)
     Rng rng(seed);
     for (int c = 0; c < scaled(3000); ++c) {
         const int na = 4 + static_cast<int>(rng.next() % 40), nb = 4 + static_cast<int>(rng.next() % 40);
-        const mpz_class a = wrap(RandomInteger(rng, 8 * na), na), b = wrap(RandomInteger(rng, 8 * nb), nb);
+        const mpz_class a = wrap(int_of_bits(rng, 8 * na), na), b = wrap(int_of_bits(rng, 8 * nb), nb);
         const int v = static_cast<int>(rng.next());
         const int s = static_cast<int>(rng.next() % static_cast<std::uint64_t>(8 * na + 20)) - 10;
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + a.get_str() + " (w" +
@@ -224,8 +198,8 @@ TEST(IntSign, NegationAndAbsolute)
     Rng rng(13);
     SCOPED_TRACE("seed 13");
     for (const int n : {4, 5, 8, 16, 31, 64, 65, 100}) {
-        std::vector<mpz_class> values{0, 1, -1, MinOf(n), MaxOf(n), MinOf(n) + 1};
-        for (int i = 0; i < 50; ++i) values.push_back(wrap(RandomInteger(rng, 8 * n), n));
+        std::vector<mpz_class> values{0, 1, -1, min_of(n), max_of(n), min_of(n) + 1};
+        for (int i = 0; i < 50; ++i) values.push_back(wrap(int_of_bits(rng, 8 * n), n));
         for (const mpz_class& v : values) {
             SCOPED_TRACE("width " + std::to_string(n) + " value " + v.get_str());
             const BigInt a = make_int(n, v);
@@ -247,7 +221,7 @@ TEST(IntConversion, ToLongLong)
     SCOPED_TRACE("seed 14");
     for (const int n : {4, 7, 8, 9, 16, 40}) {
         std::vector<mpz_class> values{0, 1, -1, lo, hi, lo - 1, hi + 1, pow2(64), -pow2(64), pow2(63) + pow2(70)};
-        for (int i = 0; i < 100; ++i) values.push_back(RandomInteger(rng, 8 * n));
+        for (int i = 0; i < 100; ++i) values.push_back(int_of_bits(rng, 8 * n));
         for (const mpz_class& raw : values) {
             const mpz_class v = wrap(raw, n);
             SCOPED_TRACE("width " + std::to_string(n) + " value " + v.get_str());
@@ -303,7 +277,7 @@ TEST(IntConversion, ToDoubleAgainstMpfr)
     Rng rng(seed);
     for (int c = 0; c < scaled(3000); ++c) {
         const int n = 4 + static_cast<int>(rng.next() % 150);
-        const mpz_class v = wrap(RandomInteger(rng, 8 * n), n);
+        const mpz_class v = wrap(int_of_bits(rng, 8 * n), n);
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c));
         ExpectIntToDouble(make_int(n, v), v);
         if (HasFailure()) return;
@@ -362,7 +336,7 @@ TEST(IntConversion, FromBigFP)
         SCOPED_TRACE(r.name);
         const BigFP x = make_fp(w, r.sign, r.M, r.E);
         const mpz_class t = TruncOf(x);
-        const bool fits = t >= MinOf(r.n) && t <= MaxOf(r.n);
+        const bool fits = t >= min_of(r.n) && t <= max_of(r.n);
         ASSERT_EQ(fits, r.fits);
         if (fits) {
             const BigInt b(r.n, x);
@@ -380,7 +354,7 @@ TEST(IntConversion, FromBigFP)
         const mpz_class t = TruncOf(x);
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + show(x) + " at width " +
                      std::to_string(n));
-        if (t >= MinOf(n) && t <= MaxOf(n))
+        if (t >= min_of(n) && t <= max_of(n))
             EXPECT_EQ(value_of(BigInt(n, x)), t);
         else
             EXPECT_THROW(BigInt(n, x), std::overflow_error);
@@ -395,7 +369,7 @@ TEST(IntHash, EqualValuesAcrossWidths)
     Rng rng(17);
     SCOPED_TRACE("seed 17");
     for (int c = 0; c < scaled(500); ++c) {
-        const mpz_class v = RandomInteger(rng, 60);
+        const mpz_class v = int_of_bits(rng, 60);
         const BigInt a = make_int(8, v), b = make_int(16, v), d = make_int(100, v);
         ASSERT_EQ(h(a), h(b)) << v.get_str();
         ASSERT_EQ(h(a), h(d)) << v.get_str();
@@ -430,7 +404,7 @@ TEST(IntMove, MovesAndSwaps)
     for (const int na : {8, 64, 65, 128, 129, 200}) {
         for (const int nb : {4, 64, 65, 128, 129, 300}) {
             SCOPED_TRACE("widths " + std::to_string(na) + " and " + std::to_string(nb));
-            const mpz_class va = wrap(RandomInteger(rng, 8 * na), na), vb = wrap(RandomInteger(rng, 8 * nb), nb);
+            const mpz_class va = wrap(int_of_bits(rng, 8 * na), na), vb = wrap(int_of_bits(rng, 8 * nb), nb);
             BigInt a = make_int(na, va), b = make_int(nb, vb);
             swap(a, b);
             EXPECT_EQ(a.GetSize(), nb);
@@ -522,19 +496,19 @@ void CheckIntLimits()
     static_assert(L::radix == 2 && !L::has_infinity && !L::has_quiet_NaN);
     const T max = L::max(), min = L::min();
     EXPECT_EQ(max.GetSize(), W);
-    EXPECT_EQ(value_of(max), MaxOf(W));
-    EXPECT_EQ(value_of(min), MinOf(W));
-    EXPECT_EQ(value_of(L::lowest()), MinOf(W));
+    EXPECT_EQ(value_of(max), max_of(W));
+    EXPECT_EQ(value_of(min), min_of(W));
+    EXPECT_EQ(value_of(L::lowest()), min_of(W));
     // The extremes: one step beyond either wraps to the other.
-    EXPECT_EQ(value_of(T(max + 1)), MinOf(W));
-    EXPECT_EQ(value_of(T(min - 1)), MaxOf(W));
+    EXPECT_EQ(value_of(T(max + 1)), min_of(W));
+    EXPECT_EQ(value_of(T(min - 1)), max_of(W));
     // digits: the value bits; digits10: every number of that many decimal
     // digits fits, not every one of one more.
-    EXPECT_EQ(L::digits, bit_length(MaxOf(W)));
+    EXPECT_EQ(L::digits, bit_length(max_of(W)));
     mpz_class p10;
     mpz_ui_pow_ui(p10.get_mpz_t(), 10, static_cast<unsigned long>(L::digits10));
-    EXPECT_LE(p10 - 1, MaxOf(W));
-    EXPECT_GT(p10 * 10 - 1, MaxOf(W));
+    EXPECT_LE(p10 - 1, max_of(W));
+    EXPECT_GT(p10 * 10 - 1, max_of(W));
 }
 
 TEST(IntLimits, AgainstTheExtremes)
@@ -1084,6 +1058,79 @@ TEST(FPLimits, ArithmeticTruncates)
         }
         if (HasFailure()) break;
     }
+}
+
+// Bit counts, limb indices and loop bounds of a width fit an int up to
+// BIGINT_MAX_WIDTH and FP_MAX_WIDTH; one byte more is refused with
+// std::length_error naming the width. Only operations linear in the width
+// run here (the values are 64 MiB and 8 MiB).
+// The minimal case of a fault the fuzz targets found.
+TEST(MaximumWidth, IntegerAtTheMaximum)
+{
+    constexpr int n = BIGINT_MAX_WIDTH;
+    const BigInt a(n, -5);
+    const BigInt b(a);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(a, BigInt(4, -5));
+    EXPECT_LT(a, BigInt(n, 1));
+    EXPECT_EQ(a << 3, -40);
+    EXPECT_EQ(a >> 1, -3);
+    EXPECT_EQ(BigInt(n, 0).LeadingEqualBits(), 8 * n);
+    EXPECT_EQ(BigInt(n, 1).LeadingEqualBits(), 8 * n - 1);
+    const BigInt top = BigInt(n, 1) << (8 * n - 1);  // the most negative value
+    EXPECT_LT(top, 0);
+    EXPECT_EQ(top >> (8 * n - 1), -1);
+    EXPECT_EQ((top >> (8 * n - 2)) << (8 * n - 2), top);
+    EXPECT_EQ(BigInt(n, -1) >> (8 * n), -1);
+    EXPECT_EQ(BigInt(n, 7) << 8 * n, 0);
+    EXPECT_EQ(BigInt(n, "-123456789012345678901234567890") + 1, BigInt(16, "-123456789012345678901234567889"));
+    EXPECT_EQ(BigInt(n, -0x1.8p1000) >> 999, -3);
+    std::ostringstream os;
+    os << a;
+    EXPECT_EQ(os.str(), "-5");
+    EXPECT_THROW(DoubleSize(BigInt(n / 2 + 1, 1)), std::length_error);
+}
+
+// The minimal case of a fault the fuzz targets found.
+TEST(MaximumWidth, FloatAtTheMaximum)
+{
+    constexpr int w = FP_MAX_WIDTH;
+    const BigFP one(w, 1), two(w, 2.0);
+    const BigFP c(one);
+    EXPECT_EQ(c, one);
+    EXPECT_LT(one, two);
+    EXPECT_EQ(one + one, two);
+    EXPECT_EQ(two - one, one);
+    EXPECT_EQ(ldexp(one, 1), two);
+    EXPECT_EQ(BigFP(w, BigInt(8, 2)), two);
+    EXPECT_EQ(trunc(two), 2);
+    EXPECT_EQ(one.GetMantissa().LeadingEqualBits(), 1);
+    BigFP narrow(16, 3);
+    narrow = two;
+    EXPECT_EQ(narrow, BigFP(16, 2));
+}
+
+// The minimal case of a fault the fuzz targets found.
+TEST(MaximumWidth, OneByteMoreIsRefused)
+{
+    const auto names_width = [](auto make, long long width) {
+        try {
+            make();
+            ADD_FAILURE() << "width " << width << " was accepted";
+        } catch (const std::length_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::to_string(width)), std::string::npos) << e.what();
+        }
+    };
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, 0); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigInt a(INT_MAX, -5); }, INT_MAX);
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, 2.5); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigInt a(BIGINT_MAX_WIDTH + 1, "12"); }, BIGINT_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, 1); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(268435460, 1); }, 268435460);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, 0.5); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(FP_MAX_WIDTH + 1, "0.5"); }, FP_MAX_WIDTH + 1LL);
+    names_width([] { BigFP x(INT_MAX, BigInt(4, 1)); }, INT_MAX);
+    names_width([] { (void)pi_help(FP_MAX_WIDTH + 1); }, FP_MAX_WIDTH + 1LL);
 }
 
 #endif  // BIGFP_HAVE_MPFR

@@ -15,6 +15,7 @@
 // their counts follow BIGFP_TEST_SCALE (support/scale.h).
 
 #include "support/mpfr_bridge.h"
+#include "support/operands.h"
 #include "support/scale.h"
 
 #include "FP.h"
@@ -22,7 +23,7 @@
 #include "detail/Ext.h"
 #include "detail/ExtMath.h"
 
-#include <gmp.h>
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -30,8 +31,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@
 namespace {
 
 using namespace bigfp::detail;
-using Rng = std::mt19937_64;
+using support::Rng;
 
 // ---- Ext values in MPFR ------------------------------------------------------------------
 
@@ -51,18 +52,8 @@ struct Mp : support::Mpfr {
 // The exact value of a: m 2^(e - 64L).
 void to_mp(const Ext& a, mpfr_ptr out)
 {
-    mpz_t z;
-    mpz_init(z);
-    for (int i = a.limbs() - 1; i >= 0; --i) {
-        mpz_mul_2exp(z, z, 64);
-        mpz_add_ui(z, z, static_cast<unsigned long>(a.m()[i]));
-    }
-    if (a.neg) mpz_neg(z, z);
-    mpfr_set_z_2exp(out, z, static_cast<mpfr_exp_t>(a.e - 64 * a.limbs()), MPFR_RNDN);
-    mpz_clear(z);
+    support::to_mpfr(out, a.neg, support::from_words(a.m(), static_cast<std::size_t>(a.limbs())), a.e - 64 * a.limbs());
 }
-
-static_assert(sizeof(mp_limb_t) == 8, "from_mp reads GMP limbs as 64-bit limbs");
 
 // v truncated toward zero to L limbs.
 Ext from_mp(mpfr_srcptr v, int L)
@@ -71,16 +62,10 @@ Ext from_mp(mpfr_srcptr v, int L)
     if (mpfr_zero_p(v)) return r;
     Mp t(64 * L);
     mpfr_set(t.get(), v, MPFR_RNDZ);
-    mpz_t z;
-    mpz_init(z);
-    const mpfr_exp_t e = mpfr_get_z_2exp(z, t.get());
-    r.neg = mpz_sgn(z) < 0;
-    mpz_abs(z, z);
-    for (int i = 0; i < L; ++i) {
-        r.m()[i] = static_cast<u64>(mpz_getlimbn(z, i));
-    }
-    r.e = e + 64 * L;
-    mpz_clear(z);
+    const support::Parts p = support::parts_of(t.get());
+    r.neg = p.neg;
+    support::to_limbs(p.m, r.m(), static_cast<std::size_t>(L));
+    r.e = p.e + 64 * L;
     return r;
 }
 
@@ -111,20 +96,16 @@ std::string show(const Ext& a)
     return os.str();
 }
 
-// A normalised value of L random limbs, exponent in [-range, range], either
-// sign; every third one has long runs of equal bits.
+// A normalised value of L random limbs (support::random_limbs), exponent in
+// [-range, range], either sign.
 Ext random_ext(Rng& g, int L, int range)
 {
     Ext r(L);
-    const bool runs = g() % 3 == 0;
-    for (int i = 0; i < L; ++i) {
-        u64 v = g();
-        if (runs) v = (g() & 1) ? (v | 0xFFFFFFFF00000000u) : (v & 0x00000000FFFFFFFFu);
-        r.m()[i] = v;
-    }
+    const std::vector<u64> limbs = support::random_limbs(g, L);
+    std::copy(limbs.begin(), limbs.end(), r.m());
     r.m()[L - 1] |= u64{1} << 63;
-    r.e = static_cast<i64>(g() % static_cast<u64>(2 * range + 1)) - range;
-    r.neg = (g() & 1) != 0;
+    r.e = static_cast<i64>(g.below(static_cast<u64>(2 * range + 1))) - range;
+    r.neg = g.coin();
     return r;
 }
 
@@ -202,14 +183,7 @@ TEST(ExtConstants, TruncatedTowardZeroAtEveryLength)
 
 // ---- Division kernel -------------------------------------------------------------------
 
-void to_mpz(const std::vector<u64>& limbs, mpz_t z)
-{
-    mpz_set_ui(z, 0);
-    for (std::size_t i = limbs.size(); i-- > 0;) {
-        mpz_mul_2exp(z, z, 64);
-        mpz_add_ui(z, z, static_cast<unsigned long>(limbs[i]));
-    }
-}
+mpz_class to_mpz(const std::vector<u64>& limbs) { return support::from_words(limbs.data(), limbs.size()); }
 
 TEST(ExtDivision, KnuthAgainstGmp)
 {
@@ -219,34 +193,20 @@ TEST(ExtDivision, KnuthAgainstGmp)
     const std::uint64_t seed = 20260101;
     SCOPED_TRACE("seed " + std::to_string(seed));
     Rng g(seed);
-    auto limb = [&g]() -> u64 {
-        switch (g() % 5) {
-        case 0: return ~u64{0};
-        case 1: return 0;
-        case 2: return u64{1} << 63;
-        case 3: return g() | 0xFFFFFFFF00000000u;
-        default: return g();
-        }
-    };
-    mpz_t U, V, Q, R, q2, r2;
-    mpz_inits(U, V, Q, R, q2, r2, nullptr);
     for (int t = 0; t < support::scaled(3000); ++t) {
-        const int n = 1 + static_cast<int>(g() % 6), m = static_cast<int>(g() % 6);
+        const int n = 1 + static_cast<int>(g.below(6)), m = static_cast<int>(g.below(6));
         std::vector<u64> u(static_cast<std::size_t>(m + n + 1)), v(static_cast<std::size_t>(n)), q(static_cast<std::size_t>(m + 1));
-        for (auto& x : v) x = limb();
+        for (auto& x : v) x = support::pattern_limb(g);
         v[static_cast<std::size_t>(n - 1)] |= u64{1} << 63;
-        for (int i = 0; i < m + n; ++i) u[static_cast<std::size_t>(i)] = limb();
-        to_mpz(u, U);
-        to_mpz(v, V);
-        mpz_tdiv_qr(Q, R, U, V);
+        for (int i = 0; i < m + n; ++i) u[static_cast<std::size_t>(i)] = support::pattern_limb(g);
+        const mpz_class U = to_mpz(u), V = to_mpz(v);
+        mpz_class Q, R;
+        mpz_tdiv_qr(Q.get_mpz_t(), R.get_mpz_t(), U.get_mpz_t(), V.get_mpz_t());
         divrem_normalized(q.data(), u.data(), m, v.data(), n);
-        to_mpz(q, q2);
         u.resize(static_cast<std::size_t>(n));
-        to_mpz(u, r2);
-        ASSERT_EQ(mpz_cmp(Q, q2), 0) << "case " << t << ": n = " << n << ", m = " << m;
-        ASSERT_EQ(mpz_cmp(R, r2), 0) << "case " << t << ": n = " << n << ", m = " << m;
+        ASSERT_EQ(to_mpz(q), Q) << "case " << t << ": n = " << n << ", m = " << m;
+        ASSERT_EQ(to_mpz(u), R) << "case " << t << ": n = " << n << ", m = " << m;
     }
-    mpz_clears(U, V, Q, R, q2, r2, nullptr);
 }
 
 // ---- Arithmetic --------------------------------------------------------------------------
@@ -275,7 +235,7 @@ TEST(ExtArithmetic, WithinOneUlpAndTruncatedWhereStated)
     for (int L : kLimbCounts) {
         for (const Op& op : ops) {
             for (int t = 0; t < support::scaled(300); ++t) {
-                const int Lb = (t % 4 == 0) ? kLimbCounts[g() % std::size(kLimbCounts)] : L;
+                const int Lb = (t % 4 == 0) ? g.pick(kLimbCounts) : L;
                 const Ext a = random_ext(g, L, 200);
                 // Neighbouring exponents often, so that sums cancel.
                 const Ext b = random_ext(g, Lb, t % 2 ? 200 : 1);
@@ -309,7 +269,7 @@ TEST(ExtArithmetic, DifferencesOfNeighboursAreExact)
             Ext a = random_ext(g, L, 50);
             a.neg = false;
             Ext b = a;
-            b.m()[0] ^= g() & 0xFFFF;  // differ in the last limb only
+            b.m()[0] ^= g.next() & 0xFFFF;  // differ in the last limb only
             if (t % 2) b = ldexp(b, -1);  // or b in the binade below
             SCOPED_TRACE("a = " + show(a) + ", b = " + show(b));
             Mp ma, mb, exact;
@@ -331,7 +291,7 @@ TEST(ExtArithmetic, LimbProductsAndQuotients)
     for (int L : kLimbCounts) {
         for (int t = 0; t < support::scaled(300); ++t) {
             const Ext a = random_ext(g, L, 100);
-            const u64 k = (t % 3 == 0) ? (g() | (u64{1} << 63)) : 1 + g() % 1000;
+            const u64 k = (t % 3 == 0) ? (g.next() | (u64{1} << 63)) : 1 + g.below(1000);
             SCOPED_TRACE("a = " + show(a) + ", k = " + std::to_string(k));
             Mp ma, mk, exact;
             to_mp(a, ma.get());
@@ -462,7 +422,7 @@ struct Core {
 Ext scaled(Rng& g, int L, int lo, int hi, bool positive)
 {
     Ext r = random_ext(g, L, 0);
-    r.e = lo + static_cast<i64>(g() % static_cast<u64>(hi - lo + 1));
+    r.e = g.range(lo, hi);
     if (positive) r.neg = false;
     return r;
 }

@@ -12,6 +12,7 @@
 
 #include "support/assertions.h"
 #include "support/model.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 #ifdef BIGFP_HAVE_MPFR
@@ -47,23 +48,8 @@ public:
     BigFP next(int w)
     {
         const int n = mbits(w);
-        mpz_class M;
-        switch (pick(6)) {
-            case 0: M = (mpz_class(1) << (n - 1)) - 1; break;               // binade top
-            case 1: M = mpz_class(1) << (n - 2); break;                     // binade bottom
-            case 2: M = (mpz_class(1) << (n - 2)) + pick(4); break;         // just above it
-            case 3: M = (mpz_class(1) << (n - 1)) - 1 - pick(4); break;     // just below the top
-            default: M = random_mantissa(n); break;
-        }
-        const i64 top = INT_MAX;
-        i64 biased;
-        switch (pick(6)) {
-            case 0: biased = 1 + pick(2000); break;                                   // lowest exponents
-            case 1: biased = top - pick(2000); break;                                 // highest exponents
-            case 2: biased = FP_BIAS - (n - 2) - 5 - pick(40); break;                 // 2^-45 .. 2^-5
-            case 3: biased = 1 + static_cast<i64>(rng_.below(static_cast<std::uint64_t>(top))); break;  // anywhere
-            default: biased = FP_BIAS - (n - 2) - 400 + pick(800); break;             // 2^-400 .. 2^400
-        }
+        const mpz_class M = mantissa(rng_, n - 1);
+        const i64 biased = edge_exponent(rng_, n);
         return make(w, static_cast<int>(pick(2)), M, biased);
     }
 
@@ -81,19 +67,6 @@ public:
     unsigned long pick(unsigned long k) { return static_cast<unsigned long>(rng_.below(k)); }
 
 private:
-    // n - 1 bits with the top one set: random, or long runs of ones and zeros.
-    mpz_class random_mantissa(int n)
-    {
-        mpz_class M = 1;
-        const bool runs = pick(2) == 0;
-        int bit = 1;
-        for (int i = 0; i < n - 2; ++i) {
-            if (!runs || pick(16) == 0) bit = rng_.coin() ? 1 : 0;
-            M = M * 2 + bit;
-        }
-        return M;
-    }
-
     Rng rng_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "support/assertions.h"
 #include "support/model.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
@@ -34,6 +35,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <bit>
 #include <functional>
@@ -131,65 +133,11 @@ void record_worst(const std::string& what, const std::map<int, double>& worst)
 // ---------------------------------------------------------------------------
 // Random operands.
 
-// A normal mantissa of n bits (top bits 01), biased toward long runs of equal
-// bits, powers of two, all ones, and sparse patterns.
-mpz_class random_mantissa(Rng& r, int n)
-{
-    mpz_class M = pow2(n - 2);
-    switch (r.below(7)) {
-    case 0:  // uniform
-        M += r.uniform_bits(static_cast<unsigned long>(n - 2));
-        break;
-    case 1:
-    case 2:
-    case 3: {  // runs of equal bits, short or up to the whole width
-        bool bit = r.coin();
-        for (long pos = n - 3; pos >= 0;) {
-            long len = r.coin() ? 1 + static_cast<long>(r.below(4)) : 1 + static_cast<long>(r.below(n));
-            for (; len > 0 && pos >= 0; --len, --pos)
-                if (bit) mpz_setbit(M.get_mpz_t(), static_cast<mp_bitcnt_t>(pos));
-            bit = !bit;
-        }
-        break;
-    }
-    case 4:  // a power of two, or just above
-        M += static_cast<unsigned long>(r.below(4));
-        break;
-    case 5:  // all ones, or just below
-        M = pow2(n - 1) - 1 - static_cast<unsigned long>(r.below(4));
-        break;
-    default:  // a few scattered bits
-        for (int i = 0; i < 3; ++i) mpz_setbit(M.get_mpz_t(), static_cast<mp_bitcnt_t>(r.below(n - 2)));
-        break;
-    }
-    return M;
-}
-
-// Unit exponent of a first operand: values between about 2^-40 and 2^40.
-i64 random_exponent(Rng& r, int n) { return -(n - 2) - 40 + static_cast<i64>(r.below(81)); }
-
-// Exponent differences that reach every shift case of the kernels.
-i64 random_delta(Rng& r, int n)
-{
-    const i64 special[] = {0, 0, 0, 1, 2, n - 2, n - 1, n, n + 1, n + 2, 2 * n};
-    i64 d;
-    switch (r.below(3)) {
-    case 0:
-        d = special[r.below(sizeof special / sizeof special[0])];
-        break;
-    case 1:
-        d = static_cast<i64>(r.below(8));
-        break;
-    default:
-        d = static_cast<i64>(r.below(static_cast<std::uint64_t>(n + 8)));
-        break;
-    }
-    return r.coin() ? d : -d;
-}
-
+// Mantissas (n bits, top bits 01), unit exponents and exponent differences
+// from the shared generators (support/operands.h).
 Ref random_ref(Rng& r, int w, i64 E)
 {
-    return Ref{w, r.coin() ? 1 : 0, random_mantissa(r, mbits(w)), kBias + E};
+    return Ref{w, r.coin() ? 1 : 0, mantissa(r, mbits(w) - 1), kBias + E};
 }
 
 struct WidthRun {
@@ -445,6 +393,23 @@ TEST(FPRepresentation, AssignAcrossWidthsOutOfRange)
     }
 }
 
+// 2^(2^30 + 40) at width 10 does not fit width 9 (overflow_error), and the
+// target must keep its value: it used to receive the new mantissa with its
+// old exponent (7 became 5.41...).
+// The minimal case of a fault the fuzz targets found.
+TEST(FPRepresentation, AssignAcrossWidthsRangeErrorLeavesTheTarget)
+{
+    const BigFP src = pow(BigFP(10, 2), (1 << 30) + 40);
+    BigFP target(9, 7.0);
+    EXPECT_THROW(target = src, std::overflow_error);
+    EXPECT_EQ(dump(target), dump(BigFP(9, 7.0)));
+
+    const BigFP low = pow(BigFP(9, 2), -((1 << 30) - 40));  // biased exponent 1 at width 9
+    BigFP wide(16, 7.0);
+    EXPECT_THROW(wide = low, std::underflow_error);
+    EXPECT_EQ(dump(wide), dump(BigFP(16, 7.0)));
+}
+
 TEST(FPRepresentation, Errors)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -466,7 +431,7 @@ TEST(FPRepresentation, Errors)
         EXPECT_THROW(BigFP(w, 1.0), std::invalid_argument);
         EXPECT_THROW(BigFP(w, "1"), std::invalid_argument);
     }
-    EXPECT_NO_THROW(BigFP(8, 1));
+    EXPECT_TRUE(Same(BigFP(8, 1), ref_int(8, 1)));
 }
 
 // ===========================================================================
@@ -1008,6 +973,69 @@ TEST(FPTextOut, FieldWidth)
     EXPECT_EQ(os.str(), "      0.25E1|-0.3E1   |");
 }
 
+// The largest power of two of width w: 2^(2^30 + n - 2), n = 8(w - 4) (biased
+// exponent INT_MAX), and the smallest, 2^(n - 2^30) (biased exponent 1).
+BigFP largest_power_of_two(int w) { return pow(BigFP(w, 2), (1 << 30) + 8 * (w - 4) - 2); }
+BigFP smallest_power_of_two(int w) { return pow(BigFP(w, 2), -((1 << 30) - 8 * (w - 4))); }
+
+// Written, read back and written again: the same text (FP.h), at widths where
+// the last digit is certain.
+// The minimal case of a fault the fuzz targets found.
+TEST(FPTextOut, AtTheRangeEndsReadsBack)
+{
+    for (int w : {16, 32, 44, 72}) {
+        for (const BigFP& x : {largest_power_of_two(w), smallest_power_of_two(w)}) {
+            SCOPED_TRACE("width " + std::to_string(w) + ", x = " + dump(x));
+            try {
+                const std::string t1 = text(x);
+                try {
+                    EXPECT_EQ(text(BigFP(w, t1.c_str())), t1);
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << "its text " << t1 << " does not read back: " << e.what();
+                }
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "writing it threw " << e.what();
+            }
+        }
+    }
+}
+
+// At width 8 the text of 1279129793 * 2^1073741795 (= 9.999999997e323228496)
+// came out as 0.1069291E323228498. FP.h bounds the text's relative error by
+// that of the output's 10^n, about |n| * 2^-(8w-36) (here 323228497 * 2^-28,
+// so more than 1), and of its division, 2^-(30(w/4-1)); the text must stay
+// within twice that bound, measured at width 32.
+// The minimal case of a fault the fuzz targets found.
+TEST(FPTextOut, Width8NearTheTopOfTheRange)
+{
+    const BigFP x = BigFP(8, 1279129793) * pow(BigFP(8, 2), 1073741795);
+    std::string t;
+    ASSERT_NO_THROW(t = text(x));
+    BigFP wide(32, 0);
+    wide = x;
+    const BigFP back(32, t.c_str());
+    const BigFP rel = (back - wide) / wide;
+    const double bound = 2.0 * std::max(323228497.0 * std::ldexp(1.0, -(8 * 8 - 36)), std::ldexp(1.0, -30));
+    EXPECT_LT(rel < 0.0 ? 0.0 - rel : rel, BigFP(32, bound)) << dump(x) << " written as " << t;
+}
+
+// -20735434186650680 * 2^71 = -4.8960159705394287e37 came out as
+// -0.4896015971911E38: digits 10 to 13 off. At width 11 the output divides by
+// 10^n with one refinement step of about 30 bits, so FP.h bounds the text's
+// relative error by 2^-30 (a few units of the tenth digit); it must stay there.
+// The minimal case of a fault the fuzz targets found.
+TEST(FPTextOut, Width11LastDigitsWithinTheDivisionBound)
+{
+    const BigFP x(11, "-48960159705394287084418467279551856640e0");
+    ASSERT_EQ(dump(x), "-20735434186650680*2^71\n");
+    const std::string t = text(x);
+    ASSERT_EQ(t.size(), std::string("-0.4896015970539E38").size()) << t;
+    const long digits = std::strtol(t.c_str() + 3, nullptr, 10);
+    EXPECT_LE(static_cast<double>(std::labs(digits - 4896015970539L)), 2.0 * 4896015970539.0 * std::ldexp(1.0, -30))
+        << t;
+    EXPECT_EQ(t.substr(t.size() - 3), "E38") << t;
+}
+
 // ===========================================================================
 // Decimal input.
 
@@ -1175,8 +1203,20 @@ TEST(FPTextIn, OutOfRange)
     EXPECT_THROW(BigFP(16, "1E-400000000"), std::underflow_error);
     EXPECT_THROW(BigFP(32, "1E99999999999999999999"), std::overflow_error);
     EXPECT_THROW(BigFP(32, "1E-99999999999999999999"), std::underflow_error);
-    EXPECT_NO_THROW(BigFP(16, "1E300000000"));
-    EXPECT_NO_THROW(BigFP(16, "1E-300000000"));
+    // Inside the range: the nearest value. The powers lie 0.075 and 0.43 units
+    // of the last place from a midpoint, far outside the reader's 2^-56 band,
+    // so MPFR's 10^+-300000000 at 400 bits rounded to the mantissa is the one
+    // right result.
+    for (const char* t : {"1E300000000", "1E-300000000"}) {
+        SCOPED_TRACE(t);
+        BigFP x(16, 0);
+        ASSERT_NO_THROW(x = BigFP(16, t));
+#ifdef BIGFP_HAVE_MPFR
+        widest_mpfr_range();
+        const Mpfr v(400, t);
+        EXPECT_TRUE(Same(x, ref_nearest(16, v)));
+#endif
+    }
 }
 
 // SPI120 ("3." and 118 decimals of pi) has no exponent: it is accumulated
@@ -1221,6 +1261,64 @@ TEST(FPTextIn, Stream)
     is >> y;  // end of input
     EXPECT_TRUE(is.fail());
     EXPECT_TRUE(Same(y, ref_int(32, 7)));
+}
+
+// The minimal case of a fault the fuzz targets found.
+TEST(FPTextIn, StreamRefusesAWordWithNul)
+{
+    for (int w : {8, 16, 72}) {
+        std::istringstream is(std::string("1\0" "2", 3));
+        BigFP x(w, -0.375);
+        is >> x;
+        EXPECT_TRUE(is.fail()) << "width " << w << ": \"1\\0" "2\" was accepted as " << dump(x);
+        EXPECT_EQ(dump(x), dump(BigFP(w, -0.375))) << "width " << w;
+    }
+}
+
+// At width 8 and a decimal exponent near 3.2e8 the output is good only to
+// about 120 % relative, so text a little beyond the largest value (here 1.46
+// times it) reads as the largest value, and text well beyond it overflows.
+// Found by fuzzing, whose check demanded an overflow.
+TEST(FPTextIn, Width8TextJustBeyondTheTopReadsAsTheTop)
+{
+    const BigFP top = ldexp(BigFP(8, INT_MAX), 1 << 30);  // (2^31 - 1) 2^(2^30)
+    ASSERT_EQ(top.GetExponent(), INT_MAX);
+    EXPECT_EQ(dump(BigFP(8, "1315612214.1699087828e323228497")), dump(top));
+    EXPECT_THROW(BigFP(8, "1e323228507"), std::overflow_error);  // 11 times the largest
+}
+
+// The double 0.1 at width 17 writes 0.1000000000000000055511151E0; its nearest
+// value lies a little below the double, where the output compares below 0.1
+// and writes 0.1E0. The text must read back to a value that writes it.
+// The minimal case of a fault the fuzz targets found.
+TEST(FPTextIn, NextToAPowerOfTenReadsBackAboveTheBand)
+{
+    for (int w : {16, 17, 18, 20, 24, 32}) {
+        for (int e : {-20, -1, 0, 1, 7, 30}) {
+            const BigFP x = BigFP(w, 0.1) * pow(BigFP(w, 10), e);
+            std::ostringstream t1, t2;
+            t1 << x;
+            t2 << BigFP(w, t1.str().c_str());
+            EXPECT_EQ(t2.str(), t1.str()) << "width " << w << ", 0.1 * 10^" << e;
+        }
+    }
+}
+
+// Where the output's last digit is uncertain, the value nearest to a text can
+// write another text; the reader then takes a value that writes it back. At
+// width 9 the value nearest to 0.922337204E19 writes 0.922337205E19, so the
+// text reads as 2^63 at the binade edge; at width 16 next to 10^-20200455
+// the text just above the power of ten reads as the value the bisection above
+// the band finds. Found by fuzzing, whose check demanded the nearest value.
+TEST(FPTextIn, OutputFormReadsAsAValueThatWritesIt)
+{
+    struct Case {
+        int w;
+        const char* text;
+    };
+    for (const Case& c : {Case{9, "0.922337204E19"}, Case{16, "-0.10000000000000000999981E-20200455"}})
+        EXPECT_EQ(text(BigFP(c.w, c.text)), c.text) << "width " << c.w;
+    EXPECT_EQ(dump(BigFP(9, "0.922337204E19")), dump(ldexp(BigFP(9, 1), 63)));
 }
 
 // ===========================================================================
@@ -1455,7 +1553,7 @@ TEST(FPRange, TextAtTheEdges)
 namespace {
 
 // Random normal operands a, b of one width: b's exponent is a's plus a
-// difference from random_delta, so every shift case of the kernels is met.
+// difference from exponent_delta, so every shift case of the kernels is met.
 struct Pair {
     Ref ra, rb;
     BigFP a, b;
@@ -1464,9 +1562,9 @@ struct Pair {
 Pair random_pair(Rng& r, int w)
 {
     const int n = mbits(w);
-    const i64 ea = random_exponent(r, n);
+    const i64 ea = moderate_exponent(r, n);
     const Ref ra = random_ref(r, w, ea);
-    const Ref rb = random_ref(r, w, ea + random_delta(r, n));
+    const Ref rb = random_ref(r, w, ea + exponent_delta(r, n));
     return Pair{ra, rb, build(ra), build(rb)};
 }
 
@@ -1520,14 +1618,14 @@ TEST(FPDifferential, ExactDecimalText)
         Rng r(seed);
         const int n = mbits(run.w);
         for (int i = 0; i < 6 * run.count && failures() < kMaxFailures; ++i) {
-            i64 E = random_exponent(r, n);
+            i64 E = moderate_exponent(r, n);
             switch (i % 6) {
             case 0:
             case 1:
                 break;
             case 2:
             case 3:
-                E += random_delta(r, n);
+                E += exponent_delta(r, n);
                 break;
             case 4:
                 E = -(n - 2) - 300 + static_cast<i64>(r.below(601));
@@ -1742,9 +1840,9 @@ TEST(FPDifferential, SumOfAQuotientAsThePlainOperations)
         Rng r(seed);
         const int n = mbits(w);
         for (int i = 0; i < scaled(4000) && failures() < kMaxFailures; ++i) {
-            const i64 ea = random_exponent(r, n);
+            const i64 ea = moderate_exponent(r, n);
             Ref a = random_ref(r, w, ea);
-            Ref b = random_ref(r, w, ea + random_delta(r, n));
+            Ref b = random_ref(r, w, ea + exponent_delta(r, n));
             if (i % 4 == 1) {  // a short divisor: k significant bits, the top one at n - 2
                 const int k = 1 + static_cast<int>(r.below(r.coin() ? 64 : static_cast<std::uint64_t>(n - 1)));
                 b.M = shl(pow2(k - 1) + r.uniform_bits(static_cast<unsigned long>(k - 1)), n - 1 - k);
@@ -1793,7 +1891,7 @@ TEST(FPDifferential, DivisionByPowersOfTwo)
         Rng r(seed);
         const int n = mbits(w);
         for (int i = 0; i < 48 && failures() < kMaxFailures; ++i) {
-            Ref a = random_ref(r, w, random_exponent(r, n));
+            Ref a = random_ref(r, w, moderate_exponent(r, n));
             if (i % 4 == 1) a.M |= 3;
             if (i % 4 == 2) a.M |= 1;
             const i64 k = static_cast<i64>(r.below(17)) - 8;
@@ -1818,7 +1916,7 @@ TEST(FPDifferential, ProductByDouble)
         Rng r(seed);
         const int n = mbits(w);
         for (int i = 0; i < scaled(64) && failures() < kMaxFailures; ++i) {
-            Ref x = random_ref(r, w, random_exponent(r, n));
+            Ref x = random_ref(r, w, moderate_exponent(r, n));
             if (i % 8 == 6) x.e = 1 + static_cast<i64>(r.below(4));                  // the bottom of the range
             if (i % 8 == 7) x.e = INT_MAX - static_cast<i64>(r.below(4));            // the top
             double d = fixed[r.below(sizeof fixed / sizeof fixed[0])];
@@ -2080,7 +2178,7 @@ TEST(FPDifferential, DecimalInputMidpoints)
         const int count = run.count / 4;
         for (int i = 0; i < count && failures() < kMaxFailures; ++i) {
             SCOPED_TRACE(seed_note(seed, run.w, i));
-            const mpz_class M = random_mantissa(r, n);
+            const mpz_class M = mantissa(r, n - 1);
             const i64 E = -(n - 2) - 60 + static_cast<i64>(r.below(121));
             const mpz_class mid2 = 2 * M + 1;  // the midpoint is mid2 * 2^(E-1)
             const struct {

@@ -19,6 +19,7 @@
 //   BIGFP_ACCURACY_REPORT=1   print the worst accuracy met in every region.
 
 #include "support/function_table.h"
+#include "support/log_steps.h"
 #include "support/model.h"
 #include "support/random.h"
 #include "support/scale.h"
@@ -124,6 +125,16 @@ double accuracy_bits(const BigFP& got, const char* reference)
 constexpr mpfr_prec_t kRefBits = 600;
 
 double accuracy_bits(const BigFP& got, mpfr_srcptr ref) { return correct_bits(got, ref, 2 * kRefBits); }
+
+// Bits of accuracy of got = f(x) against MPFR's f of the exact x.
+double accuracy_bits(const BigFP& got, int (*f)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t), const BigFP& x)
+{
+    widest_mpfr_range();
+    Mpfr mx(2 * kRefBits), ref(kRefBits);
+    to_mpfr(mx, x);
+    f(ref, mx, MPFR_RNDN);
+    return accuracy_bits(got, ref);
+}
 #endif
 
 // Accuracy bounds in bits, one per width. Each is the worst case of its region
@@ -666,12 +677,18 @@ TEST(FuncErrors, ExpBeyondTheExponentRange)
         const double n = 8.0 * (w - 4);
         const double top = (1073741824.0 + n - 1) * std::log(2.0);
         const double bottom = -(1073741824.0 - n) * std::log(2.0);
-        EXPECT_NO_THROW(exp(BigFP(w, top - 2)));
-        // e^-x = 1 / e^x: a quotient just inside the bottom of the range must
-        // not fail, whatever the size of its refinement steps.
-        for (double above : {2.0, 40.0, 100.0}) {
-            SCOPED_TRACE("x = bottom + " + std::to_string(above));
-            EXPECT_NO_THROW(exp(BigFP(w, bottom + above)));
+        // Just inside either end the value comes, within the bound of its
+        // region (measured 59.42 / 186.87 at the top, 60.36 / 187.44 at the
+        // bottom); e^-x = 1 / e^x: a quotient just inside the bottom of the
+        // range must not fail, whatever the size of its refinement steps.
+        for (double inside : {top - 2, bottom + 2, bottom + 40, bottom + 100}) {
+            SCOPED_TRACE("x = " + std::to_string(inside));
+            const BigFP x(w, inside);
+            BigFP r(w, 0);
+            ASSERT_NO_THROW(r = exp(x));
+#ifdef BIGFP_HAVE_MPFR
+            EXPECT_GE(accuracy_bits(r, mpfr_exp, x), kExpLarge.at(w)) << "result " << text(r);
+#endif
         }
         EXPECT_THROW(exp(BigFP(w, top + 2)), std::overflow_error);
         EXPECT_THROW(exp(BigFP(w, bottom - 2)), std::underflow_error);
@@ -704,17 +721,33 @@ TEST(FuncErrors, TrigArgumentTooLargeForThePeriodCount)
 {
     // The period count is an int: cos and sin reduce by 2pi, so they refuse
     // |x| >= 2^31 2pi = 1.3493e10; tan reduces by pi and refuses
-    // |x| >= 2^31 pi = 6.7465e9. Just inside these limits they still work.
+    // |x| >= 2^31 pi = 6.7465e9. Just inside these limits they still work,
+    // within the bound of the farthest region: the reduction leaves k near
+    // 2^31 times the error of the period either way (cos 0.34, sin 0.94, tan
+    // 4.57 at +x; measured 55.65 / 181.77 for cos, 58.58 / 184.70 for sin,
+    // 56.16 / 181.97 for tan).
+    struct Inside {
+        const char* name;
+        BigFP (*f)(const BigFP&);
+        double x;
+    };
+    const Inside inside[] = {
+        {"cos", [](const BigFP& x) { return cos(x); }, 1.3e10}, {"cos", [](const BigFP& x) { return cos(x); }, -1.3e10},
+        {"sin", [](const BigFP& x) { return sin(x); }, 1.3e10}, {"sin", [](const BigFP& x) { return sin(x); }, -1.3e10},
+        {"tan", [](const BigFP& x) { return tan(x); }, 6.7e9},  {"tan", [](const BigFP& x) { return tan(x); }, -6.7e9},
+    };
     for (int w : kWidths) {
         SCOPED_TRACE("width " + std::to_string(w));
-        for (double x : {1.3e10, -1.3e10}) {
-            SCOPED_TRACE("inside: x = " + std::to_string(x));
-            EXPECT_NO_THROW(cos(BigFP(w, x)));
-            EXPECT_NO_THROW(sin(BigFP(w, x)));
-        }
-        for (double x : {6.7e9, -6.7e9}) {
-            SCOPED_TRACE("inside: x = " + std::to_string(x));
-            EXPECT_NO_THROW(tan(BigFP(w, x)));
+        for (const Inside& c : inside) {
+            SCOPED_TRACE(std::string("inside: ") + c.name + "(" + std::to_string(c.x) + ")");
+            const BigFP x(w, c.x);
+            BigFP r(w, 0);
+            ASSERT_NO_THROW(r = c.f(x));
+#ifdef BIGFP_HAVE_MPFR
+            const std::string name = c.name;
+            const auto ref = name == "cos" ? mpfr_cos : name == "sin" ? mpfr_sin : mpfr_tan;
+            EXPECT_GE(accuracy_bits(r, ref, x), kTrigVeryFar.at(w)) << "result " << text(r);
+#endif
         }
         for (double x : {1.4e10, -1.4e10, 1e20, -1e300}) {
             SCOPED_TRACE("cos, sin: x = " + std::to_string(x));
@@ -738,6 +771,188 @@ TEST(FuncErrors, PiBelowTheSmallestWidth)
 {
     EXPECT_THROW(pi_help(7), std::invalid_argument);
     EXPECT_THROW(pi_help(0), std::invalid_argument);
+}
+
+// e^x, cos x, sin x and tan x of x = 1e-300000000 lie well inside the exponent
+// range (near 1, 1, x and x); a range error there is wrong. The series'
+// higher powers of x underflow on the way.
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncRange, TinyArgumentsStayInsideIt)
+{
+    struct Case {
+        const char* name;
+        BigFP (*f)(const BigFP&);
+        bool near_one;  // else near x
+    };
+    const Case cases[] = {
+        {"exp", [](const BigFP& x) { return exp(x); }, true},
+        {"exp of -x", [](const BigFP& x) { return exp(0.0 - x); }, true},
+        {"cos", [](const BigFP& x) { return cos(x); }, true},
+        {"sin", [](const BigFP& x) { return sin(x); }, false},
+        {"tan", [](const BigFP& x) { return tan(x); }, false},
+    };
+    for (int w : {8, 16, 32, 44}) {
+        const BigFP tiny(w, "1e-300000000");
+        for (const Case& c : cases) {
+            try {
+                const BigFP r = c.f(tiny);
+                // Within a millionth of 1 or of x.
+                const int off = c.near_one ? trunc((r - 1.0) * 1e6) : trunc((r / tiny - 1.0) * 1e6);
+                EXPECT_EQ(off, 0) << c.name << "(1e-300000000) at width " << w << " = " << text(r);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << c.name << "(1e-300000000) at width " << w << " threw " << e.what();
+            }
+        }
+    }
+}
+
+// cos(1948298264 * 2^-1073741822) at width 8: x / 2pi lies below the range, so
+// the period count is 0 and the cosine is 1 (it threw underflow_error).
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncExact, TrigQuotientBelowTheRangeCountsNoPeriod)
+{
+    // 2^30 * 2^-1073741822 is the smallest power of two at width 8.
+    const BigFP x = pow(BigFP(8, 2), -1073741792) * BigFP(8, 1948298264.0 / 1073741824.0);
+    ASSERT_EQ(x.GetExponent(), 1);
+    EXPECT_EQ(dump(cos(x)), dump(BigFP(8, 1)));
+    const BigFP s = sin(x);  // x, its vanishing higher terms clearing at most its lowest bit
+    EXPECT_LE(s, x);
+    EXPECT_GT(s, 0.0);
+}
+
+// cos(1931684752 * 2^2) at width 8 returned -140.7: k = trunc(x / 2pi) is near
+// 1.2e9, and x - k 2pi at 31 bits is no longer within a period. Such an
+// argument is too large for the reduction at this width: domain_error. At
+// width 16 the same value reduces correctly: cos is 0.793..., within the
+// bound of its region (measured 58.17).
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncErrors, TrigPrecisionLostAtTheNarrowestWidth)
+{
+    const BigFP x = BigFP(8, 1931684752) * BigFP(8, 4);
+    EXPECT_THROW(cos(x), std::domain_error);
+    EXPECT_THROW(sin(x), std::domain_error);
+    BigFP wide(16, 0);
+    wide = x;
+    const BigFP c = cos(wide);
+    EXPECT_LE(c, 1.0);
+    EXPECT_GE(c, -1.0);
+#ifdef BIGFP_HAVE_MPFR
+    EXPECT_GE(accuracy_bits(c, mpfr_cos, wide), kTrigVeryFar.at(16)) << text(c);
+#endif
+}
+
+// log(x, l) at width 16 with l = -0.693, of x = 2^(2^28) (k = 2^28 halvings
+// to y = 1, then k steps r = l + r) and of x = 2^-(2^28) (k = 2^28 - 1
+// doublings to y = 1/2, then k steps r = r - l): too many for the plain loop.
+// Each step truncates by less than one unit of its result's last place,
+// 2^-(n-2) |r_i| with |r_i| <= |log_help(y)| + k |l|; so r lies within
+// 2^-(n-2) k (|log_help(y)| + k |l|) of the exact log_help(y) +- k l (about
+// 2^-66 relative), and the additions, all of l's sign, truncate toward zero.
+void expect_near_the_bulk_sum(bool above_one)
+{
+    const int w = 16;
+    const int k = above_one ? 1 << 28 : (1 << 28) - 1;
+    const BigFP l(w, -0.693);
+    const BigFP x = pow(BigFP(w, 2), above_one ? 1 << 28 : -(1 << 28));
+    BigFP r(w, 0);
+    ASSERT_NO_THROW(r = log(x, l));
+    const BigFP h = log_help(BigFP(w, above_one ? 1.0 : 0.5));
+    const mpq_class lq = value(ref_of(l)), hq = value(ref_of(h));
+    const mpq_class exact = above_one ? mpq_class(hq + k * lq) : mpq_class(hq - k * lq);
+    const mpq_class err = abs(value(ref_of(r)) - exact);
+    const mpq_class bound = scale2(mpq_class(k) * (abs(hq) + k * abs(lq)), -(mbits(w) - 2));
+    EXPECT_LE(err, bound) << "log(2^" << (above_one ? "" : "-") << "2^28, -0.693) = " << show(r);
+    if (above_one) {
+        EXPECT_LE(abs(value(ref_of(r))), abs(exact)) << show(r);
+    }
+}
+
+// log(2^(2^28), l) with a negative l took one step per halving (25 s); the
+// additions of l now run in bulk for either sign, with the bits of the plain
+// loop, checked here at a size the plain loop can do.
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncExact, LogWithGivenLn2BulkAdditionsMatchThePlainLoop)
+{
+    for (const double lv : {-0.693, 0.693, -3.25e-5, 1e-9}) {
+        for (int w : {8, 12, 16, 32}) {
+            const BigFP l(w, lv);
+            const BigFP x = pow(BigFP(w, 3), 4000);
+            EXPECT_EQ(dump(log(x, l)), dump(support::log_by_plain_steps(x, l))) << "l = " << lv << ", width " << w;
+        }
+    }
+    expect_near_the_bulk_sum(true);
+}
+
+// Below 1/2, log(x, l) doubles x exactly into [1/2, 1) and subtracts l once per
+// doubling, in bulk; the bits must be those of the plain loop r = r - l.
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncExact, LogWithGivenLn2BulkSubtractionsMatchThePlainLoop)
+{
+    for (const double lv : {-0.693, 0.693, -3.25e-5, 1e-9}) {
+        for (int w : {8, 12, 16, 32}) {
+            const BigFP l(w, lv);
+            for (const BigFP& x : {pow(BigFP(w, 3), -4000), BigFP(w, 0.3), BigFP(w, 0.25), BigFP(w, 1e-30)}) {
+                EXPECT_EQ(dump(log(x, l)), dump(support::log_by_plain_steps(x, l)))
+                    << "l = " << lv << ", width " << w << ", x = " << text(x);
+            }
+        }
+    }
+    expect_near_the_bulk_sum(false);
+}
+
+// At width 8 every step of ln 2 truncates, so ln 2^k is up to 30 % low over
+// the range (k up to 2^30), at width 9 up to 0.2 %, at width 10 up to 2^-18;
+// ln 2^k is k ln 2, known to the double's accuracy.
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncNarrowestWidths, LogOfPowersOfTwoWithinTheStatedBound)
+{
+    const struct {
+        int w;
+        double bound;
+    } rows[] = {{8, 0.30}, {9, 0.002}, {10, 0x1p-18}};
+    for (const auto& row : rows) {
+        for (int k : {10, 1000, 100000, 10000000, 100000000, 800000000, 1073741000}) {
+            const double want = k * 0.69314718055994531;
+            // text is 0.ddd...En: read the digits and the exponent apart.
+            const std::string t = text(log(pow(BigFP(row.w, 2), k)));
+            const std::size_t e = t.find('E');
+            const double value = std::stod(t.substr(0, e)) * std::pow(10.0, std::stoi(t.substr(e + 1)));
+            EXPECT_LE(std::fabs(value / want - 1.0), row.bound) << "width " << row.w << ", log(2^" << k << ") = " << t;
+        }
+    }
+    // The case that shows it: 22 % low.
+    const std::string t = text(log(pow(BigFP(8, 2), 800000000)));
+    EXPECT_EQ(t.substr(0, 4), "0.43") << t;
+}
+
+// At widths 8 and 9 sqrt's four Newton steps leave about 16 correct bits: the
+// relative error of y is at most 2^-15 (checked as |y^2 / x - 1| <= 2^-14 at
+// width 32, where y^2 is nearly exact), at widths 10 and 11 at most 2^-28.
+// The minimal case of a fault the fuzz targets found.
+TEST(FuncNarrowestWidths, SqrtWithinTheStatedBound)
+{
+    const struct {
+        int w;
+        int bits;
+    } rows[] = {{8, 15}, {9, 15}, {10, 28}, {11, 28}};
+    const int cases = support::scaled(400);
+    for (const auto& row : rows) {
+        // x = e^u, u uniform in [-600, 600).
+        const std::uint64_t seed = 0x9e3779b97f4a7c15u + static_cast<unsigned>(row.w);
+        support::Rng rng(seed);
+        for (int i = 0; i < cases; ++i) {
+            const double v = std::exp(rng.uniform() * 1200.0 - 600.0);
+            const BigFP x(row.w, v);
+            BigFP y(32, 0), xx(32, 0);
+            y = sqrt(x);
+            xx = x;
+            const BigFP rel = y * y / xx - 1.0;
+            const BigFP bound = ldexp(BigFP(32, 1), -(row.bits - 1));
+            EXPECT_TRUE((rel.GetSign() ? 0.0 - rel : rel) <= bound)
+                << support::seed_note(seed, row.w, i) << ": sqrt(" << v << ") = " << text(sqrt(x));
+        }
+    }
+    EXPECT_EQ(text(sqrt(BigFP(8, 1e10))), "0.1000005E6");
 }
 
 // ---- Accuracy ---------------------------------------------------------------------

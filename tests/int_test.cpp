@@ -10,8 +10,10 @@
 
 #include "support/assertions.h"
 #include "support/bridge.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
+#include "support/text.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -45,17 +47,6 @@ const int kCases = scaled(2000);
 
 unsigned long Bits(int n) { return 8UL * static_cast<unsigned long>(n); }
 
-// x modulo 256^n as an unsigned number: the digit string of width n.
-mpz_class Unsigned(const mpz_class& x, int n)
-{
-    mpz_class r;
-    mpz_fdiv_r_2exp(r.get_mpz_t(), x.get_mpz_t(), Bits(n));
-    return r;
-}
-
-mpz_class MinOf(int n) { return -pow2(8L * n - 1); }
-mpz_class MaxOf(int n) { return pow2(8L * n - 1) - 1; }
-
 // A BigInt of width n holding v modulo 256^n, made from its decimal text; the
 // text constructor is checked on the way.
 BigInt Make(int n, const mpz_class& v)
@@ -64,28 +55,6 @@ BigInt Make(int n, const mpz_class& v)
     if (value_of(r) != wrap(v, n))
         ADD_FAILURE() << "text constructor at width " << n << " read " << wrap(v, n).get_str() << " as "
                       << value_of(r).get_str();
-    return r;
-}
-
-mpz_class TruncQuot(const mpz_class& a, const mpz_class& b)
-{
-    mpz_class q;
-    mpz_tdiv_q(q.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-    return q;
-}
-
-mpz_class TruncRem(const mpz_class& a, const mpz_class& b)
-{
-    mpz_class r;
-    mpz_tdiv_r(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
-    return r;
-}
-
-// a^e modulo 256^n (e >= 0).
-mpz_class PowMod(const mpz_class& a, unsigned long e, int n)
-{
-    mpz_class r;
-    mpz_powm_ui(r.get_mpz_t(), Unsigned(a, n).get_mpz_t(), e, pow2(Bits(n)).get_mpz_t());
     return r;
 }
 
@@ -104,27 +73,7 @@ AssertionResult Divides(F f, int w, const mpz_class& a, const mpz_class& b, bool
         }
     }
     if (b == 0) return Is(f(), w, 0);
-    return Is(f(), w, rem ? TruncRem(a, b) : TruncQuot(a, b));
-}
-
-// a * 2^s modulo 256^n and floor(a / 2^s), for counts of either sign.
-mpz_class ShiftedRight(const mpz_class& a, long long s, int n);
-
-mpz_class ShiftedLeft(const mpz_class& a, long long s, int n)
-{
-    if (s < 0) return ShiftedRight(a, -s, n);
-    if (static_cast<unsigned long long>(s) >= Bits(n)) return 0;  // every bit leaves the width
-    mpz_class r;
-    mpz_mul_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(s));
-    return wrap(r, n);
-}
-
-mpz_class ShiftedRight(const mpz_class& a, long long s, int n)
-{
-    if (s < 0) return ShiftedLeft(a, -s, n);
-    mpz_class r;
-    mpz_fdiv_q_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(s));
-    return r;
+    return Is(f(), w, rem ? tdiv_r(a, b) : tdiv_q(a, b));
 }
 
 // The six comparisons, in the order == != < > <= >=.
@@ -154,104 +103,12 @@ std::string Hex(std::uint64_t v)
 
 // ---- operand generation ----------------------------------------------------------
 
-// The boundary values of width n.
-std::vector<mpz_class> Edges(int n)
-{
-    const unsigned long b = Bits(n);
-    std::vector<mpz_class> raw = {
-        0, 1, -1, 2, -2, 3, 10, -10, 255, 256, -255, -256,
-        MaxOf(n), MinOf(n), MaxOf(n) - 1, MinOf(n) + 1,
-        pow2(b - 2), pow2(b - 2) - 1, pow2(b - 2) + 1, -pow2(b - 2), -pow2(b - 2) - 1, -pow2(b - 2) + 1,
-        pow2(31) - 1, pow2(31), -pow2(31), -pow2(31) - 1, pow2(32) - 1, pow2(32), -pow2(32),
-        pow2(b / 2), pow2(b / 2) - 1, -pow2(b / 2),
-    };
-    std::vector<mpz_class> out;
-    for (const mpz_class& v : raw) out.push_back(wrap(v, n));
-    return out;
-}
+// Operands come from support/operands.h: int_value (boundaries, powers of two
+// and their neighbours, runs, limb patterns, uniform), int_operand, runs and
+// limb_patterns.
 
-class Gen : public Rng {
-public:
-    explicit Gen(std::uint64_t seed) : Rng(seed) {}
-
-    // Alternating runs of zeros and ones, short or as long as the width.
-    mpz_class Runs(unsigned long bits)
-    {
-        mpz_class v = 0;
-        bool one = coin();
-        for (unsigned long pos = 0; pos < bits;) {
-            unsigned long len = 1 + static_cast<unsigned long>(below(coin() ? 8 : bits));
-            if (len > bits - pos) len = bits - pos;
-            if (one) {
-                mpz_class run = pow2(len) - 1;
-                run <<= pos;
-                v += run;
-            }
-            pos += len;
-            one = !one;
-        }
-        return v;
-    }
-
-    // 32-bit limbs drawn from the values that stress carries and the
-    // quotient estimate of long division.
-    mpz_class LimbPattern(unsigned long bits)
-    {
-        static const std::uint32_t kLimb[] = {0u, 1u, 2u, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFFEu, 0xFFFFFFFFu};
-        mpz_class v = 0;
-        for (unsigned long pos = 0; pos < bits; pos += 32) {
-            const std::uint32_t limb = below(4) == 0 ? static_cast<std::uint32_t>(next()) : kLimb[below(8)];
-            mpz_class t = static_cast<unsigned long>(limb);
-            t <<= pos;
-            v += t;
-        }
-        return v;
-    }
-
-    // A value of width n (already reduced into its range).
-    mpz_class Value(int n)
-    {
-        const unsigned long bits = Bits(n);
-        mpz_class v;
-        switch (below(7)) {
-        case 0: {
-            const std::vector<mpz_class> e = Edges(n);
-            v = e[below(e.size())];
-            break;
-        }
-        case 1:
-            v = pow2(static_cast<unsigned long>(below(bits))) + (static_cast<long>(below(7)) - 3);
-            if (coin()) v = -v;
-            break;
-        case 2: v = Runs(bits); break;
-        case 3: v = uniform_bits(bits); break;
-        case 4:
-            v = uniform_bits(1 + static_cast<unsigned long>(below(bits)));
-            if (coin()) v = -v;
-            break;
-        case 5: v = LimbPattern(bits); break;
-        default: v = static_cast<long>(below(2001)) - 1000; break;
-        }
-        return wrap(v, n);
-    }
-
-    // An int operand: boundaries, full 32-bit patterns or a random length.
-    int Int()
-    {
-        static const int kInts[] = {0, 1, -1, 2, -2, 3, 10, -10, 255, 256, -255, -256, 65535, 65536,
-                                    1 << 30, -(1 << 30), INT_MAX, INT_MIN, INT_MAX - 1, INT_MIN + 1};
-        switch (below(3)) {
-        case 0: return kInts[below(std::size(kInts))];
-        case 1: return static_cast<int>(static_cast<std::uint32_t>(next()));
-        default: {
-            const int v = static_cast<int>(below(std::uint64_t{1} << below(31)));
-            return coin() ? -v : v;
-        }
-        }
-    }
-
-    char Pick(const std::string& from) { return from[below(from.size())]; }
-};
+// One character of `from`, uniformly.
+char PickChar(Rng& g, const std::string& from) { return from[g.below(from.size())]; }
 
 const std::vector<int> kOracleWidths = {4, 12, 16, 24, 28, 32, 56, 65};
 
@@ -328,10 +185,10 @@ TEST(IntConstruct, FromDouble)
         {"2^32 at width 4 wraps to 0", 4, 4294967296.0, 0},
         {"2^32-1 at width 4 is -1", 4, 4294967295.0, -1},
         {"-2^31-1 at width 4 wraps to MAX", 4, -2147483649.0, INT_MAX},
-        {"2^127 at width 16 is MIN", 16, 0x1p127, MinOf(16)},
-        {"-2^127 at width 16 is MIN", 16, -0x1p127, MinOf(16)},
+        {"2^127 at width 16 is MIN", 16, 0x1p127, min_of(16)},
+        {"-2^127 at width 16 is MIN", 16, -0x1p127, min_of(16)},
         {"2^128 at width 16 is 0", 16, 0x1p128, 0},
-        {"3*2^127 at width 16 keeps the low bit: MIN", 16, 0x1.8p128, MinOf(16)},
+        {"3*2^127 at width 16 keeps the low bit: MIN", 16, 0x1.8p128, min_of(16)},
         {"53 ones ending at bit 130: low 50 of them stay", 16, 0x1.fffffffffffffp+130, mpz_class("-302231454903657293676544")},
         {"1e300 at width 16: a multiple of 2^128", 16, 1e300, 0},
         {"DBL_MAX at width 4", 4, DBL_MAX, 0},
@@ -389,7 +246,7 @@ TEST(IntConstruct, FromText)
         {"-2^31 at width 4 is MIN", 4, "-2147483648", INT_MIN},
         {"-2^31-1 at width 4 wraps to MAX", 4, "-2147483649", INT_MAX},
         {"2^128-1 at width 16 is -1", 16, "340282366920938463463374607431768211455", -1},
-        {"MIN at width 16", 16, "-170141183460469231731687303715884105728", MinOf(16)},
+        {"MIN at width 16", 16, "-170141183460469231731687303715884105728", min_of(16)},
         {"exactly nine digits: one full chunk", 16, "999999999", 999999999},
         {"ten digits: chunk plus one", 16, "9999999999", mpz_class("9999999999")},
         {"10^200 at width 16 wraps", 16, big.c_str(), wrap(mpz_class(big), 16)},
@@ -458,10 +315,10 @@ TEST(IntAssign, KeepsTargetWidth)
         {"24 digits into 12: low digits", 12, 24, pow2(100) + pow2(95) + 12345},
         {"24 digits into 12: negative source", 12, 24, -pow2(150) - 3},
         {"narrower negative sign-extends", 28, 4, -7},
-        {"narrower MIN sign-extends", 24, 12, MinOf(12)},
-        {"narrower positive zero-extends", 24, 12, MaxOf(12)},
-        {"heap into inline", 16, 100, MinOf(100) + pow2(70) + 1},
-        {"inline into heap", 100, 16, MinOf(16)},
+        {"narrower MIN sign-extends", 24, 12, min_of(12)},
+        {"narrower positive zero-extends", 24, 12, max_of(12)},
+        {"heap into inline", 16, 100, min_of(100) + pow2(70) + 1},
+        {"inline into heap", 100, 16, min_of(16)},
         {"heap into wider heap", 100, 65, -pow2(500) + 9},
         {"same width", 16, 16, -pow2(120) + 77},
     };
@@ -480,23 +337,23 @@ TEST(IntAssign, KeepsTargetWidth)
     x = INT_MIN;
     EXPECT_TRUE(Is(x, 28, INT_MIN));
 
-    BigInt self = Make(65, MinOf(65) + 3);
+    BigInt self = Make(65, min_of(65) + 3);
     const BigInt& alias = self;
     self = alias;
-    EXPECT_TRUE(Is(self, 65, MinOf(65) + 3)) << "self-assignment";
+    EXPECT_TRUE(Is(self, 65, min_of(65) + 3)) << "self-assignment";
 }
 
 TEST(IntAssign, CopiesShareNoStorage)
 {
     for (int n : {4, 64, 65, 100}) {
         SCOPED_TRACE("width " + std::to_string(n));
-        BigInt a = Make(n, MinOf(n) + 5);
+        BigInt a = Make(n, min_of(n) + 5);
         const BigInt copy(a);
         BigInt assigned(n, 0);
         assigned = a;
         a = 7;
-        EXPECT_TRUE(Is(copy, n, MinOf(n) + 5));
-        EXPECT_TRUE(Is(assigned, n, MinOf(n) + 5));
+        EXPECT_TRUE(Is(copy, n, min_of(n) + 5));
+        EXPECT_TRUE(Is(assigned, n, min_of(n) + 5));
         EXPECT_TRUE(Is(a, n, 7));
     }
 }
@@ -516,7 +373,7 @@ TEST(IntAssign, FixedWidthSubclasses)
     EXPECT_TRUE(Is(b, 32, -1));
     b = BigInt(12, INT_MIN);
     EXPECT_TRUE(Is(b, 32, INT_MIN));
-    b = Make(56, MinOf(56) + 1);
+    b = Make(56, min_of(56) + 1);
     EXPECT_TRUE(Is(b, 32, 1));
 }
 
@@ -550,9 +407,9 @@ TEST(IntAccess, LeadingEqualBits)
         {"255: a full low digit", 12, 255, 88},
         {"256: second digit", 12, 256, 87},
         {"2^(8n-2): normal mantissa form", 12, pow2(94), 1},
-        {"MAX: top bits 01", 12, MaxOf(12), 1},
+        {"MAX: top bits 01", 12, max_of(12), 1},
         {"-1: negative gives 0", 12, -1, 0},
-        {"MIN: negative gives 0", 12, MinOf(12), 0},
+        {"MIN: negative gives 0", 12, min_of(12), 0},
         {"zero at width 4", 4, 0, 32},
         {"one at width 4", 4, 1, 31},
         {"2^30 at width 4", 4, pow2(30), 1},
@@ -579,7 +436,7 @@ TEST(IntAccess, HighByteAndHighLong)
         {"-1: all ones", 12, -1, 255, 0xFFFFFFFFu},
         {"1 at width 12: top four digits empty", 12, 1, 0, 0},
         {"2^(8n-2) at width 12", 12, pow2(94), 0x40, 0x40000000u},
-        {"MIN at width 16", 16, MinOf(16), 0x80, 0x80000000u},
+        {"MIN at width 16", 16, min_of(16), 0x80, 0x80000000u},
         {"width 4: the whole value", 4, 0x01020304, 0x01, 0x01020304u},
         {"digits 3..0 at width 5", 5, mpz_class("0xAB01020304"), 0xAB, 0xAB010203u},
         {"top of a heap value", 65, pow2(519) + pow2(500) + 1, 0x80, 0x80001000u},
@@ -603,7 +460,7 @@ TEST(IntAccess, Dump)
     const Row rows[] = {
         {"258 at width 4", 4, 258, "4: 0 0 1 2\n"},
         {"-1 at width 4", 4, -1, "4: 255 255 255 255\n"},
-        {"MIN at width 5", 5, MinOf(5), "5: 128 0 0 0 0\n"},
+        {"MIN at width 5", 5, min_of(5), "5: 128 0 0 0 0\n"},
         {"2^40 + 255 at width 8", 8, pow2(40) + 255, "8: 0 0 1 0 0 0 0 255\n"},
     };
     for (const Row& r : rows) {
@@ -626,14 +483,14 @@ TEST(IntWidth, DoubleHalfExtract)
         {"DoubleSize(-1 @12): sign-filled", [] { return DoubleSize(BigInt(12, -1)); }, 24, -1},
         {"DoubleSize(5 @12): zero-filled", [] { return DoubleSize(BigInt(12, 5)); }, 24, 5},
         {"DoubleSize(MIN @4)", [] { return DoubleSize(BigInt(4, INT_MIN)); }, 8, INT_MIN},
-        {"DoubleSize(MIN @64): inline to heap", [] { return DoubleSize(Make(64, MinOf(64))); }, 128, MinOf(64)},
+        {"DoubleSize(MIN @64): inline to heap", [] { return DoubleSize(Make(64, min_of(64))); }, 128, min_of(64)},
         {"HalfSize(-1 @24)", [] { return HalfSize(BigInt(24, -1)); }, 12, -1},
         {"HalfSize(2^96 @24): the one bit is dropped", [] { return HalfSize(Make(24, pow2(96))); }, 12, 0},
-        {"HalfSize(2^95 @24): lands on the sign", [] { return HalfSize(Make(24, pow2(95))); }, 12, MinOf(12)},
+        {"HalfSize(2^95 @24): lands on the sign", [] { return HalfSize(Make(24, pow2(95))); }, 12, min_of(12)},
         {"HalfSize(-2^100 + 7 @24): sign dropped", [] { return HalfSize(Make(24, -pow2(100) + 7)); }, 12, 7},
         {"HalfSize(@9): width rounds down", [] { return HalfSize(Make(9, pow2(40) + 3)); }, 4, 3},
         {"HalfSize(@8): smallest allowed", [] { return HalfSize(Make(8, mpz_class("-4294967297"))); }, 4, -1},
-        {"HalfSize(@130): heap to heap", [] { return HalfSize(Make(130, MinOf(130) + pow2(500))); }, 65, pow2(500)},
+        {"HalfSize(@130): heap to heap", [] { return HalfSize(Make(130, min_of(130) + pow2(500))); }, 65, pow2(500)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -664,7 +521,7 @@ TEST(IntShift, Table)
         mpz_class want;
     };
     const BigInt m1(n, -1), m3(n, -3), m5(n, -5), p5(n, 5), one(n, 1), three(n, 3);
-    const BigInt mn = Make(n, MinOf(n)), mx = Make(n, MaxOf(n));
+    const BigInt mn = Make(n, min_of(n)), mx = Make(n, max_of(n));
     const Row rows[] = {
         {"-1 >> 1 stays -1", [&] { return m1 >> 1; }, -1},
         {"-3 >> 1 rounds down to -2", [&] { return m3 >> 1; }, -2},
@@ -677,11 +534,11 @@ TEST(IntShift, Table)
         {"MIN >> 8n-2", [&] { return mn >> 94; }, -2},
         {"MAX >> 8n-3", [&] { return mx >> 93; }, 3},
         {"5 >> 0", [&] { return p5 >> 0; }, 5},
-        {"1 << 8n-1 is MIN", [&] { return one << 95; }, MinOf(n)},
+        {"1 << 8n-1 is MIN", [&] { return one << 95; }, min_of(n)},
         {"1 << 8n is 0", [&] { return one << 96; }, 0},
-        {"3 << 8n-1: upper one bit lost", [&] { return three << 95; }, MinOf(n)},
+        {"3 << 8n-1: upper one bit lost", [&] { return three << 95; }, min_of(n)},
         {"1 << INT_MAX", [&] { return one << INT_MAX; }, 0},
-        {"-1 << 8n-1 is MIN", [&] { return m1 << 95; }, MinOf(n)},
+        {"-1 << 8n-1 is MIN", [&] { return m1 << 95; }, min_of(n)},
         {"MAX << 1: sign bit arrives", [&] { return mx << 1; }, -2},
         {"5 << -1 shifts right", [&] { return p5 << -1; }, 2},
         {"-5 << -1 shifts right, rounding down", [&] { return m5 << -1; }, -3},
@@ -690,7 +547,7 @@ TEST(IntShift, Table)
         {"5 >> -3 shifts left", [&] { return p5 >> -3; }, 40},
         {"-5 >> INT_MIN: left by 2^31", [&] { return m5 >> INT_MIN; }, 0},
         {"5 >> INT_MIN + 1", [&] { return p5 >> (INT_MIN + 1); }, 0},
-        {"-1 >> -(8n-1)", [&] { return m1 >> -95; }, MinOf(n)},
+        {"-1 >> -(8n-1)", [&] { return m1 >> -95; }, min_of(n)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -709,9 +566,9 @@ TEST_P(IntShiftOracle, AllCounts)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
-    std::vector<mpz_class> values = Edges(n);
-    for (int i = 0; i < scaled(40); ++i) values.push_back(g.Value(n));
+    Rng g(seed);
+    std::vector<mpz_class> values = int_edges(n);
+    for (int i = 0; i < scaled(40); ++i) values.push_back(int_value(g, n));
     const int lim = 8 * n + 9;
     std::vector<int> counts;
     for (int s = -lim; s <= lim; ++s) counts.push_back(s);
@@ -719,8 +576,8 @@ TEST_P(IntShiftOracle, AllCounts)
     for (const mpz_class& A : values) {
         const BigInt a = Make(n, A);
         for (int s : counts) {
-            EXPECT_TRUE(Is(a >> s, n, ShiftedRight(A, s, n))) << A.get_str() << " >> " << s;
-            EXPECT_TRUE(Is(a << s, n, ShiftedLeft(A, s, n))) << A.get_str() << " << " << s;
+            EXPECT_TRUE(Is(a >> s, n, shift_right(A, s, n))) << A.get_str() << " >> " << s;
+            EXPECT_TRUE(Is(a << s, n, shift_left(A, s, n))) << A.get_str() << " << " << s;
         }
         EXPECT_TRUE(Is(a, n, A)) << "operand changed";
         if (HasFailure()) break;
@@ -742,17 +599,17 @@ TEST(IntArith, Table)
         int width;
         mpz_class want;
     };
-    const BigInt mx = Make(w, MaxOf(w)), mn = Make(w, MinOf(w));
+    const BigInt mx = Make(w, max_of(w)), mn = Make(w, min_of(w));
     const BigInt b1(w, 1), b25(w, 25), b26(w, 26), zero(w, 0);
     const Row rows[] = {
-        {"MAX + 1 wraps to MIN", [&] { return mx + b1; }, w, MinOf(w)},
+        {"MAX + 1 wraps to MIN", [&] { return mx + b1; }, w, min_of(w)},
         {"0 - 1 is -1", [&] { return zero - b1; }, w, -1},
-        {"MIN - 1 wraps to MAX", [&] { return mn - b1; }, w, MaxOf(w)},
-        {"0 - MIN is MIN", [&] { return zero - mn; }, w, MinOf(w)},
+        {"MIN - 1 wraps to MAX", [&] { return mn - b1; }, w, max_of(w)},
+        {"0 - MIN is MIN", [&] { return zero - mn; }, w, min_of(w)},
         {"(-1) * (-1)", [&] { return BigInt(w, -1) * BigInt(w, -1); }, w, 1},
         {"2^48 * 2^48 at width 12 is 0", [&] { return Make(w, pow2(48)) * Make(w, pow2(48)); }, w, 0},
         {"(-3) * 5", [&] { return BigInt(w, -3) * BigInt(w, 5); }, w, -15},
-        {"MIN * -1 is MIN", [&] { return mn * BigInt(w, -1); }, w, MinOf(w)},
+        {"MIN * -1 is MIN", [&] { return mn * BigInt(w, -1); }, w, min_of(w)},
         {"24 by 24 digits: width 24",
          [&] { return Make(24, pow2(150) + 3) * Make(24, -pow2(40) - 1); }, 24, (pow2(150) + 3) * (-pow2(40) - 1)},
         {"4 by 56 digits: width 30", [&] { return BigInt(4, -2) * Make(56, pow2(200) + 1); }, 30, -pow2(201) - 2},
@@ -771,7 +628,7 @@ TEST(IntArith, Table)
         {"255 + b (b = 1)", [&] { return 255 + b1; }, w, 256},
         {"256 + b (b = 1)", [&] { return 256 + b1; }, w, 257},
         {"-1 + b (b = 1)", [&] { return -1 + b1; }, w, 0},
-        {"0 - b (b = MIN): negation of MIN", [&] { return 0 - mn; }, w, MinOf(w)},
+        {"0 - b (b = MIN): negation of MIN", [&] { return 0 - mn; }, w, min_of(w)},
         {"10 * b (b = 25)", [&] { return 10 * b25; }, w, 250},
         {"10 * b (b = 26)", [&] { return 10 * b26; }, w, 260},
         {"0 * b (b = MAX)", [&] { return 0 * mx; }, w, 0},
@@ -780,7 +637,7 @@ TEST(IntArith, Table)
         {"0 - INT_MIN at width 4: 2^31 wraps to MIN", [&] { return BigInt(4, 0) - INT_MIN; }, 4, INT_MIN},
         {"0 - INT_MIN at width 12: exact 2^31", [&] { return zero - INT_MIN; }, w, pow2(31)},
         {"-1 - INT_MIN at width 12", [&] { return BigInt(w, -1) - INT_MIN; }, w, pow2(31) - 1},
-        {"MAX - INT_MIN wraps", [&] { return mx - INT_MIN; }, w, MaxOf(w) + pow2(31)},
+        {"MAX - INT_MIN wraps", [&] { return mx - INT_MIN; }, w, max_of(w) + pow2(31)},
         {"INT_MIN - b (b = 1) at width 12", [&] { return INT_MIN - b1; }, w, -pow2(31) - 1},
     };
     for (const Row& r : rows) {
@@ -794,7 +651,7 @@ TEST(IntArith, DivisionByZeroAndMin)
     for (int n : {4, 12, 16, 65}) {
         SCOPED_TRACE("width " + std::to_string(n));
         const BigInt zero(n, 0), five(n, 5), m1(n, -1), one(n, 1);
-        const BigInt mn = Make(n, MinOf(n));
+        const BigInt mn = Make(n, min_of(n));
         // Nonzero dividend, zero divisor: every form throws.
         EXPECT_THROW(five / zero, std::domain_error);
         EXPECT_THROW(five % zero, std::domain_error);
@@ -815,19 +672,19 @@ TEST(IntArith, DivisionByZeroAndMin)
         EXPECT_TRUE(Is(zero / mn, n, 0));
         EXPECT_TRUE(Is(zero % mn, n, 0));
         // The most negative value.
-        EXPECT_TRUE(Is(mn / m1, n, MinOf(n))) << "MIN / -1";
+        EXPECT_TRUE(Is(mn / m1, n, min_of(n))) << "MIN / -1";
         EXPECT_TRUE(Is(mn % m1, n, 0)) << "MIN % -1";
-        EXPECT_TRUE(Is(mn / -1, n, MinOf(n))) << "MIN / int -1";
+        EXPECT_TRUE(Is(mn / -1, n, min_of(n))) << "MIN / int -1";
         EXPECT_TRUE(Is(mn % -1, n, 0)) << "MIN % int -1";
-        EXPECT_TRUE(Is(mn / one, n, MinOf(n)));
+        EXPECT_TRUE(Is(mn / one, n, min_of(n)));
         EXPECT_TRUE(Is(mn / mn, n, 1));
         EXPECT_TRUE(Is(mn % mn, n, 0));
         EXPECT_TRUE(Is(one / mn, n, 0));
         EXPECT_TRUE(Is(one % mn, n, 1));
         EXPECT_TRUE(Is(m1 % mn, n, -1));
         EXPECT_TRUE(Is(mn / BigInt(n, 2), n, -pow2(Bits(n) - 2)));
-        EXPECT_TRUE(Is(mn % BigInt(n, 3), n, TruncRem(MinOf(n), 3)));
-        EXPECT_TRUE(Is(mn / INT_MIN, n, TruncQuot(MinOf(n), INT_MIN)));
+        EXPECT_TRUE(Is(mn % BigInt(n, 3), n, tdiv_r(min_of(n), 3)));
+        EXPECT_TRUE(Is(mn / INT_MIN, n, tdiv_q(min_of(n), INT_MIN)));
         EXPECT_TRUE(Is(INT_MIN / m1, n, wrap(pow2(31), n))) << "int INT_MIN widened, then / -1";
     }
 }
@@ -858,8 +715,8 @@ TEST(IntArith, LongDivisionAddBack)
                 SCOPED_TRACE(std::string(r.what) + " at width " + std::to_string(n) + ": " + U.get_str() + " / " +
                              V.get_str());
                 const BigInt a = Make(n, U), b = Make(n, V);
-                EXPECT_TRUE(Is(a / b, n, TruncQuot(U, V)));
-                EXPECT_TRUE(Is(a % b, n, TruncRem(U, V)));
+                EXPECT_TRUE(Is(a / b, n, tdiv_q(U, V)));
+                EXPECT_TRUE(Is(a % b, n, tdiv_r(U, V)));
             }
         }
     }
@@ -882,10 +739,10 @@ TEST(IntArith, DivHelp)
         SCOPED_TRACE(r.what);
         EXPECT_TRUE(Is(div_help(BigInt(16, r.a), BigInt(16, r.b)), 16, r.want));
     }
-    EXPECT_TRUE(Is(div_help(Make(16, MaxOf(16)), Make(16, pow2(64) + 1)), 16, TruncQuot(MaxOf(16), pow2(64) + 1)));
+    EXPECT_TRUE(Is(div_help(Make(16, max_of(16)), Make(16, pow2(64) + 1)), 16, tdiv_q(max_of(16), pow2(64) + 1)));
     EXPECT_THROW(div_help(BigInt(16, -1), BigInt(16, 2)), std::invalid_argument) << "negative dividend";
     EXPECT_THROW(div_help(BigInt(16, 2), BigInt(16, -1)), std::invalid_argument) << "negative divisor";
-    EXPECT_THROW(div_help(Make(16, MinOf(16)), BigInt(16, 2)), std::invalid_argument) << "MIN dividend";
+    EXPECT_THROW(div_help(Make(16, min_of(16)), BigInt(16, 2)), std::invalid_argument) << "MIN dividend";
     EXPECT_THROW(div_help(BigInt(16, 5), BigInt(16, 0)), std::domain_error) << "zero divisor";
     EXPECT_THROW(div_help(BigInt(16, 0), BigInt(16, 0)), std::domain_error) << "zero divisor, zero dividend";
 }
@@ -898,7 +755,7 @@ TEST(IntCompare, Table)
         int want;
     };
     const BigInt z12(12, 0), b0(16, 0), b1(16, 1), b5(16, 5), bm5(16, -5);
-    const BigInt big = Make(16, MaxOf(16)), m1(16, -1);
+    const BigInt big = Make(16, max_of(16)), m1(16, -1);
     const Row rows[] = {
         {"two zeros are equal", [&] { return z12 == BigInt(12, 0); }, 1},
         {"0 == b, b = 0", [&] { return 0 == b0; }, 1},
@@ -913,8 +770,8 @@ TEST(IntCompare, Table)
         {"2^127-1 > -1: true order", [&] { return big > m1; }, 1},
         {"2^127-1 >= -1", [&] { return big >= m1; }, 1},
         {"2^127-1 <= -1", [&] { return big <= m1; }, 0},
-        {"MIN < MAX", [&] { return Make(16, MinOf(16)) < big; }, 1},
-        {"MIN > MAX", [&] { return Make(16, MinOf(16)) > big; }, 0},
+        {"MIN < MAX", [&] { return Make(16, min_of(16)) < big; }, 1},
+        {"MIN > MAX", [&] { return Make(16, min_of(16)) > big; }, 0},
         {"2^127-1 < int -1", [&] { return big < -1; }, 0},
         {"int -1 > 2^127-1", [&] { return -1 > big; }, 0},
         {"int INT_MIN < MAX", [&] { return INT_MIN < big; }, 1},
@@ -941,10 +798,10 @@ TEST_P(IntArithOracle, FiveOperations)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + 100 + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     for (int i = 0; i < kCases; ++i) {
-        const mpz_class A = g.Value(n), B = g.Value(n);
-        const int v = g.Int();
+        const mpz_class A = int_value(g, n), B = int_value(g, n);
+        const int v = int_operand(g);
         const mpz_class V = v;
         const BigInt a = Make(n, A), b = Make(n, B);
         auto ctx = [&] {
@@ -982,13 +839,13 @@ TEST_P(IntArithOracle, DivisionByLength)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + 200 + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     const unsigned long bits = Bits(n);
     for (int i = 0; i < kCases; ++i) {
         const unsigned long la = 1 + static_cast<unsigned long>(g.below(bits - 1));
         const unsigned long lb = 1 + static_cast<unsigned long>(g.below(la));
-        mpz_class A = g.coin() ? g.Runs(la) : g.uniform_bits(la);
-        mpz_class B = g.coin() ? g.LimbPattern(lb) : g.uniform_bits(lb);
+        mpz_class A = g.coin() ? runs(g, la, la) : g.uniform_bits(la);
+        mpz_class B = g.coin() ? limb_patterns(g, lb) : g.uniform_bits(lb);
         if (g.coin()) A = -A;
         if (g.coin()) B = -B;
         B = wrap(B, n);
@@ -1010,19 +867,19 @@ TEST_P(IntArithOracle, Comparisons)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + 300 + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     for (int i = 0; i < kCases; ++i) {
-        const mpz_class A = g.Value(n);
+        const mpz_class A = int_value(g, n);
         mpz_class B;
         switch (g.below(4)) {
         case 0: B = A; break;
         case 1: B = wrap(A + (g.coin() ? 1 : -1), n); break;
-        default: B = g.Value(n); break;
+        default: B = int_value(g, n); break;
         }
-        const int v = g.Int();
+        const int v = int_operand(g);
         const mpz_class V = v;
         // Against the int, a's value is often v or next to it.
-        const mpz_class C = g.below(3) == 0 ? wrap(V + (static_cast<long>(g.below(3)) - 1), n) : g.Value(n);
+        const mpz_class C = g.below(3) == 0 ? wrap(V + (static_cast<long>(g.below(3)) - 1), n) : int_value(g, n);
         const BigInt a = Make(n, A), b = Make(n, B), c = Make(n, C);
         auto ctx = [&] {
             return "(== != < > <= >=) case " + std::to_string(i) + ": a = " + A.get_str() + ", b = " + B.get_str() +
@@ -1040,7 +897,7 @@ TEST_P(IntArithOracle, Pow)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + 400 + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     for (int i = 0; i < kCases / 2; ++i) {
         mpz_class A;
         if (g.below(3) == 0) {
@@ -1048,7 +905,7 @@ TEST_P(IntArithOracle, Pow)
         } else if (g.below(2) == 0) {
             A = wrap(pow2(static_cast<unsigned long>(g.below(20))) * (g.coin() ? 1 : -1), n);
         } else {
-            A = g.Value(n);
+            A = int_value(g, n);
         }
         int e = 0;
         switch (g.below(6)) {
@@ -1062,7 +919,7 @@ TEST_P(IntArithOracle, Pow)
         const BigInt a = Make(n, A);
         auto ctx = [&] { return "case " + std::to_string(i) + ": pow(" + A.get_str() + ", " + std::to_string(e) + ")"; };
         if (e >= 0) {
-            EXPECT_TRUE(Is(pow(a, e), n, PowMod(A, static_cast<unsigned long>(e), n))) << ctx();
+            EXPECT_TRUE(Is(pow(a, e), n, pow_mod(A, static_cast<unsigned long>(e), n))) << ctx();
         } else if (A == 0) {
             EXPECT_THROW(pow(a, e), std::domain_error) << ctx();
         } else {
@@ -1083,13 +940,13 @@ TEST(IntMixedWidths, AgainstGmp)
     const int widths[] = {4, 5, 7, 12, 16, 24, 28, 33, 56, 64, 65, 100};
     const std::uint64_t seed = kSeed + 500;
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     for (int na : widths) {
         for (int nb : widths) {
             const int wm = (na + nb) / 2;
             for (int i = 0; i < scaled(120); ++i) {
-                const mpz_class A = g.Value(na);
-                mpz_class B = g.Value(nb);
+                const mpz_class A = int_value(g, na);
+                mpz_class B = int_value(g, nb);
                 if (g.below(6) == 0) B = wrap(A, nb);  // same value when it fits
                 const BigInt a = Make(na, A), b = Make(nb, B);
                 auto ctx = [&] {
@@ -1136,27 +993,27 @@ TEST(IntPow, Table)
         {"2^10", 12, 2, 10, 1024},
         {"0^0 is 1", 12, 0, 0, 1},
         {"7^0", 12, 7, 0, 1},
-        {"MIN^0", 12, MinOf(12), 0, 1},
+        {"MIN^0", 12, min_of(12), 0, 1},
         {"(-2)^3", 12, -2, 3, -8},
-        {"2^95 at width 12 is MIN", 12, 2, 95, MinOf(12)},
+        {"2^95 at width 12 is MIN", 12, 2, 95, min_of(12)},
         {"2^96 at width 12 is 0", 12, 2, 96, 0},
         {"0^INT_MAX", 12, 0, INT_MAX, 0},
         {"1^INT_MAX", 12, 1, INT_MAX, 1},
         {"(-1)^INT_MAX", 12, -1, INT_MAX, -1},
-        {"3^INT_MAX modulo 2^96", 12, 3, INT_MAX, PowMod(3, INT_MAX, 12)},
-        {"(2^31+1)^INT_MAX modulo 2^96", 12, pow2(31) + 1, INT_MAX, PowMod(pow2(31) + 1, INT_MAX, 12)},
-        {"(-3)^(2^30+1) modulo 2^128", 16, -3, (1 << 30) + 1, PowMod(-3, (1UL << 30) + 1, 16)},
+        {"3^INT_MAX modulo 2^96", 12, 3, INT_MAX, pow_mod(3, INT_MAX, 12)},
+        {"(2^31+1)^INT_MAX modulo 2^96", 12, pow2(31) + 1, INT_MAX, pow_mod(pow2(31) + 1, INT_MAX, 12)},
+        {"(-3)^(2^30+1) modulo 2^128", 16, -3, (1 << 30) + 1, pow_mod(-3, (1UL << 30) + 1, 16)},
         {"5^-1 truncates to 0", 12, 5, -1, 0},
         {"2^-1", 12, 2, -1, 0},
         {"(-2)^-1", 12, -2, -1, 0},
-        {"MIN^-1", 12, MinOf(12), -1, 0},
+        {"MIN^-1", 12, min_of(12), -1, 0},
         {"1^-3 is 1", 12, 1, -3, 1},
         {"1^INT_MIN", 12, 1, INT_MIN, 1},
         {"(-1)^-3 is -1", 12, -1, -3, -1},
         {"(-1)^-2 is 1", 12, -1, -2, 1},
         {"(-1)^INT_MIN is 1", 12, -1, INT_MIN, 1},
         {"(-1)^(INT_MIN+1) is -1", 12, -1, INT_MIN + 1, -1},
-        {"heap width: 3^1000", 65, 3, 1000, PowMod(3, 1000, 65)},
+        {"heap width: 3^1000", 65, 3, 1000, pow_mod(3, 1000, 65)},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -1185,11 +1042,11 @@ TEST(IntDecimal, Output)
         {"inner zeros kept", 12, 100, "100"},
         {"10^9: one full chunk of zeros", 12, 1000000000, "1000000000"},
         {"10^9 + 5: zeros inside a chunk", 12, 1000000005, "1000000005"},
-        {"MAX at width 12: 29 digits", 12, MaxOf(12), "39614081257132168796771975167"},
-        {"MIN at width 12: exact", 12, MinOf(12), "-39614081257132168796771975168"},
+        {"MAX at width 12: 29 digits", 12, max_of(12), "39614081257132168796771975167"},
+        {"MIN at width 12: exact", 12, min_of(12), "-39614081257132168796771975168"},
         {"MIN at width 4", 4, INT_MIN, "-2147483648"},
         {"MAX at width 4", 4, INT_MAX, "2147483647"},
-        {"MIN at width 16", 16, MinOf(16), "-170141183460469231731687303715884105728"},
+        {"MIN at width 16", 16, min_of(16), "-170141183460469231731687303715884105728"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -1200,8 +1057,8 @@ TEST(IntDecimal, Output)
     for (int n : {56, 64, 65, 100}) {
         SCOPED_TRACE("MIN at width " + std::to_string(n));
         std::ostringstream os;
-        os << Make(n, MinOf(n));
-        EXPECT_EQ(os.str(), MinOf(n).get_str());
+        os << Make(n, min_of(n));
+        EXPECT_EQ(os.str(), min_of(n).get_str());
     }
     // One insertion: a field width covers the sign and the digits, and is
     // used up by it.
@@ -1268,6 +1125,19 @@ TEST(IntDecimal, StreamInput)
     EXPECT_TRUE(Is(x, 16, -42)) << "failed read changed the target";
 }
 
+// "12", NUL, "34" is one word that is not an integer: failbit, target unchanged.
+// The minimal case of a fault the fuzz targets found.
+TEST(IntDecimal, StreamInputRefusesAWordWithNul)
+{
+    for (int n : {4, 16, 72}) {
+        std::istringstream is(std::string("12\0" "34", 5));
+        BigInt x(n, -7);
+        is >> x;
+        EXPECT_TRUE(is.fail()) << "width " << n << ": \"12\\0" "34\" was accepted as " << dump(x);
+        EXPECT_EQ(dump(x), dump(BigInt(n, -7))) << "width " << n;
+    }
+}
+
 class IntDecimalOracle : public ::testing::TestWithParam<int> {};
 
 TEST_P(IntDecimalOracle, BothWays)
@@ -1275,17 +1145,17 @@ TEST_P(IntDecimalOracle, BothWays)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + 600 + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     const unsigned long bits = Bits(n);
     for (int i = 0; i < kCases; ++i) {
         // Output of an in-range value.
-        const mpz_class A = g.Value(n);
+        const mpz_class A = int_value(g, n);
         std::ostringstream os;
         os << Make(n, A);
         EXPECT_EQ(os.str(), A.get_str()) << "output, case " << i;
 
         // Input of any magnitude, with optional sign and leading zeros.
-        mpz_class M = g.coin() ? mpz_class(abs(g.Value(n))) : g.uniform_bits(1 + static_cast<unsigned long>(g.below(3 * bits)));
+        mpz_class M = g.coin() ? mpz_class(abs(int_value(g, n))) : g.uniform_bits(1 + static_cast<unsigned long>(g.below(3 * bits)));
         std::string text = std::string(g.below(4) == 0 ? g.below(12) : 0, '0') + M.get_str();
         mpz_class V = M;
         switch (g.below(3)) {
@@ -1310,7 +1180,7 @@ TEST_P(IntDecimalOracle, BothWays)
         if (g.coin()) {
             bad.insert(std::max<std::size_t>(at, 1), 1, g.coin() ? '-' : '+');
         } else {
-            bad.insert(at, 1, g.Pick("a.,_xXeE/:;'\"#*!?()\x7f\x80\xB2\xFF"));
+            bad.insert(at, 1, PickChar(g, "a.,_xXeE/:;'\"#*!?()\x7f\x80\xB2\xFF"));
         }
         try {
             BigInt y(n, bad.c_str());
@@ -1340,11 +1210,11 @@ TEST_P(IntConvertOracle, AccessorsAndWidthChanges)
     const int n = GetParam();
     const std::uint64_t seed = kSeed + 700 + static_cast<std::uint64_t>(n);
     SCOPED_TRACE("seed " + Hex(seed));
-    Gen g(seed);
+    Rng g(seed);
     const unsigned long bits = Bits(n);
     for (int i = 0; i < kCases; ++i) {
-        const mpz_class A = g.Value(n);
-        const mpz_class U = Unsigned(A, n);
+        const mpz_class A = int_value(g, n);
+        const mpz_class U = unsigned_of(A, n);
         const BigInt a = Make(n, A);
         auto ctx = [&] { return "case " + std::to_string(i) + ": a = " + A.get_str(); };
 
@@ -1367,7 +1237,7 @@ TEST_P(IntConvertOracle, AccessorsAndWidthChanges)
         want << '\n';
         EXPECT_EQ(dump.str(), want.str()) << "Dump; " << ctx();
 
-        const int v = g.Int();
+        const int v = int_operand(g);
         BigInt t = a;
         t = v;
         EXPECT_TRUE(Is(t, n, v)) << "assign int " << v << "; " << ctx();

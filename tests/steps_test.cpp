@@ -17,6 +17,7 @@
 
 #include "detail/FPConst.h"
 #include "support/log_steps.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
@@ -63,19 +64,11 @@ std::vector<int> widths_to(int last)
     return ws;
 }
 
-// A random value (-1)^s M 2^e with a full random mantissa and e chosen so that
-// |x| lies in [2^lo, 2^hi).
+// A random value with a full random mantissa and |x| in [2^lo, 2^hi)
+// (support/operands.h).
 BigFP random_value(int w, support::Rng& g, int lo, int hi, bool allow_negative)
 {
-    const int p = mantissa_bits(w) - 1;
-    BigInt m(w - 4, 1);
-    for (int done = 1; done < p; done += 16) {
-        const int take = std::min(16, p - done);
-        m = (m << take) + static_cast<int>(g.below(1u << take));
-    }
-    const int e = lo + static_cast<int>(g.below(static_cast<std::uint64_t>(hi - lo))) - (p - 1);
-    const BigFP x = ldexp(BigFP(w, m), e);
-    return allow_negative && g.coin() ? 0.0 - x : x;
+    return support::in_binades(g, w, lo, hi - 1, allow_negative ? 0 : 1, true);
 }
 
 // ---- The plain steps -------------------------------------------------------------

@@ -2,16 +2,17 @@
 //
 //     corpus_generate <output file>
 //
-// Operands come from std::mt19937_64 streams with fixed seeds, one stream per
-// operation and width, read through this file's own reductions (no standard
-// distribution, whose output the library implementation may choose), plus
-// constants computed exactly with GMP and MPFR (k pi, ln 2, decimal texts of
-// binary values). So the operands do not depend on the library: writing the
+// Operands come from the shared random source and operand generators
+// (tests/support/random.h, operands.h) with the corpus's mix of kinds, one
+// seeded stream per operation and width, plus constants computed exactly with
+// GMP and MPFR (k pi, ln 2, decimal texts of binary values). So the operands do not depend on the library: writing the
 // file again after a change to the library changes only results. Each result
 // is what the library computes now, through the same operation table that the
 // replay uses.
 
 #include "ops.h"
+#include "support/mpfr_bridge.h"
+#include "support/operands.h"
 
 #include <gmpxx.h>
 #include <mpfr.h>
@@ -23,7 +24,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,49 +40,10 @@ const int kIntWidths[] = {4, 5, 8, 9, 12, 16, 24, 32, 40, 64, 100};
 
 // ---- Random choices ----------------------------------------------------------------------
 
-struct Rng {
-    std::mt19937_64 g;
-    u64 next() { return g(); }
-    // Uniform in [0, n) for n >= 1 (the modulo bias is below 2^-40 here).
-    u64 below(u64 n) { return next() % n; }
-    i64 range(i64 lo, i64 hi) { return lo + static_cast<i64>(below(static_cast<u64>(hi - lo + 1))); }
-    bool chance(int percent) { return below(100) < static_cast<u64>(percent); }
-    template <class T, std::size_t N>
-    const T& pick(const T (&a)[N])
-    {
-        return a[below(N)];
-    }
-    template <class T>
-    const T& pick(const std::vector<T>& a)
-    {
-        return a[below(a.size())];
-    }
-    // k uniform random bits.
-    mpz_class bits(int k)
-    {
-        mpz_class m = 0;
-        for (int done = 0; done < k; done += 64) {
-            const int take = std::min(64, k - done);
-            const u64 v = take == 64 ? next() : next() & ((u64{1} << take) - 1);
-            m = (m << take) + mpz_class(std::to_string(v));
-        }
-        return m;
-    }
-    // k bits in alternating runs of ones and zeros of random lengths, the way
-    // carry faults are caught.
-    mpz_class runs(int k)
-    {
-        mpz_class m = 0;
-        bool one = chance(50);
-        for (int done = 0; done < k; one = !one) {
-            const int len = std::min<int>(k - done, static_cast<int>(1 + below(chance(50) ? 8 : 64)));
-            m <<= len;
-            if (one) m += (mpz_class(1) << len) - 1;
-            done += len;
-        }
-        return m;
-    }
-};
+// The shared random source and operand generators (tests/support), with the
+// corpus's mix of kinds: the draws this file was written with.
+using support::Rng;
+using support::Mix;
 
 u64 name_hash(std::string_view s)
 {
@@ -93,7 +54,7 @@ u64 name_hash(std::string_view s)
 
 Rng stream(std::string_view op, int w)
 {
-    return Rng{std::mt19937_64(kSeed ^ name_hash(op) ^ (static_cast<u64>(w) * 0x9e3779b97f4a7c15u))};
+    return Rng(kSeed ^ name_hash(op) ^ (static_cast<u64>(w) * 0x9e3779b97f4a7c15u));
 }
 
 // ---- Exact values and their tokens ---------------------------------------------------------
@@ -122,7 +83,7 @@ struct Layout {
     i64 kmax() const { return emax + p - 1; }
 };
 
-int bit_length(const mpz_class& m) { return m == 0 ? 0 : static_cast<int>(mpz_sizeinbase(m.get_mpz_t(), 2)); }
+using support::bit_length;
 
 // v with its magnitude truncated to exactly p bits (zero stays zero).
 Val fit(const Layout& L, Val v)
@@ -175,25 +136,13 @@ Val of_int(i64 x)
 
 // An MPFR number at the precision of the values here (the widest layout and
 // then some), with the whole exponent range.
-struct Real {
-    mpfr_t x;
-    Real() { mpfr_init2(x, 1024); }
-    explicit Real(double d) : Real() { mpfr_set_d(x, d, MPFR_RNDN); }
-    Real(const Real&) = delete;
-    Real& operator=(const Real&) = delete;
-    ~Real() { mpfr_clear(x); }
+struct Real : support::Mpfr {
+    Real() : Mpfr(1024) {}
+    explicit Real(double d) : Mpfr(1024, d) {}
     Val val() const
     {
-        Val v;
-        if (mpfr_zero_p(x)) return v;
-        v.neg = mpfr_signbit(x);
-        mpz_t m;
-        mpz_init(m);
-        v.e = mpfr_get_z_2exp(m, x);
-        v.m = mpz_class(m);
-        mpz_abs(v.m.get_mpz_t(), v.m.get_mpz_t());
-        mpz_clear(m);
-        return v;
+        const support::Parts p = support::parts_of(get());
+        return Val{p.neg, p.m, p.e};
     }
 };
 
@@ -201,33 +150,18 @@ struct Real {
 Val near_k_pi(i64 k, const Real& d)
 {
     Real r;
-    mpfr_const_pi(r.x, MPFR_RNDN);
-    mpfr_mul_si(r.x, r.x, static_cast<long>(k), MPFR_RNDN);
-    mpfr_add(r.x, r.x, d.x, MPFR_RNDN);
+    mpfr_const_pi(r.get(), MPFR_RNDN);
+    mpfr_mul_si(r.get(), r.get(), static_cast<long>(k), MPFR_RNDN);
+    mpfr_add(r.get(), r.get(), d.get(), MPFR_RNDN);
     return r.val();
 }
 
 Val near_k_pi(i64 k, double d) { return near_k_pi(k, Real(d)); }
 
-// Mantissas of p bits, top bit set.
-mpz_class mantissa(Rng& r, int p)
-{
-    const mpz_class top = mpz_class(1) << (p - 1);
-    switch (r.below(10)) {
-    case 0: return (top << 1) - 1;                              // all ones
-    case 1: return top;                                         // a power of two
-    case 2: return top + (mpz_class(1) << r.below(p - 1));      // one more bit
-    case 3: return top + (mpz_class(1) << r.below(p - 1)) - 1;  // a run of low ones
-    case 4:
-    case 5: return top + r.runs(p - 1);
-    default: return top + r.bits(p - 1);
-    }
-}
-
 // A value in binade k with a mantissa of p bits.
 Val in_binade(Rng& r, const Layout& L, i64 k, bool neg = false)
 {
-    return Val{neg, mantissa(r, L.p), k - (L.p - 1)};
+    return Val{neg, support::mantissa(r, L.p, Mix::corpus), k - (L.p - 1)};
 }
 
 Val one_plus_ulps(const Layout& L, i64 j)  // 1 + j 2^-(p-1), j may be negative
@@ -275,7 +209,7 @@ Val partner(Rng& r, const Layout& L, const Val& a)
         Val b = a;
         const int bl = bit_length(b.m);
         const int low = static_cast<int>(r.range(1, std::max(1, std::min(bl - 1, L.p - 1))));
-        b.m = ((b.m >> low) << low) + r.bits(low);
+        b.m = ((b.m >> low) << low) + r.uniform_bits(low);
         b.neg = a.neg != r.chance(70);
         return b;
     }
@@ -288,64 +222,13 @@ Val partner(Rng& r, const Layout& L, const Val& a)
     }
 }
 
-double random_double(Rng& r)
-{
-    static const double fixed[] = {0.0, -0.0, 1.0, -1.0, 2.0, 0.5, 3.0, 10.0, 100.0, 0.1, 1.0 / 3.0,
-                                   1e-300, 1e300, 4.9406564584124654e-324, 2.2250738585072014e-308,
-                                   1.7976931348623157e308, 12345.6789, 987.65, 9007199254740993.0, -7.25};
-    if (r.chance(50)) return r.pick(fixed);
-    for (;;) {
-        u64 bits = r.next();
-        if (r.chance(70)) bits = (bits & 0x800fffffffffffffu) | (static_cast<u64>(r.range(1023 - 40, 1023 + 40)) << 52);
-        double d;
-        std::memcpy(&d, &bits, sizeof d);
-        if (std::isfinite(d)) return d;
-    }
-}
-
 // ---- Integers ---------------------------------------------------------------------------------
 
 std::string itok(int n, const mpz_class& v)  // v modulo 256^n in two's complement
 {
-    mpz_class m = v;
-    const mpz_class mod = mpz_class(1) << (8 * n);
-    m %= mod;
-    if (m < 0) m += mod;
-    std::string h = m.get_str(16);
+    std::string h = support::unsigned_of(v, n).get_str(16);
     h.insert(0, static_cast<std::size_t>(2 * n) - h.size(), '0');
     return "0x" + h;
-}
-
-mpz_class random_int(Rng& r, int n)
-{
-    const mpz_class top = mpz_class(1) << (8 * n - 1);
-    switch (r.below(12)) {
-    case 0: return 0;
-    case 1: return r.chance(50) ? 1 : -1;
-    case 2: return -top;                        // MIN
-    case 3: return top - 1;                     // MAX
-    case 4: return -top + 1;
-    case 5: return mpz_class(r.range(-300, 300));
-    case 6: {
-        const mpz_class p = mpz_class(1) << r.below(8 * n - 1);
-        return r.chance(50) ? p : mpz_class(-p);
-    }
-    case 7:
-    case 8: return r.runs(8 * n) - top;
-    default: {
-        const int bits = static_cast<int>(r.range(1, 8 * n));
-        const mpz_class m = r.bits(bits);
-        return r.chance(40) ? mpz_class(m - (mpz_class(1) << (bits - 1))) : m;
-    }
-    }
-}
-
-int random_small_int(Rng& r)
-{
-    static const int fixed[] = {0, 1, -1, 2, -2, 3, 7, 10, 255, 256, -256, 65536, INT_MAX, INT_MIN, INT_MIN + 1};
-    if (r.chance(50)) return r.pick(fixed);
-    const i64 v = r.range(INT_MIN, INT_MAX);
-    return static_cast<int>(v >> r.below(32));
 }
 
 int other_width(Rng& r, int n)
@@ -417,12 +300,12 @@ void fp_binary(Writer& out, Rng& r, const Layout& L)
 
 void fp_double_left(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 12; ++i) out({corpus::enc(random_double(r)), tok(L, general(r, L))});
+    for (int i = 0; i < 12; ++i) out({corpus::enc(support::double_operand(r)), tok(L, general(r, L))});
 }
 
 void fp_double_right(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 12; ++i) out({tok(L, general(r, L)), corpus::enc(random_double(r))});
+    for (int i = 0; i < 12; ++i) out({tok(L, general(r, L)), corpus::enc(support::double_operand(r))});
 }
 
 void fp_compare(Writer& out, Rng& r, const Layout& L)
@@ -448,7 +331,7 @@ void at_width(Writer& out, int w, std::vector<std::string> args)
 
 void fp_from_int(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 12; ++i) out({corpus::enc(random_small_int(r))});
+    for (int i = 0; i < 12; ++i) out({corpus::enc(support::int_operand(r, Mix::corpus))});
     if (L.w == 8) {  // below the smallest width and beyond the largest
         at_width(out, 7, {"1"});
         at_width(out, FP_MAX_WIDTH + 1, {"1"});
@@ -457,7 +340,7 @@ void fp_from_int(Writer& out, Rng& r, const Layout& L)
 
 void fp_from_double(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 24; ++i) out({corpus::enc(random_double(r))});
+    for (int i = 0; i < 24; ++i) out({corpus::enc(support::double_operand(r))});
     if (L.w == 16) {
         out({"nan"});
         out({"inf"});
@@ -472,7 +355,7 @@ void fp_from_bigint(Writer& out, Rng& r, const Layout& L)
     for (const mpz_class& v : {m1, mpz_class(m1 + 1), mpz_class(-m1), mpz_class(-m1 - 1)}) out({itok(n + 1, v)});
     for (int i = 0; i < 12; ++i) {
         const int nb = other_width(r, n);
-        out({itok(nb, random_int(r, nb))});
+        out({itok(nb, support::int_value(r, nb, Mix::corpus))});
     }
 }
 
@@ -515,10 +398,10 @@ std::string digits(Rng& r, int k)
 std::string decimal(const Val& v, int d)
 {
     Real x;
-    mpfr_set_z_2exp(x.x, (v.neg ? mpz_class(-v.m) : v.m).get_mpz_t(), v.e, MPFR_RNDN);
-    if (mpfr_zero_p(x.x)) return "0.0E0";
+    support::to_mpfr(x, v.neg, v.m, v.e);
+    if (mpfr_zero_p(x.get())) return "0.0E0";
     mpfr_exp_t ex = 0;
-    char* s = mpfr_get_str(nullptr, &ex, 10, static_cast<std::size_t>(d), x.x, MPFR_RNDN);
+    char* s = mpfr_get_str(nullptr, &ex, 10, static_cast<std::size_t>(d), x.get(), MPFR_RNDN);
     std::string t = s;
     mpfr_free_str(s);
     const bool neg = t[0] == '-';
@@ -598,7 +481,7 @@ void text_fp_in(Writer& out, Rng& r, const Layout& L)
     }
     // Exact ties halfway between neighbours, plain and with an exponent.
     for (int i = 0; i < 2; ++i) {
-        const mpz_class mid = ((mantissa(r, L.p) << 1) + 1);
+        const mpz_class mid = ((support::mantissa(r, L.p, Mix::corpus) << 1) + 1);
         const std::string t = exact_decimal(mid, -(L.p + static_cast<i64>(r.below(40))));
         out({q(t)});
         out({q(t + "e0")});
@@ -619,8 +502,8 @@ void text_fp_out(Writer& out, Rng& r, const Layout& L)
     for (int i = 0; i < 24; ++i) out({tok(L, general(r, L))});
     for (int i = 0; i < 6; ++i) {  // powers of ten and their neighbours
         Real t;
-        mpfr_ui_pow_ui(t.x, 10, static_cast<unsigned long>(r.below(40)), MPFR_RNDN);
-        if (r.chance(50)) mpfr_ui_div(t.x, 1, t.x, MPFR_RNDN);
+        mpfr_ui_pow_ui(t.get(), 10, static_cast<unsigned long>(r.below(40)), MPFR_RNDN);
+        if (r.chance(50)) mpfr_ui_div(t.get(), 1, t.get(), MPFR_RNDN);
         Val v = fit(L, t.val());
         if (i % 3 == 1) v.m += r.chance(50) ? 1 : -1;
         out({tok(L, v)});
@@ -666,7 +549,7 @@ void text_fp_dump(Writer& out, Rng& r, const Layout& L) { fp_unary(out, r, L, 3)
 
 void int_unary(Writer& out, Rng& r, int n, int count)
 {
-    for (int i = 0; i < count; ++i) out({itok(n, random_int(r, n))});
+    for (int i = 0; i < count; ++i) out({itok(n, support::int_value(r, n, Mix::corpus))});
 }
 
 void text_int_out(Writer& out, Rng& r, const Layout& L) { int_unary(out, r, L.w, 16); }
@@ -698,7 +581,7 @@ void int_binary(Writer& out, Rng& r, const Layout& L)
     }
     for (int i = 0; i < 30; ++i) {
         const int nb = other_width(r, n);
-        mpz_class a = random_int(r, n), b = random_int(r, nb);
+        mpz_class a = support::int_value(r, n, Mix::corpus), b = support::int_value(r, nb, Mix::corpus);
         if (r.chance(15)) b = r.chance(50) ? mpz_class(1) : mpz_class(-1);
         out({itok(n, a), itok(nb, b)});
     }
@@ -713,7 +596,7 @@ void int_div_help(Writer& out, Rng& r, const Layout& L)
     }
     for (int i = 0; i < 8; ++i) {
         const int nb = other_width(r, n);
-        mpz_class a = random_int(r, n), b = random_int(r, nb);
+        mpz_class a = support::int_value(r, n, Mix::corpus), b = support::int_value(r, nb, Mix::corpus);
         if (i >= 2) {
             a = abs(a) % (mpz_class(1) << (8 * n - 1));
             b = abs(b) % (mpz_class(1) << (8 * nb - 1));
@@ -724,20 +607,20 @@ void int_div_help(Writer& out, Rng& r, const Layout& L)
 
 void int_with_int_right(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 6; ++i) out({itok(L.w, random_int(r, L.w)), std::to_string(random_small_int(r))});
+    for (int i = 0; i < 6; ++i) out({itok(L.w, support::int_value(r, L.w, Mix::corpus)), std::to_string(support::int_operand(r, Mix::corpus))});
 }
 
 void int_with_int_left(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 6; ++i) out({std::to_string(random_small_int(r)), itok(L.w, random_int(r, L.w))});
+    for (int i = 0; i < 6; ++i) out({std::to_string(support::int_operand(r, Mix::corpus)), itok(L.w, support::int_value(r, L.w, Mix::corpus))});
 }
 
 void int_compare(Writer& out, Rng& r, const Layout& L)
 {
     for (int i = 0; i < 16; ++i) {
         const int nb = other_width(r, L.w);
-        const mpz_class a = random_int(r, L.w);
-        out({itok(L.w, a), itok(nb, r.chance(30) ? a + r.range(-1, 1) : random_int(r, nb))});
+        const mpz_class a = support::int_value(r, L.w, Mix::corpus);
+        out({itok(L.w, a), itok(nb, r.chance(30) ? a + r.range(-1, 1) : support::int_value(r, nb, Mix::corpus))});
     }
 }
 
@@ -746,21 +629,21 @@ void int_shift(Writer& out, Rng& r, const Layout& L)
     const int b = 8 * L.w;
     const int counts[] = {0, 1, -1, 7, 8, 9, -8, b - 1, b, b + 1, -b, 3 * b / 2, INT_MAX, INT_MIN, 63, 64};
     for (int i = 0; i < 14; ++i)
-        out({itok(L.w, random_int(r, L.w)), std::to_string(r.chance(70) ? r.pick(counts) : static_cast<int>(r.range(-b, b)))});
+        out({itok(L.w, support::int_value(r, L.w, Mix::corpus)), std::to_string(r.chance(70) ? r.pick(counts) : static_cast<int>(r.range(-b, b)))});
 }
 
 void int_pow(Writer& out, Rng& r, const Layout& L)
 {
     static const int es[] = {0, 1, 2, 3, 5, 8, 31, 100, -1, -2, INT_MAX, -7};
     for (int i = 0; i < 12; ++i) {
-        const mpz_class a = r.chance(50) ? mpz_class(r.range(-3, 3)) : random_int(r, L.w);
+        const mpz_class a = r.chance(50) ? mpz_class(r.range(-3, 3)) : support::int_value(r, L.w, Mix::corpus);
         out({itok(L.w, a), std::to_string(r.pick(es))});
     }
 }
 
 void int_from_int(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 6; ++i) out({std::to_string(random_small_int(r))});
+    for (int i = 0; i < 6; ++i) out({std::to_string(support::int_operand(r, Mix::corpus))});
     if (L.w == 4) {  // below the smallest width and beyond the largest
         at_width(out, 3, {"1"});
         at_width(out, BIGINT_MAX_WIDTH + 1, {"1"});
@@ -769,7 +652,7 @@ void int_from_int(Writer& out, Rng& r, const Layout& L)
 
 void int_from_double(Writer& out, Rng& r, const Layout& L)
 {
-    for (int i = 0; i < 10; ++i) out({corpus::enc(random_double(r))});
+    for (int i = 0; i < 10; ++i) out({corpus::enc(support::double_operand(r))});
     for (const double d : {-0.5, 0.99, -1.5, 1e30, -1e30, 3.9e-300}) out({corpus::enc(d)});
     if (L.w == 16) out({"nan"});
 }
@@ -778,20 +661,20 @@ void int_assign(Writer& out, Rng& r, const Layout& L)
 {
     for (int i = 0; i < 6; ++i) {
         const int nb = other_width(r, L.w);
-        out({itok(nb, random_int(r, nb))});
+        out({itok(nb, support::int_value(r, nb, Mix::corpus))});
     }
 }
 
 void int_assign_int(Writer& out, Rng& r, const Layout&)
 {
-    for (int i = 0; i < 4; ++i) out({std::to_string(random_small_int(r))});
+    for (int i = 0; i < 4; ++i) out({std::to_string(support::int_operand(r, Mix::corpus))});
 }
 
 void int_sizes(Writer& out, Rng& r, const Layout& L) { int_unary(out, r, L.w, 4); }
 
 void int_digit(Writer& out, Rng& r, const Layout& L)
 {
-    for (const int i : {0, L.w - 1, static_cast<int>(r.below(L.w)), -1, L.w}) out({itok(L.w, random_int(r, L.w)), std::to_string(i)});
+    for (const int i : {0, L.w - 1, static_cast<int>(r.below(L.w)), -1, L.w}) out({itok(L.w, support::int_value(r, L.w, Mix::corpus)), std::to_string(i)});
 }
 
 // ---- Function generators ------------------------------------------------------------------
@@ -806,10 +689,10 @@ Val log_uniform(Rng& r, const Layout& L, double lo, double hi, bool neg = false)
 Val in_interval(Rng& r, const Layout& L, double lo, double hi)  // uniform in [lo, hi), both in one binade or close
 {
     Real a(lo), b(hi), u;
-    mpfr_sub(b.x, b.x, a.x, MPFR_RNDN);
-    mpfr_set_z_2exp(u.x, r.bits(L.p + 8).get_mpz_t(), -(L.p + 8), MPFR_RNDN);
-    mpfr_mul(u.x, u.x, b.x, MPFR_RNDN);
-    mpfr_add(u.x, u.x, a.x, MPFR_RNDN);
+    mpfr_sub(b.get(), b.get(), a.get(), MPFR_RNDN);
+    mpfr_set_z_2exp(u.get(), r.uniform_bits(L.p + 8).get_mpz_t(), -(L.p + 8), MPFR_RNDN);
+    mpfr_mul(u.get(), u.get(), b.get(), MPFR_RNDN);
+    mpfr_add(u.get(), u.get(), a.get(), MPFR_RNDN);
     return u.val();
 }
 
@@ -888,7 +771,7 @@ void fn_pow(Writer& out, Rng& r, const Layout& L)
         case 2: x = positive(r, L); break;
         default: x = in_binade(r, L, r.range(-3, 10)); break;
         }
-        out({tok(L, x), corpus::enc(r.chance(70) ? r.pick(ys) : random_double(r))});
+        out({tok(L, x), corpus::enc(r.chance(70) ? r.pick(ys) : support::double_operand(r))});
     }
     if (L.w <= 40)
         for (const Val& v : log_edges(L)) out({tok(L, v), corpus::enc(0.75)});
@@ -970,7 +853,7 @@ void fn_log(Writer& out, Rng& r, const Layout& L)
 void fn_log_l(Writer& out, Rng& r, const Layout& L)
 {
     Real l2;
-    mpfr_const_log2(l2.x, MPFR_RNDN);
+    mpfr_const_log2(l2.get(), MPFR_RNDN);
     const Val ln2 = l2.val();
     const int n = tiered(12, L.w, 4, 2);
     for (int i = 0; i < n; ++i) out({tok(L, log_argument(r, L, i)), tok(L, i % 4 == 3 ? of_double(0.7) : ln2)});
@@ -1054,8 +937,8 @@ void fn_tan(Writer& out, Rng& r, const Layout& L)
     for (const i64 k : {0, 1, -2})
         for (const int j : {-12, -40, 40, 12}) {
             Real t(0.0625), d(std::ldexp(j < 0 ? -1.0 : 1.0, -std::abs(j)));
-            mpfr_atan(t.x, t.x, MPFR_RNDN);
-            mpfr_add(t.x, t.x, d.x, MPFR_RNDN);
+            mpfr_atan(t.get(), t.get(), MPFR_RNDN);
+            mpfr_add(t.get(), t.get(), d.get(), MPFR_RNDN);
             out({tok(L, near_k_pi(k, t))});
         }
 }
@@ -1179,7 +1062,7 @@ const int kKernelWidths[] = {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 2
 Val sparse(Rng& r, i64 k, bool neg)
 {
     const int bits = static_cast<int>(r.range(1, 53));
-    const mpz_class m = (mpz_class(1) << (bits - 1)) + r.bits(bits - 1);
+    const mpz_class m = support::uniform_mantissa(r, bits);
     return Val{neg, m, k - (bits - 1)};
 }
 
@@ -1212,7 +1095,7 @@ void kernel_add_pairs(Writer& out, Rng& r, const Layout& L)
         const Val a = in_binade(r, L, r.range(-5, 5), r.chance(50));
         Val b = a;
         const int low = static_cast<int>(r.range(1, L.p - 1));
-        b.m = ((b.m >> low) << low) + r.bits(low);
+        b.m = ((b.m >> low) << low) + r.uniform_bits(low);
         b.neg = r.chance(50);
         out({tok(L, a), tok(L, b)});
     }
@@ -1292,7 +1175,7 @@ std::vector<double> kernel_doubles(Rng& r)
         std::memcpy(&d, &bits, sizeof d);
         ds.push_back(d);
     }
-    for (int i = 0; i < 6; ++i) ds.push_back(random_double(r));
+    for (int i = 0; i < 6; ++i) ds.push_back(support::double_operand(r));
     return ds;
 }
 
@@ -1329,7 +1212,7 @@ void kernel_edges(std::ostream& os, long& total)
         });
         emit("fp.from_int", [&](Writer& out, Rng& r) {
             for (const int v : {1, -1, 3, INT_MAX, INT_MIN, INT_MIN + 1, 65535, 65536}) out({corpus::enc(v)});
-            for (int i = 0; i < 4; ++i) out({corpus::enc(random_small_int(r))});
+            for (int i = 0; i < 4; ++i) out({corpus::enc(support::int_operand(r, Mix::corpus))});
         });
         emit("fp.mul_xd", [&](Writer& out, Rng& r) {
             for (const double d : kSmallDoubles) out({tok(L, general(r, L)), corpus::enc(d)});
@@ -1446,7 +1329,7 @@ void products_next_to_the_cut(std::ostream& os, long& total)
         const mpz_class residues[] = {1, mod - 1, mod - k3 + 1, mod - k3, mod - k2};
         for (const mpz_class& res : residues) {
             for (int i = 0; i < 3;) {
-                const mpz_class a = (mpz_class(1) << (L.p - 1)) + (r.bits(L.p - 1) | 1);
+                const mpz_class a = (mpz_class(1) << (L.p - 1)) + (r.uniform_bits(L.p - 1) | 1);
                 mpz_class inv;
                 mpz_invert(inv.get_mpz_t(), a.get_mpz_t(), mod.get_mpz_t());
                 const mpz_class b = res * inv % mod;
@@ -1479,8 +1362,8 @@ void text_out_edges(std::ostream& os, long& total)
         }
         for (int i = 0; i < 6; ++i) {
             Real t;
-            mpfr_ui_pow_ui(t.x, 10, static_cast<unsigned long>(r.below(25)), MPFR_RNDN);
-            if (i % 2) mpfr_ui_div(t.x, 1, t.x, MPFR_RNDN);
+            mpfr_ui_pow_ui(t.get(), 10, static_cast<unsigned long>(r.below(25)), MPFR_RNDN);
+            if (i % 2) mpfr_ui_div(t.get(), 1, t.get(), MPFR_RNDN);
             Val v = fit(L, t.val());
             out({tok(L, v)});
             v.m -= 1;
@@ -1558,7 +1441,7 @@ void text_in_sizes(std::ostream& os, long& total)
         out({q("1234567890123456789e0")});
         out({q("0." + digits(r, 60) + "E0")});
         for (int i = 0; i < 3; ++i) {  // ties halfway between neighbours, written with an exponent
-            const mpz_class mid = ((mantissa(r, L.p) << 1) + 1);
+            const mpz_class mid = ((support::mantissa(r, L.p, Mix::corpus) << 1) + 1);
             const std::string t = exact_decimal(mid, -(L.p + static_cast<i64>(r.below(40))));
             const std::size_t dot = t.find('.');
             const std::string all = t.substr(0, dot) + t.substr(dot + 1);

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <typeinfo>
+
 namespace support {
 
 // x is in normal form.
@@ -47,6 +52,46 @@ template <class A, class B>
     for (const auto& r : rows)
         if (r.got != r.want) return ::testing::AssertionFailure() << "operator" << r.op << " gives " << r.got << " for order " << o;
     return ::testing::AssertionSuccess();
+}
+
+// A call that must throw: its name, the call at width w, and the standard
+// exception it must throw.
+enum class Throws { Domain, Overflow, Underflow, Invalid, Length };
+
+struct ErrorCase {
+    const char* what;
+    std::function<void(int)> run;
+    Throws kind;
+};
+
+// GoogleTest prints a case by its name (not its bytes, whose padding is undefined).
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
+// c.run(w) throws exactly c.kind.
+inline ::testing::AssertionResult ThrowsItsKind(const ErrorCase& c, int w)
+{
+    const auto is = [&](const std::exception& e) {
+        const bool right = (c.kind == Throws::Domain && dynamic_cast<const std::domain_error*>(&e)) ||
+                           (c.kind == Throws::Overflow && dynamic_cast<const std::overflow_error*>(&e)) ||
+                           (c.kind == Throws::Underflow && dynamic_cast<const std::underflow_error*>(&e)) ||
+                           (c.kind == Throws::Invalid && dynamic_cast<const std::invalid_argument*>(&e)) ||
+                           (c.kind == Throws::Length && dynamic_cast<const std::length_error*>(&e));
+        return right ? ::testing::AssertionSuccess()
+                     : ::testing::AssertionFailure() << "threw another kind: " << typeid(e).name() << ": " << e.what();
+    };
+    try {
+        c.run(w);
+    } catch (const std::exception& e) {
+        return is(e);
+    }
+    return ::testing::AssertionFailure() << "no exception";
+}
+
+// c throws its kind at each width of `widths`.
+template <class Widths>
+void ExpectThrowsItsKind(const ErrorCase& c, const Widths& widths)
+{
+    for (const int w : widths) EXPECT_TRUE(ThrowsItsKind(c, w)) << c.what << ", width " << w;
 }
 
 }  // namespace support

@@ -13,6 +13,8 @@
 #include <gmpxx.h>
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +44,84 @@ inline mpz_class wrap(const mpz_class& v, int n)
     if (mpz_tstbit(r.get_mpz_t(), static_cast<mp_bitcnt_t>(bits - 1))) r -= pow2(bits);
     return r;
 }
+
+// The unsigned number whose words (bytes, 64-bit limbs, ...), least
+// significant first, are w[0 .. n).
+template <class Word>
+mpz_class from_words(const Word* w, std::size_t n)
+{
+    mpz_class r;
+    mpz_import(r.get_mpz_t(), n, -1, sizeof(Word), 0, 0, w);
+    return r;
+}
+
+static_assert(sizeof(mp_limb_t) == sizeof(std::uint64_t), "to_limbs reads GMP's limbs as 64-bit limbs");
+
+// limbs[0 .. n) = m modulo 2^(64n), least significant first (m >= 0).
+inline void to_limbs(const mpz_class& m, std::uint64_t* limbs, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) limbs[i] = static_cast<std::uint64_t>(mpz_getlimbn(m.get_mpz_t(), static_cast<mp_size_t>(i)));
+}
+
+// ---- BigInt's integer results, by GMP -----------------------------------------------
+
+// The extremes of width n.
+inline mpz_class min_of(int n) { return -pow2(8L * n - 1); }
+inline mpz_class max_of(int n) { return pow2(8L * n - 1) - 1; }
+
+// x modulo 256^n as an unsigned number: the digit string of width n.
+inline mpz_class unsigned_of(const mpz_class& x, int n)
+{
+    mpz_class r;
+    mpz_fdiv_r_2exp(r.get_mpz_t(), x.get_mpz_t(), static_cast<mp_bitcnt_t>(8L * n));
+    return r;
+}
+
+// trunc(a / b) and a - b trunc(a / b), b != 0.
+inline mpz_class tdiv_q(const mpz_class& a, const mpz_class& b)
+{
+    mpz_class q;
+    mpz_tdiv_q(q.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return q;
+}
+
+inline mpz_class tdiv_r(const mpz_class& a, const mpz_class& b)
+{
+    mpz_class r;
+    mpz_tdiv_r(r.get_mpz_t(), a.get_mpz_t(), b.get_mpz_t());
+    return r;
+}
+
+// a^e modulo 256^n (e >= 0), as an unsigned number.
+inline mpz_class pow_mod(const mpz_class& a, unsigned long e, int n)
+{
+    mpz_class r;
+    mpz_powm_ui(r.get_mpz_t(), unsigned_of(a, n).get_mpz_t(), e, pow2(8L * n).get_mpz_t());
+    return r;
+}
+
+// a * 2^s modulo 256^n (read as two's complement) and floor(a / 2^s), each
+// the other for a negative count.
+inline mpz_class shift_right(const mpz_class& a, long long s, int n);
+
+inline mpz_class shift_left(const mpz_class& a, long long s, int n)
+{
+    if (s < 0) return shift_right(a, -s, n);
+    if (s >= 8LL * n) return 0;  // every bit leaves the width
+    mpz_class r;
+    mpz_mul_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(s));
+    return wrap(r, n);
+}
+
+inline mpz_class shift_right(const mpz_class& a, long long s, int n)
+{
+    if (s < 0) return shift_left(a, -s, n);
+    mpz_class r;
+    mpz_fdiv_q_2exp(r.get_mpz_t(), a.get_mpz_t(), static_cast<mp_bitcnt_t>(s));
+    return r;
+}
+
+// ---- Values in and out ---------------------------------------------------------------
 
 // The digits of x, least significant first, as an unsigned number.
 inline mpz_class digits_of(const BigInt& x)

@@ -530,4 +530,30 @@ inline const char* outcome_name(Outcome o)
 // The value r at width w, built from its exact parts.
 inline BigFP make_fp(const Ref& r) { return is_zero(r) ? BigFP(r.w, 0) : make_fp(r.w, r.s, r.M, r.e - kBias); }
 
+// x with its magnitude moved by k units of its last place (x != 0, and the
+// mantissa stays within its n - 1 bits).
+inline BigFP ulps_from(const BigFP& x, int k)
+{
+    Ref r = ref_of(x);
+    r.M += k;
+    return make_fp(r);
+}
+
+// The largest and smallest magnitudes of width w, with frexp's exponents of
+// them (x = f 2^e, 1/2 <= f < 1).
+struct RangeEnds {
+    BigFP max, min;
+    int max_exp, min_exp;
+};
+
+inline RangeEnds range_ends(int w)
+{
+    const int n = mbits(w);
+    const i64 emin = 1 - kBias;  // the unit bit's power of two at exponent field 1
+    const i64 emax = static_cast<i64>(INT_MAX) - kBias;
+    const BigFP max = make_fp(w, 0, pow2(n - 1) - 1, emax);
+    const BigFP min = make_fp(w, 0, pow2(n - 2), emin);
+    return {max, min, static_cast<int>(emax + (n - 1)), static_cast<int>(emin + (n - 1))};
+}
+
 }  // namespace support

@@ -48,18 +48,38 @@ inline void widest_mpfr_range()
     mpfr_set_emin(mpfr_get_emin_min());
 }
 
-// out = the exact value of r. Throws std::logic_error when out's precision or
-// MPFR's exponent range cannot hold it.
-inline void to_mpfr(mpfr_ptr out, const Ref& r)
+// out = (-1)^sign * M * 2^E exactly (M >= 0). Throws std::logic_error when
+// out's precision or MPFR's exponent range cannot hold it.
+inline void to_mpfr(mpfr_ptr out, int sign, const mpz_class& M, i64 E)
 {
-    const mpz_class m = r.s ? mpz_class(-r.M) : r.M;
-    if (mpfr_set_z_2exp(out, m.get_mpz_t(), static_cast<mpfr_exp_t>(r.e - kBias), MPFR_RNDN) != 0 ||
-        !mpfr_number_p(out))
-        throw std::logic_error("to_mpfr: " + show(r) + " is not exact at " + std::to_string(mpfr_get_prec(out)) + " bits");
+    const mpz_class m = sign ? mpz_class(-M) : M;
+    if (mpfr_set_z_2exp(out, m.get_mpz_t(), static_cast<mpfr_exp_t>(E), MPFR_RNDN) != 0 || !mpfr_number_p(out))
+        throw std::logic_error("to_mpfr: " + std::string(sign ? "-" : "") + hex(M) + "*2^" + std::to_string(E) +
+                               " is not exact at " + std::to_string(mpfr_get_prec(out)) + " bits");
 }
+
+// out = the exact value of r, likewise.
+inline void to_mpfr(mpfr_ptr out, const Ref& r) { to_mpfr(out, r.s, r.M, r.e - kBias); }
 
 // out = the exact value of x, likewise.
 inline void to_mpfr(mpfr_ptr out, const BigFP& x) { to_mpfr(out, ref_of(x)); }
+
+// A finite v as (-1)^neg * m * 2^e exactly, m >= 0; zero is m = 0, e = 0.
+struct Parts {
+    bool neg = false;
+    mpz_class m = 0;
+    i64 e = 0;
+};
+
+inline Parts parts_of(mpfr_srcptr v)
+{
+    Parts p;
+    if (mpfr_zero_p(v)) return p;
+    p.neg = mpfr_signbit(v) != 0;
+    p.e = mpfr_get_z_2exp(p.m.get_mpz_t(), v);
+    p.m = abs(p.m);
+    return p;
+}
 
 // The value of width w nearest to v (finite), ties to even, its exponent not
 // range-checked: v rounded by MPFR to the n - 1 bits of a normal mantissa.

@@ -1,28 +1,29 @@
-// newfunc_test.cpp: the functions computed at a working precision and rounded
-// once (atan ... hypot), and the exact ones (floor, ceil, round, fmod, frexp,
-// ldexp).
+// rounded_func_test.cpp: the functions computed at a working precision and
+// rounded once to the nearest value of the width (cbrt, hypot, exp2, log2,
+// log10, expm1, log1p, the hyperbolic functions and their inverses, asin,
+// acos, atan, atan2) and the constants e_help and ln2_help. floor, ceil,
+// round, fmod, frexp and ldexp are exact_func_test's.
 //
-//   NewFuncExact      a table of cases whose results are known: exact values
-//                     (cbrt(27) = 3, hypot(3, 4) = 5, log2(8) = 3, ...) and the
-//                     nearest values of pi/4, pi/2, pi, e and ln 2
-//   NewFuncRounding   floor, ceil and round at halves and next to integers;
-//                     fmod's sign; frexp and ldexp at the ends of the range
-//   NewFuncErrors     a table of the error paths and their exception types
-//   NewFuncAccuracy   each rounded function against MPFR at 2n + 128 bits, at
-//                     widths 16, 32 and 64 over its regions (random, near 0,
-//                     near 1, near the ends of its domain, huge and tiny
-//                     magnitudes): at least n - 2 correct bits, n = 8(w - 4) - 1
-//                     (and a few cases at widths 8, 9, 12, 20, 100 and 330)
-//   NewFuncExactOps   floor, ceil, round, fmod, frexp and ldexp of random
-//                     operands against MPFR's exact results, field for field
+//   RoundedFuncExact          a table of cases whose results are known: exact
+//                             values (cbrt(27) = 3, hypot(3, 4) = 5, log2(8) =
+//                             3, ...) and the nearest values of pi/4, pi/2, pi,
+//                             e and ln 2
+//   RoundedFuncErrors         a table of the error paths and their exception types
+//   RoundedFuncAccuracy(Pairs) each function against MPFR at 2n + 128 bits, at
+//                             widths 16, 32 and 64 over its regions (random,
+//                             near 0, near 1, near the ends of its domain, huge
+//                             and tiny magnitudes): at least n - 2 correct bits,
+//                             n = 8(w - 4) - 1 (and a few cases at widths 8, 9,
+//                             12, 20, 100 and 330)
 //
 // Environment:
-//   BIGFP_TEST_SCALE=f        200 f cases per region, 1000 f per exact operation (support/scale.h)
+//   BIGFP_TEST_SCALE=f        200 f cases per region (support/scale.h)
 //   BIGFP_ACCURACY_REPORT=1   print the worst figure met per function and width
 
 #include "support/assertions.h"
 #include "support/model.h"
 #include "support/mpfr_bridge.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 
@@ -58,18 +59,10 @@ mpfr_prec_t ref_prec(int w) { return 2 * sig_bits(w) + 128; }
 
 BigFP num(int w, double d) { return BigFP(w, d); }
 
-// x with its magnitude moved by k units of its last place (x != 0).
-BigFP ulps_from(const BigFP& x, int k)
-{
-    Ref r = ref_of(x);
-    r.M += k;
-    return make_fp(r);
-}
-
 // 2^e at width w.
 BigFP pow2_fp(int w, int e) { return ldexp(BigFP(w, 1), e); }
 
-// ---- NewFuncExact -----------------------------------------------------------------
+// ---- RoundedFuncExact -----------------------------------------------------------------
 
 using Unary = std::function<BigFP(const BigFP&)>;
 using Binary = std::function<BigFP(const BigFP&, const BigFP&)>;
@@ -171,9 +164,9 @@ const ExactCase kExact[] = {
     {"expm1(-10^6) = -1", [](int w) { return expm1(num(w, -1e6)); }, value(-1)},
 };
 
-class NewFuncExact : public ::testing::TestWithParam<ExactCase> {};
+class RoundedFuncExact : public ::testing::TestWithParam<ExactCase> {};
 
-TEST_P(NewFuncExact, GivesItsValueAtEveryWidth)
+TEST_P(RoundedFuncExact, GivesItsValueAtEveryWidth)
 {
     widest_mpfr_range();
     const ExactCase& c = GetParam();
@@ -183,173 +176,12 @@ TEST_P(NewFuncExact, GivesItsValueAtEveryWidth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NewFuncExact, ::testing::ValuesIn(kExact));
+INSTANTIATE_TEST_SUITE_P(Table, RoundedFuncExact, ::testing::ValuesIn(kExact));
 
-// ---- NewFuncRounding --------------------------------------------------------------
+// ---- RoundedFuncErrors ----------------------------------------------------------------
 
-struct IntegralCase {
-    const char* what;
-    std::function<BigFP(int)> x;
-    std::function<BigFP(int)> floor_, ceil_, round_;
-};
-
-void PrintTo(const IntegralCase& c, std::ostream* os) { *os << c.what; }
-
-const IntegralCase kIntegral[] = {
-    {"0.5", value(0.5), value(0), value(1), value(1)},
-    {"-0.5", value(-0.5), value(-1), value(0), value(-1)},
-    {"1.5", value(1.5), value(1), value(2), value(2)},
-    {"-1.5", value(-1.5), value(-2), value(-1), value(-2)},
-    {"2.5", value(2.5), value(2), value(3), value(3)},
-    {"-2.5", value(-2.5), value(-3), value(-2), value(-3)},
-    {"0.25", value(0.25), value(0), value(1), value(0)},
-    {"-0.75", value(-0.75), value(-1), value(0), value(-1)},
-    {"3", value(3), value(3), value(3), value(3)},
-    {"-3", value(-3), value(-3), value(-3), value(-3)},
-    {"0", value(0), value(0), value(0), value(0)},
-    {"|x| one unit below 3", [](int w) { return ulps_from(num(w, 3), -1); }, value(2), value(3), value(3)},
-    {"|x| one unit above 3", [](int w) { return ulps_from(num(w, 3), 1); }, value(3), value(4), value(3)},
-    {"-3 + one unit", [](int w) { return ulps_from(num(w, -3), -1); }, value(-3), value(-2), value(-3)},
-    {"-3 - one unit", [](int w) { return ulps_from(num(w, -3), 1); }, value(-4), value(-3), value(-3)},
-    {"1/2 - one unit", [](int w) { return ulps_from(num(w, 0.5), -1); }, value(0), value(1), value(0)},
-    {"-1/2 + one unit", [](int w) { return ulps_from(num(w, -0.5), -1); }, value(-1), value(0), value(0)},
-    {"2.5 + one unit", [](int w) { return ulps_from(num(w, 2.5), 1); }, value(2), value(3), value(3)},
-    {"2^-1000", [](int w) { return pow2_fp(w, -1000); }, value(0), value(1), value(0)},
-    {"-2^-1000", [](int w) { return 0.0 - pow2_fp(w, -1000); }, value(-1), value(0), value(0)},
-    {"2^90 + 1/2", [](int w) { return pow2_fp(w, 90) + num(w, 0.5); }, [](int w) { return pow2_fp(w, 90); },
-     [](int w) { return pow2_fp(w, 90) + num(w, 1); }, [](int w) { return pow2_fp(w, 90) + num(w, 1); }},
-    {"-(2^90 + 1/2)", [](int w) { return 0.0 - (pow2_fp(w, 90) + num(w, 0.5)); },
-     [](int w) { return 0.0 - (pow2_fp(w, 90) + num(w, 1)); }, [](int w) { return 0.0 - pow2_fp(w, 90); },
-     [](int w) { return 0.0 - (pow2_fp(w, 90) + num(w, 1)); }},
-    {"2^1000 + 2^950", [](int w) { return pow2_fp(w, 1000) + pow2_fp(w, 950); },
-     [](int w) { return pow2_fp(w, 1000) + pow2_fp(w, 950); }, [](int w) { return pow2_fp(w, 1000) + pow2_fp(w, 950); },
-     [](int w) { return pow2_fp(w, 1000) + pow2_fp(w, 950); }},
-};
-
-class NewFuncIntegral : public ::testing::TestWithParam<IntegralCase> {};
-
-TEST_P(NewFuncIntegral, FloorCeilRound)
-{
-    const IntegralCase& c = GetParam();
-    for (int w : kWidths) {
-        SCOPED_TRACE(std::string(c.what) + ", width " + std::to_string(w));
-        const BigFP x = c.x(w);
-        EXPECT_TRUE(Same(floor(x), c.floor_(w))) << "floor";
-        EXPECT_TRUE(Same(ceil(x), c.ceil_(w))) << "ceil";
-        EXPECT_TRUE(Same(round(x), c.round_(w))) << "round";
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, NewFuncIntegral, ::testing::ValuesIn(kIntegral));
-
-struct FmodCase {
-    const char* what;
-    std::function<BigFP(int)> x, y, want;
-};
-
-void PrintTo(const FmodCase& c, std::ostream* os) { *os << c.what; }
-
-const FmodCase kFmod[] = {
-    {"fmod(7, 2) = 1", value(7), value(2), value(1)},
-    {"fmod(-7, 2) = -1", value(-7), value(2), value(-1)},
-    {"fmod(7, -2) = 1", value(7), value(-2), value(1)},
-    {"fmod(-7, -2) = -1", value(-7), value(-2), value(-1)},
-    {"fmod(6, 3) = 0", value(6), value(3), value(0)},
-    {"fmod(-6, 3) = 0", value(-6), value(3), value(0)},
-    {"fmod(5.5, 2) = 1.5", value(5.5), value(2), value(1.5)},
-    {"fmod(1, 3) = 1", value(1), value(3), value(1)},
-    {"fmod(-1, 3) = -1", value(-1), value(3), value(-1)},
-    {"fmod(0, 5) = 0", value(0), value(5), value(0)},
-    {"fmod(2^100, 3) = 1", [](int w) { return pow2_fp(w, 100); }, value(3), value(1)},
-    {"fmod(-2^101, 3) = -2", [](int w) { return 0.0 - pow2_fp(w, 101); }, value(3), value(-2)},
-    {"fmod(2^100000, 3) = 1", [](int w) { return pow2_fp(w, 100000); }, value(3), value(1)},
-    {"fmod(2^-10, 2^-20) = 0", [](int w) { return pow2_fp(w, -10); }, [](int w) { return pow2_fp(w, -20); }, value(0)},
-    {"fmod(0.75, 2^-1000000) = 0", value(0.75), [](int w) { return pow2_fp(w, -1000000); }, value(0)},
-    {"fmod(2^-20, 2^-10) = 2^-20", [](int w) { return pow2_fp(w, -20); }, [](int w) { return pow2_fp(w, -10); },
-     [](int w) { return pow2_fp(w, -20); }},
-};
-
-class NewFuncFmod : public ::testing::TestWithParam<FmodCase> {};
-
-TEST_P(NewFuncFmod, ExactWithTheSignOfTheDividend)
-{
-    const FmodCase& c = GetParam();
-    for (int w : kWidths) {
-        SCOPED_TRACE(std::string(c.what) + ", width " + std::to_string(w));
-        EXPECT_TRUE(Same(fmod(c.x(w), c.y(w)), c.want(w)));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, NewFuncFmod, ::testing::ValuesIn(kFmod));
-
-// The largest and smallest magnitudes of width w, and values next to them.
-struct RangeEnds {
-    BigFP max, min;
-    int max_exp, min_exp;  // frexp's exponents of max and min
-};
-
-RangeEnds range_ends(int w)
-{
-    const int n = 8 * (w - 4);
-    const i64 emin = 1 - kBias;  // the unit bit's power of two at exponent field 1
-    const i64 emax = static_cast<i64>(INT_MAX) - kBias;
-    const BigFP max = make_fp(w, 0, pow2(n - 1) - 1, emax);
-    const BigFP min = make_fp(w, 0, pow2(n - 2), emin);
-    return {max, min, static_cast<int>(emax + (n - 1)), static_cast<int>(emin + (n - 1))};
-}
-
-TEST(NewFuncFrexp, RoundTripsAtTheRangeEnds)
-{
-    for (int w : kWidths) {
-        const RangeEnds r = range_ends(w);
-        const struct {
-            const char* what;
-            BigFP x;
-            int e;
-        } rows[] = {
-            {"max", r.max, r.max_exp},
-            {"-max", 0.0 - r.max, r.max_exp},
-            {"min", r.min, r.min_exp},
-            {"-min", 0.0 - r.min, r.min_exp},
-            {"next above min", ulps_from(r.min, 1), r.min_exp},
-            {"1", num(w, 1), 1},
-            {"-0.75", num(w, -0.75), 0},
-            {"0.5", num(w, 0.5), 0},
-            {"3 * 2^-40", ldexp(num(w, 3), -40), -38},
-        };
-        for (const auto& row : rows) {
-            SCOPED_TRACE(std::string(row.what) + ", width " + std::to_string(w));
-            int e = 12345;
-            const BigFP f = frexp(row.x, &e);
-            EXPECT_EQ(e, row.e);
-            EXPECT_TRUE(IsNormal(f));
-            EXPECT_EQ(f.GetSign(), row.x.GetSign());
-            EXPECT_TRUE(abs(f) >= 0.5 && abs(f) < 1.0) << show(f);
-            EXPECT_TRUE(Same(ldexp(f, e), row.x));
-            EXPECT_TRUE(Same(ldexp(row.x, -e), f));
-        }
-        int e = 7;
-        EXPECT_TRUE(Same(frexp(num(w, 0), &e), num(w, 0)));
-        EXPECT_EQ(e, 0);
-        EXPECT_TRUE(Same(ldexp(num(w, 0), INT_MAX), num(w, 0)));
-        // ldexp exactly to the ends and back.
-        EXPECT_TRUE(Same(ldexp(ldexp(r.max, -(r.max_exp - 1)), r.max_exp - 1), r.max));
-        EXPECT_TRUE(Same(ldexp(ldexp(r.min, -(r.min_exp - 1)), r.min_exp - 1), r.min));
-    }
-}
-
-// ---- NewFuncErrors ----------------------------------------------------------------
-
-enum class Throws { Domain, Overflow, Underflow, Invalid, Length };
-
-struct ErrorCase {
-    const char* what;
-    std::function<void(int)> run;
-    Throws kind;
-};
-
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
-
+// The error paths of the rounded functions and the constants, and the
+// exception type of each.
 const ErrorCase kErrors[] = {
     {"asin(2)", [](int w) { asin(num(w, 2)); }, Throws::Domain},
     {"asin(-1 - ulp)", [](int w) { asin(ulps_from(num(w, -1), 1)); }, Throws::Domain},
@@ -367,8 +199,6 @@ const ErrorCase kErrors[] = {
     {"atanh(1)", [](int w) { atanh(num(w, 1)); }, Throws::Domain},
     {"atanh(-1)", [](int w) { atanh(num(w, -1)); }, Throws::Domain},
     {"atanh(2)", [](int w) { atanh(num(w, 2)); }, Throws::Domain},
-    {"fmod(1, 0)", [](int w) { fmod(num(w, 1), num(w, 0)); }, Throws::Domain},
-    {"fmod(0, 0)", [](int w) { fmod(num(w, 0), num(w, 0)); }, Throws::Domain},
     {"sinh(10^9)", [](int w) { sinh(num(w, 1e9)); }, Throws::Overflow},
     {"sinh(-10^9)", [](int w) { sinh(num(w, -1e9)); }, Throws::Overflow},
     {"cosh(-10^9)", [](int w) { cosh(num(w, -1e9)); }, Throws::Overflow},
@@ -380,48 +210,24 @@ const ErrorCase kErrors[] = {
     {"expm1(10^9)", [](int w) { expm1(num(w, 1e9)); }, Throws::Overflow},
     {"hypot(max, max)", [](int w) { hypot(range_ends(w).max, range_ends(w).max); }, Throws::Overflow},
     {"atan2(min, max)", [](int w) { atan2(range_ends(w).min, range_ends(w).max); }, Throws::Underflow},
-    {"ldexp(max, 1)", [](int w) { ldexp(range_ends(w).max, 1); }, Throws::Overflow},
-    {"ldexp(min, -1)", [](int w) { ldexp(range_ends(w).min, -1); }, Throws::Underflow},
-    {"fmod of two widths", [](int w) { fmod(num(w, 1), num(w + 4, 1)); }, Throws::Invalid},
     {"hypot of two widths", [](int w) { hypot(num(w, 1), num(w + 4, 1)); }, Throws::Invalid},
     {"atan2 of two widths", [](int w) { atan2(num(w, 1), num(w + 4, 1)); }, Throws::Invalid},
-    {"frexp(x, nullptr)", [](int w) { frexp(num(w, 1), nullptr); }, Throws::Invalid},
     {"e_help(7)", [](int) { e_help(7); }, Throws::Invalid},
     {"ln2_help(7)", [](int) { ln2_help(7); }, Throws::Invalid},
     {"e_help(FP_MAX_WIDTH + 1)", [](int) { e_help(FP_MAX_WIDTH + 1); }, Throws::Length},
     {"ln2_help(FP_MAX_WIDTH + 1)", [](int) { ln2_help(FP_MAX_WIDTH + 1); }, Throws::Length},
 };
 
-class NewFuncErrors : public ::testing::TestWithParam<ErrorCase> {};
+class RoundedFuncErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(NewFuncErrors, ThrowTheirType)
+TEST_P(RoundedFuncErrors, ThrowTheirType)
 {
-    const ErrorCase& c = GetParam();
-    for (int w : kWidths) {
-        SCOPED_TRACE(std::string(c.what) + ", width " + std::to_string(w));
-        switch (c.kind) {
-        case Throws::Domain: EXPECT_THROW(c.run(w), std::domain_error); break;
-        case Throws::Overflow: EXPECT_THROW(c.run(w), std::overflow_error); break;
-        case Throws::Underflow: EXPECT_THROW(c.run(w), std::underflow_error); break;
-        case Throws::Invalid: EXPECT_THROW(c.run(w), std::invalid_argument); break;
-        case Throws::Length: EXPECT_THROW(c.run(w), std::length_error); break;
-        }
-    }
+    ExpectThrowsItsKind(GetParam(), kWidths);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NewFuncErrors, ::testing::ValuesIn(kErrors));
+INSTANTIATE_TEST_SUITE_P(Table, RoundedFuncErrors, ::testing::ValuesIn(kErrors));
 
 // ---- Random arguments ---------------------------------------------------------------
-
-// A full random mantissa with |x| in [2^lo, 2^(hi+1)), the exponent uniform
-// in lo .. hi; negative when neg.
-BigFP binade(Rng& g, int w, long lo, long hi, bool neg)
-{
-    const int n = 8 * (w - 4);
-    const long e = lo + static_cast<long>(g.below(static_cast<std::uint64_t>(hi - lo + 1)));
-    const mpz_class M = pow2(n - 2) + g.uniform_bits(static_cast<unsigned long>(n - 2));
-    return make_fp(w, neg ? 1 : 0, M, e - (n - 2));
-}
 
 // 1 + d or 1 - d with d = k 2^-(n-1) or 2^-(n-2), k a random integer of
 // 1 to n - 3 bits: the values next to 1 on either side.
@@ -439,7 +245,7 @@ using Gen = std::function<BigFP(Rng&, int)>;
 
 Gen in_binades(long lo, long hi, int sign)  // sign: 1 positive, -1 negative, 0 either
 {
-    return [=](Rng& g, int w) { return binade(g, w, lo, hi, sign < 0 || (sign == 0 && g.coin())); };
+    return [=](Rng& g, int w) { return support::in_binades(g, w, lo, hi, sign, true); };
 }
 
 Gen next_to_one(bool above, bool negate = false)
@@ -560,7 +366,7 @@ void report(const char* fn, int w, const Worst& worst)
 // Correct bits of got against the exact value ref (at ref_prec(w) bits).
 double measure(const BigFP& got, mpfr_srcptr ref, int w) { return correct_bits(got, ref, ref_prec(w) + 64); }
 
-class NewFuncAccuracy : public ::testing::TestWithParam<int> {};
+class RoundedFuncAccuracy : public ::testing::TestWithParam<int> {};
 
 void check_unary(int index, std::span<const int> widths, int cases)
 {
@@ -589,13 +395,13 @@ void check_unary(int index, std::span<const int> widths, int cases)
     }
 }
 
-TEST_P(NewFuncAccuracy, WithinTwoUnitsOfTheLastBit) { check_unary(GetParam(), kWidths, scaled(200)); }
+TEST_P(RoundedFuncAccuracy, WithinTwoUnitsOfTheLastBit) { check_unary(GetParam(), kWidths, scaled(200)); }
 
 // Widths without a mantissa of whole 64-bit limbs, the smallest, and beyond
 // the 2560 bits of the constant table (width 324: 2560 mantissa bits).
-TEST_P(NewFuncAccuracy, AtOtherWidths) { check_unary(GetParam(), kOtherWidths, scaled(12)); }
+TEST_P(RoundedFuncAccuracy, AtOtherWidths) { check_unary(GetParam(), kOtherWidths, scaled(12)); }
 
-INSTANTIATE_TEST_SUITE_P(Functions, NewFuncAccuracy,
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedFuncAccuracy,
                          ::testing::Range(0, static_cast<int>(unary_functions().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(unary_functions()[static_cast<std::size_t>(info.param)].name);
@@ -629,7 +435,7 @@ const BinaryFn kBinary[] = {
     {"hypot", [](const BigFP& x, const BigFP& y) { return hypot(x, y); }, mpfr_hypot},
 };
 
-class NewFuncAccuracyPairs : public ::testing::TestWithParam<BinaryFn> {};
+class RoundedFuncAccuracyPairs : public ::testing::TestWithParam<BinaryFn> {};
 
 void check_binary(const BinaryFn& fn, std::span<const int> widths, int cases)
 {
@@ -664,93 +470,11 @@ void check_binary(const BinaryFn& fn, std::span<const int> widths, int cases)
     }
 }
 
-TEST_P(NewFuncAccuracyPairs, WithinTwoUnitsOfTheLastBit) { check_binary(GetParam(), kWidths, scaled(200)); }
+TEST_P(RoundedFuncAccuracyPairs, WithinTwoUnitsOfTheLastBit) { check_binary(GetParam(), kWidths, scaled(200)); }
 
-TEST_P(NewFuncAccuracyPairs, AtOtherWidths) { check_binary(GetParam(), kOtherWidths, scaled(12)); }
+TEST_P(RoundedFuncAccuracyPairs, AtOtherWidths) { check_binary(GetParam(), kOtherWidths, scaled(12)); }
 
-INSTANTIATE_TEST_SUITE_P(Functions, NewFuncAccuracyPairs, ::testing::ValuesIn(kBinary),
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedFuncAccuracyPairs, ::testing::ValuesIn(kBinary),
                          [](const ::testing::TestParamInfo<BinaryFn>& info) { return std::string(info.param.name); });
-
-// ---- NewFuncExactOps ----------------------------------------------------------------
-
-// Values from 2^-4 to 2^(n + 8) and their negatives, so that every split of
-// integer and fraction bits occurs, and integers themselves.
-BigFP integral_operand(Rng& g, int w)
-{
-    const int n = 8 * (w - 4);
-    if (g.below(4) == 0) return floor(binade(g, w, 0, n + 8, g.coin()));
-    return binade(g, w, -4, n + 8, g.coin());
-}
-
-TEST(NewFuncExactOps, FloorCeilRoundAgainstMpfr)
-{
-    widest_mpfr_range();
-    const int cases = scaled(1000);
-    for (int w : kWidths) {
-        const std::uint64_t seed = 0x666c72ULL + static_cast<std::uint64_t>(w);
-        Rng g(seed);
-        for (int i = 0; i < cases; ++i) {
-            SCOPED_TRACE(seed_note(seed, w, i));
-            const BigFP x = integral_operand(g, w);
-            Mpfr xm(sig_bits(w) + 1), r(ref_prec(w));
-            to_mpfr(xm, x);
-            mpfr_floor(r, xm);
-            EXPECT_TRUE(Same(floor(x), ref_nearest(w, r))) << "floor of " << show(x);
-            mpfr_ceil(r, xm);
-            EXPECT_TRUE(Same(ceil(x), ref_nearest(w, r))) << "ceil of " << show(x);
-            mpfr_round(r, xm);
-            EXPECT_TRUE(Same(round(x), ref_nearest(w, r))) << "round of " << show(x);
-        }
-    }
-}
-
-TEST(NewFuncExactOps, FmodAgainstMpfr)
-{
-    widest_mpfr_range();
-    const int cases = scaled(1000);
-    for (int w : kWidths) {
-        const std::uint64_t seed = 0x666d6fULL + static_cast<std::uint64_t>(w);
-        Rng g(seed);
-        for (int i = 0; i < cases; ++i) {
-            SCOPED_TRACE(seed_note(seed, w, i));
-            // Quotients from below 1 to 2^3000, either sign each.
-            const long ey = static_cast<long>(g.below(200)) - 100;
-            const long ex = ey + static_cast<long>(g.below(3000)) - 4;
-            const BigFP x = binade(g, w, ex, ex, g.coin()), y = binade(g, w, ey, ey, g.coin());
-            Mpfr xm(sig_bits(w) + 1), ym(sig_bits(w) + 1), r(sig_bits(w) + 1);
-            to_mpfr(xm, x);
-            to_mpfr(ym, y);
-            ASSERT_EQ(mpfr_fmod(r, xm, ym, MPFR_RNDN), 0);  // the remainder is exact at x's precision
-            EXPECT_TRUE(Same(fmod(x, y), ref_nearest(w, r))) << "fmod(" << show(x) << ", " << show(y) << ")";
-        }
-    }
-}
-
-TEST(NewFuncExactOps, FrexpAndLdexpAgainstMpfr)
-{
-    widest_mpfr_range();
-    const int cases = scaled(1000);
-    for (int w : kWidths) {
-        const std::uint64_t seed = 0x667278ULL + static_cast<std::uint64_t>(w);
-        Rng g(seed);
-        for (int i = 0; i < cases; ++i) {
-            SCOPED_TRACE(seed_note(seed, w, i));
-            const BigFP x = binade(g, w, -1000000000, 1000000000, g.coin());
-            Mpfr xm(sig_bits(w) + 1), f(sig_bits(w) + 1);
-            to_mpfr(xm, x);
-            mpfr_exp_t me = 0;
-            mpfr_frexp(&me, f, xm, MPFR_RNDN);
-            int e = 0;
-            const BigFP got = frexp(x, &e);
-            EXPECT_EQ(e, static_cast<long>(me));
-            EXPECT_TRUE(Same(got, ref_nearest(w, f)));
-            // ldexp by a random shift that stays within the range.
-            const int k = static_cast<int>(g.below(2000001)) - 1000000;
-            Mpfr s(sig_bits(w) + 1);
-            mpfr_mul_2si(s, xm, k, MPFR_RNDN);
-            EXPECT_TRUE(Same(ldexp(x, k), ref_nearest(w, s))) << "ldexp by " << k;
-        }
-    }
-}
 
 }  // namespace
