@@ -10,6 +10,7 @@
 // preconditions, and the counts', are asserted in checked builds
 // (detail/Check.h). A count of zero limbs is allowed wherever it makes sense.
 //
+//   with_count                         a run-time count as a constant
 //   load64, store64, load32, store32   little-endian words of digit bytes
 //   copy_n                             copies
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
@@ -44,6 +45,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #if !defined(__SIZEOF_INT128__)
 #error "BigFP needs unsigned __int128 (GCC or Clang on a 64-bit target) for its limb products"
@@ -101,6 +104,20 @@ BIGFP_KERNEL u32 load32(const u8* p)
 }
 
 BIGFP_KERNEL void store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
+
+// f(std::integral_constant<int, n>) for 1 <= n <= Max, else
+// f(std::integral_constant<int, 0>): a count known only at run time becomes
+// a constant for the kernels that f calls (0: the count stays a variable).
+template <int Max, int N = 1, class F>
+BIGFP_KERNEL decltype(auto) with_count(int n, F&& f)
+{
+    if constexpr (N > Max) {
+        return f(std::integral_constant<int, 0>());
+    } else {
+        if (n == N) return f(std::integral_constant<int, N>());
+        return with_count<Max, N + 1>(n, std::forward<F>(f));
+    }
+}
 
 // Whether r[0..n) may be written while a[0..n) is read: the same string or apart.
 inline bool in_place_or_apart(const u64* r, const u64* a, long n)
@@ -291,20 +308,8 @@ BIGFP_KERNEL void mul_basecase(u64* r, const u64* a, int na, const u64* b, int n
 // precision's) with the count fixed.
 inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
 {
-    if (na == nb) {
-        switch (na) {
-        case 1: return mul_basecase<1>(r, a, na, b, nb);
-        case 2: return mul_basecase<2>(r, a, na, b, nb);
-        case 3: return mul_basecase<3>(r, a, na, b, nb);
-        case 4: return mul_basecase<4>(r, a, na, b, nb);
-        case 5: return mul_basecase<5>(r, a, na, b, nb);
-        case 6: return mul_basecase<6>(r, a, na, b, nb);
-        case 7: return mul_basecase<7>(r, a, na, b, nb);
-        case 8: return mul_basecase<8>(r, a, na, b, nb);
-        default: break;
-        }
-    }
-    mul_basecase(r, a, na, b, nb);
+    if (na != nb) return mul_basecase(r, a, na, b, nb);
+    with_count<8>(na, [&](auto n) { mul_basecase<decltype(n)::value>(r, a, na, b, nb); });
 }
 
 // ---- Shifts --------------------------------------------------------------------------------
