@@ -17,6 +17,7 @@
 // slow runs such as valgrind.
 
 #include "support/counting_new.h"
+#include "support/random.h"
 #include "support/scale.h"
 #include "support/text.h"
 
@@ -30,7 +31,6 @@
 #include <functional>
 #include <new>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +61,7 @@ std::string snapshot(const std::string& s) { return s; }
 // The failure points of an operation with `total` allocations: all of 1 ..
 // limit, then `samples` more spread over the rest (a stride with a random
 // offset in each stretch), and the last allocation.
-std::vector<long> failure_points(long total, long limit, long samples, std::mt19937& rng)
+std::vector<long> failure_points(long total, long limit, long samples, support::Rng& rng)
 {
     std::vector<long> pts;
     for (long n = 1; n <= std::min(total, limit); ++n) pts.push_back(n);
@@ -71,7 +71,7 @@ std::vector<long> failure_points(long total, long limit, long samples, std::mt19
         for (long i = 0; i < k; ++i) {
             const long lo = limit + 1 + rest * i / k;
             const long hi = limit + rest * (i + 1) / k;
-            pts.push_back(lo + static_cast<long>(rng() % static_cast<unsigned long>(hi - lo + 1)));
+            pts.push_back(rng.range(lo, hi));
         }
         if (pts.back() != total) pts.push_back(total);
     }
@@ -95,7 +95,7 @@ SweepResult sweep(const std::string& name, const std::function<std::string()>& o
 {
     limit = support::scaled(static_cast<int>(limit), 8);
     samples = support::scaled(static_cast<int>(samples), 4);
-    std::mt19937 rng(kSeed);
+    support::Rng rng(kSeed);
     SCOPED_TRACE(name + " (seed " + std::to_string(kSeed) + ")");
 
     SweepResult res;
@@ -162,11 +162,11 @@ SweepResult sweep(const std::string& name, const std::function<std::string()>& o
 // A value with every digit in use at width n (its decimal text has about 2.4n digits).
 BigInt wide_int(int n, int seed)
 {
-    std::mt19937 rng(kSeed + static_cast<unsigned>(seed));
+    support::Rng rng(kSeed + static_cast<unsigned>(seed));
     std::string s = seed % 2 ? "-" : "";
-    s += static_cast<char>('1' + rng() % 9);
+    s += static_cast<char>('1' + rng.below(9));
     const int digits = n * 12 / 5 - 2;
-    for (int i = 1; i < digits; ++i) s += static_cast<char>('0' + rng() % 10);
+    for (int i = 1; i < digits; ++i) s += static_cast<char>('0' + rng.below(10));
     return BigInt(n, s.c_str());
 }
 
