@@ -4,6 +4,7 @@
 // division on divisors whose quotient digit estimates need their corrections.
 #include "detail/Limbs.h"
 
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/scale.h"
 
@@ -39,21 +40,8 @@ mpz_class mod_limbs(const mpz_class& v, int n)
     return r;
 }
 
-u64 limb(support::Rng& rng)
-{
-    static constexpr u64 edges[] = {0, 1, (u64{1} << 63) - 1, u64{1} << 63, ~u64{0} - 1, ~u64{0}};
-    return rng.below(3) == 0 ? edges[rng.below(6)] : rng.next();
-}
-
-Vec limbs(support::Rng& rng, int n)
-{
-    Vec v(static_cast<std::size_t>(n));
-    // A run of one repeated edge limb now and then, so that carries travel far.
-    const bool run = rng.below(4) == 0;
-    const u64 fill = limb(rng);
-    for (auto& x : v) x = run && rng.coin() ? fill : limb(rng);
-    return v;
-}
+u64 limb(support::Rng& rng) { return support::edge_limb(rng); }
+Vec limbs(support::Rng& rng, int n) { return support::edge_limbs(rng, n); }
 
 int length(support::Rng& rng) { return 1 + static_cast<int>(rng.below(rng.below(8) == 0 ? 40 : 10)); }
 

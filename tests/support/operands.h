@@ -243,6 +243,26 @@ inline std::vector<std::uint64_t> random_limbs(Rng& r, int L)
     return m;
 }
 
+// A limb biased to the carry and borrow edges: one time in three 0, 1,
+// 2^63 - 1, 2^63, 2^64 - 2 or 2^64 - 1, else uniform.
+inline std::uint64_t edge_limb(Rng& r)
+{
+    static constexpr std::uint64_t kEdges[] = {0, 1, (std::uint64_t{1} << 63) - 1, std::uint64_t{1} << 63,
+                                               ~std::uint64_t{0} - 1, ~std::uint64_t{0}};
+    return r.below(3) == 0 ? kEdges[r.below(6)] : r.next();
+}
+
+// n edge_limbs, least significant first; one time in four about half of
+// them one repeated edge limb, so that carries and borrows travel far.
+inline std::vector<std::uint64_t> edge_limbs(Rng& r, int n)
+{
+    std::vector<std::uint64_t> v(static_cast<std::size_t>(n));
+    const bool run = r.below(4) == 0;
+    const std::uint64_t fill = edge_limb(r);
+    for (auto& x : v) x = run && r.coin() ? fill : edge_limb(r);
+    return v;
+}
+
 // ---- Exponents ---------------------------------------------------------------------------
 
 // For a value whose mantissa has n bits (top bits 01): the unit exponent that
