@@ -270,8 +270,9 @@ public:
 private:
     // A zero of width w, 8 <= w <= 68 (w not checked again): the result the
     // arithmetic's fast paths make in place and whose fields they write next.
+    // Defined inline by the library's sources (detail/FPRep.h), its only users.
     struct Blank {};
-    BigFP(int w, Blank);
+    inline BigFP(int w, Blank);
 
     int width;
     int sign;
