@@ -313,7 +313,7 @@ BIGFP_KERNEL void num_sum(const Shape& s, Num<LC>& r, const u64* p, int ep, int 
             sign = 0;
             r.e = 0;
         } else {
-            mant_shl<LC>(m, L, lz - 1);
+            if (lz > 1) mant_shl<LC>(m, L, lz - 1);  // lz = 1: normal already, a shift by 0
             r.e = checked_exponent(i64{ep} - (lz - 1));
         }
     }

@@ -63,8 +63,10 @@ BIGFP_KERNEL Regs<LC> regs_zero()
     return r;
 }
 
-// Two limbs as one 128-bit integer: its shifts, sums and differences are
-// those of the limb string, in fewer instructions.
+// Two limbs as one 128-bit integer: its sums and differences are those of
+// the limb string, in fewer instructions. Its shifts by a count known at run
+// time are not used: they become double shifts, slower than the limb shifts
+// on this library's targets.
 BIGFP_KERNEL u128 join(const Regs<2>& a) { return (static_cast<u128>(a.v[1]) << 64) | a.v[0]; }
 BIGFP_KERNEL Regs<2> split(u128 x) { return Regs<2>{{static_cast<u64>(x), static_cast<u64>(x >> 64)}}; }
 
@@ -119,7 +121,6 @@ BIGFP_KERNEL Regs<LC> regs_whole(Regs<LC> a, unsigned q)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 {
-    if constexpr (LC == 2) return split(s >= 128 ? 0 : join(a) >> s);
     if (s >= 64u * LC) return regs_zero<LC>();
     a = regs_whole<false, LC>(a, static_cast<unsigned>(s / 64));
     const int b = static_cast<int>(s % 64);
@@ -139,7 +140,6 @@ BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 {
-    if constexpr (LC == 2) return split(join(a) << b);
     Regs<LC> r;
     each<LC>([&](auto i) BIGFP_BODY {
         constexpr int k = decltype(i)::value;
@@ -154,7 +154,6 @@ BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 {
-    if constexpr (LC == 2) return split(join(a) << s);
     return regs_shl_bits<LC>(regs_whole<true, LC>(a, static_cast<unsigned>(s / 64)), s % 64);
 }
 
