@@ -1,20 +1,20 @@
 // FPAddMul.cpp: + - * of BigFP.
 //
-//   add_fast, mul_fast                           + - * with the limbs in registers
-//                                                (detail/FPRegs.h), up to width 68
-//   add_op, mul_op                               the same on limbs (detail/FPNum.h),
-//                                                beyond
-//   add_other, add_or_sub, mul_other, mul        the choice between them
+//   add_op, mul_op                               + - * of non-zero operands on limbs
+//                                                (num_sum, num_mul_limbs, detail/FPNum.h)
+//   add_any, add_other, add_or_sub,              the choice of the limb count
+//     mul_any, mul_other, mul
 //   mul_double_op, mul_double                    x * d in one row of products
 //   operator+, operator-, operator*              the entry points, with a BigFP
 //                                                or a double operand
 //
 // Every operation works at its operands' width and truncates; the bits of
 // each result are fixed by the algorithm written above it (a + b, a - b:
-// num_add, num_sub; a * b: num_mul, detail/FPNum.h), which the register paths
-// follow step for step. Non-zero operands of widths 16 and 32 reach add_fast
-// and mul_fast with their sizes fixed at compile time, inlined into the
-// operators.
+// num_sum; a * b: num_mul_limbs, detail/FPNum.h), one template for every
+// width: up to width 68 with the limb count fixed at compile time, so that
+// the limbs stay in registers, beyond with the count known at run time.
+// Non-zero operands of widths 16 and 32 reach add_op and mul_op with their
+// sizes fixed at compile time, inlined into the operators.
 
 #include "FP.h"
 
@@ -32,15 +32,14 @@ using namespace bigfp::detail;
 
 namespace {
 
-// a + b, or a - b as a + (-b), for non-zero a and b of one width of LC limbs.
-// num_add and num_sub reduce every sign case to |P| + |Q| or |P| - |Q|, P the
-// operand of the larger exponent (a on a tie; both orders of a tie give the
-// same bits, the sum shifting both operands by 1 and the difference neither),
-// with the sign of the result as below.
+// a + b, or a - b as a + (-b), for non-zero a and b of one width (W > 0 fixes
+// it): num_sum with the operand of the larger exponent first (a on a tie),
+// its limbs loaded into the result's.
 template <int LC, bool subtract, int W = 0>
-BIGFP_KERNEL BigFP add_fast(const BigFP& a, const BigFP& b)
+BIGFP_KERNEL BigFP add_op(const BigFP& a, const BigFP& b)
 {
-    const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
+    const Shape s(W ? W : a.GetWidth());
+    const int L = limb_count<LC>(s);
     const int ea = a.GetExponent(), eb = b.GetExponent();
     const bool a_first = ea >= eb;
     const BigFP& p = a_first ? a : b;
@@ -49,99 +48,61 @@ BIGFP_KERNEL BigFP add_fast(const BigFP& a, const BigFP& b)
     const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
     const int ep = a_first ? ea : eb;
     const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
-    const Regs<LC> x = regs_load<LC>(p, nb), y = regs_load<LC>(q, nb);
-    Regs<LC> m;
-    int sign = sp, exponent = 0;
-    if (sp == sq) {
-        // num_add_magnitudes: (P >> 1) + (Q >> (d + 1)) lies in
-        // [2^(n-3), 2^(n-1)), so num_finish shifts it left by 1 when bit
-        // n - 2 is clear and else leaves it; the exponent is ep + 1 less
-        // that shift. The sign is the operands' one.
-        m = regs_add<LC>(regs_shr<LC>(x, 1), regs_shr<LC>(y, d + 1));
-        const u64 k = 1 - regs_bit<LC>(m, n - 2);
-        m = regs_add<LC>(m, regs_mask<LC>(m, 0 - k));  // m * 2^k
-        exponent = checked_exponent(i64{ep} + 1 - static_cast<i64>(k));
-    } else {
-        // num_sub_magnitudes: P - (Q >> d), negated when it borrows, which
-        // gives Q's sign; then num_finish's shift by one less than the
-        // leading zeros, or +0.
-        bool borrow;
-        m = regs_sub<LC>(x, regs_shr<LC>(y, d), borrow);
-        if (borrow) {
-            bool unused;
-            m = regs_sub<LC>(regs_zero<LC>(), m, unused);
-            sign = sq;
-        }
-        const int lz = regs_leading_zeros<LC>(m, n);
-        if (lz == n) {
-            sign = 0;
-        } else {
-            m = regs_shl<LC>(m, lz - 1);
-            exponent = checked_exponent(i64{ep} - (lz - 1));
-        }
-    }
-    return regs_result<LC>(w, m, sign, exponent);
+    Num<LC> r(s);
+    Area<LC> y(L);
+    load_limbs(r.m.data(), L, digits_of(p), s.nb);
+    load_limbs(y.data(), L, digits_of(q), s.nb);
+    num_sum<LC>(s, r, r.m.data(), ep, sp, y.data(), sq, d);
+    return num_result<LC>(s, a, r);
 }
 
-// a * b for non-zero a and b of one width of LC limbs: num_mul. Short
-// takes the upper bits from the short product when short_product_settled
-// says they are the exact product's, and otherwise starts again from the
-// operands with the exact product (so that the limbs of a and b need not
-// stay in registers for the rare case).
-template <int LC, int W = 0, bool Short = true>
-BIGFP_KERNEL BigFP mul_fast(const BigFP& a, const BigFP& b);
+// a * b for non-zero a and b of one width (W > 0 fixes it): num_mul_limbs.
+// Up to width 68 it takes the upper bits from the short product when
+// short_product_settled says they are the exact product's, and otherwise
+// starts again from the operands with the exact product (so that the limbs
+// of a and b need not stay in registers for the rare case). Beyond, the
+// exact product row by row.
+template <int LC, int W = 0, Product K = LC ? Product::short_columns : Product::rows>
+BIGFP_KERNEL BigFP mul_op(const BigFP& a, const BigFP& b);
 
 template <int LC, int W>
-[[gnu::noinline, gnu::cold]] BigFP mul_fast_exact(const BigFP& a, const BigFP& b)
+[[gnu::noinline, gnu::cold]] BigFP mul_op_exact(const BigFP& a, const BigFP& b)
 {
-    return mul_fast<LC, W, false>(a, b);
+    return mul_op<LC, W, Product::columns>(a, b);
 }
 
-template <int LC, int W, bool Short>
-BIGFP_KERNEL BigFP mul_fast(const BigFP& a, const BigFP& b)
+template <int LC, int W, Product K>
+BIGFP_KERNEL BigFP mul_op(const BigFP& a, const BigFP& b)
 {
-    const int w = W ? W : a.GetWidth(), nb = w - 4, n = 8 * nb;
-    const Regs<2 * LC> p = regs_product<LC, Short ? kShortColumns<LC> : 0>(regs_load<LC>(a, nb), regs_load<LC>(b, nb));
-    if constexpr (Short)
-        if (!short_product_settled<LC>(p, n)) [[unlikely]]
-            return mul_fast_exact<LC, W>(a, b);
-    int k;
-    const Regs<LC> m = regs_high<LC>(p, n, k);
-    const int exponent = checked_exponent(i64{a.GetExponent()} + b.GetExponent() + n - FP_BIAS - k);
-    return regs_result<LC>(w, m, a.GetSign() ^ b.GetSign(), exponent);
+    const Shape s(W ? W : a.GetWidth());
+    const int L = limb_count<LC>(s);
+    Num<LC> r(s);
+    Area<LC> y(L);
+    load_limbs(r.m.data(), L, digits_of(a), s.nb);
+    load_limbs(y.data(), L, digits_of(b), s.nb);
+    const bool settled =
+        num_mul_limbs<LC, K>(s, r, r.m.data(), a.GetExponent(), a.GetSign(), y.data(), b.GetExponent(), b.GetSign());
+    if constexpr (K == Product::short_columns)
+        if (!settled) [[unlikely]]
+            return mul_op_exact<LC, W>(a, b);
+    return num_result<LC>(s, a, r);
 }
 
+// add_op and mul_op at the widths whose sizes are known at run time.
 template <int LC, bool subtract>
-BigFP add_op(const BigFP& a, const BigFP& b)
+[[gnu::noinline]] BigFP add_any(const BigFP& a, const BigFP& b)
 {
-    const Shape s(a.GetWidth());
-    Num<LC> x(s), y(s);
-    load(s, x, a);
-    load(s, y, b);
-    if constexpr (subtract)
-        num_sub<LC>(s, x, x, y);
-    else
-        num_add<LC>(s, x, x, y);
-    BigFP out = blank(a);
-    store(s, out, x);
-    return out;
-}
-
-// add_fast and mul_fast at the widths whose sizes are known at run time.
-template <int LC, bool subtract>
-[[gnu::noinline]] BigFP add_fast_any(const BigFP& a, const BigFP& b)
-{
-    return add_fast<LC, subtract>(a, b);
+    return add_op<LC, subtract>(a, b);
 }
 
 template <int LC>
-[[gnu::noinline]] BigFP mul_fast_any(const BigFP& a, const BigFP& b)
+[[gnu::noinline]] BigFP mul_any(const BigFP& a, const BigFP& b)
 {
-    return mul_fast<LC>(a, b);
+    return mul_op<LC>(a, b);
 }
 
-// The cases off the paths of widths 16 and 32: a zero operand, the other
-// widths up to 68 (add_fast with sizes known at run time) and add_op beyond.
+// The cases off the paths of widths 16 and 32: a zero operand, and the other
+// widths by their limb count.
 template <bool subtract>
 [[gnu::noinline]] BigFP add_other(const BigFP& a, const BigFP& b)
 {
@@ -151,24 +112,19 @@ template <bool subtract>
         return r;
     }
     if (is_zero(b)) return a;
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) {
-        constexpr int LC = decltype(lc)::value;
-        if constexpr (LC == 0)
-            return add_op<0, subtract>(a, b);
-        else
-            return add_fast_any<LC, subtract>(a, b);
-    });
+    return with_limbs(Shape(a.GetWidth()).L,
+                      [&](auto lc) { return add_any<decltype(lc)::value, subtract>(a, b); });
 }
 
 // a + b and a - b; non-zero operands of widths 16 and 32 go straight to
-// add_fast with constant sizes.
+// add_op with constant sizes.
 template <bool subtract>
 BIGFP_KERNEL BigFP add_or_sub(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, subtract ? "-" : "+");
     if (!is_zero(a) && !is_zero(b)) {
-        if (a.GetWidth() == 16) return add_fast<2, subtract, 16>(a, b);
-        if (a.GetWidth() == 32) return add_fast<4, subtract, 32>(a, b);
+        if (a.GetWidth() == 16) return add_op<2, subtract, 16>(a, b);
+        if (a.GetWidth() == 32) return add_op<4, subtract, 32>(a, b);
     }
     return add_other<subtract>(a, b);
 }
@@ -176,42 +132,22 @@ BIGFP_KERNEL BigFP add_or_sub(const BigFP& a, const BigFP& b)
 BIGFP_KERNEL BigFP add(const BigFP& a, const BigFP& b) { return add_or_sub<false>(a, b); }
 BIGFP_KERNEL BigFP sub(const BigFP& a, const BigFP& b) { return add_or_sub<true>(a, b); }
 
-template <int LC>
-BigFP mul_op(const BigFP& a, const BigFP& b)
-{
-    const Shape s(a.GetWidth());
-    Num<LC> x(s), y(s);
-    load(s, x, a);
-    load(s, y, b);
-    num_mul<LC>(s, x, x, y);
-    BigFP out = blank(a);
-    store(s, out, x);
-    return out;
-}
-
-// A zero operand, the other widths up to 68 (mul_fast with sizes known at
-// run time) and mul_op beyond.
+// A zero operand, and the other widths by their limb count.
 [[gnu::noinline]] BigFP mul_other(const BigFP& a, const BigFP& b)
 {
     if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) {
-        constexpr int LC = decltype(lc)::value;
-        if constexpr (LC == 0)
-            return mul_op<0>(a, b);
-        else
-            return mul_fast_any<LC>(a, b);
-    });
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_any<decltype(lc)::value>(a, b); });
 }
 
 // Upper n bits of the exact 2n-bit product, truncated, then normalised
 // (one or two left shifts, zeros entering below). Non-zero operands of
-// widths 16 and 32 go straight to mul_fast with constant sizes.
+// widths 16 and 32 go straight to mul_op with constant sizes.
 BIGFP_KERNEL BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
     if (!is_zero(a) && !is_zero(b)) {
-        if (a.GetWidth() == 16) return mul_fast<2, 16>(a, b);
-        if (a.GetWidth() == 32) return mul_fast<4, 32>(a, b);
+        if (a.GetWidth() == 16) return mul_op<2, 16>(a, b);
+        if (a.GetWidth() == 32) return mul_op<4, 32>(a, b);
     }
     return mul_other(a, b);
 }

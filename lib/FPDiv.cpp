@@ -102,8 +102,8 @@ struct QuotientCut {
 //
 // What the sum reads. For a sum s and a term T of exponent d below s's,
 // + and - on magnitudes read T only through floor(M_T / 2^c), c = d + 1
-// when the magnitudes add (num_add_magnitudes shifts T by d + 1) and d when
-// they subtract (num_sub_magnitudes shifts it by d), and through T's
+// when the magnitudes add (num_sum shifts T by d + 1) and d when they
+// subtract (num_sum shifts it by d), and through T's
 // exponent and sign. The sign is q's. If q_k's mantissa Q lies 2^beta inside
 // its binade, the final quotient has q_k's exponent, so the same d and c;
 // and if Q - 2^beta and Q + 2^beta agree above bit c, so does the final

@@ -8,24 +8,26 @@
 //   num_zero, num_copy, num_flip, num_finish,    normal form and conversions
 //     num_set_scaled, double_bits,
 //     num_from_double
-//   num_add_magnitudes, num_sub_magnitudes,      sums and differences
-//     num_add, num_sub
-//   num_mul                                      products
-//   blank                                        a result made in place
+//   num_sum, num_add_or_sub, num_add, num_sub    sums and differences
+//   num_mul_limbs, num_mul                       products
+//   blank, blank_of, num_result                  a result made in place
 //
 // An operation loads its operands' digits into 64-bit limbs (detail/Limbs.h),
 // computes there and stores the result's limbs into its mantissa. Up to width
 // 68 every limb string lives on the stack, its count LC fixed at compile time
-// (with_limbs chooses it); wider values use one heap area per operation
-// (LC = 0). The steps on limbs are those of the algorithms as written, on the
-// same n-bit values, so the bits are the same whatever the width of a limb:
-// the comment at each step says why. Exponents are computed in 64 bits and
-// checked in one place (checked_exponent, detail/FPRep.h).
+// (with_limbs chooses it), and the mantissa kernels (detail/FPRegs.h) keep it
+// in registers; wider values use one heap area per operation (LC = 0). Each
+// operation is written once, for both. The steps on limbs are those of the
+// algorithms as written, on the same n-bit values, so the bits are the same
+// whatever the width of a limb: the comment at each step says why. Exponents
+// are computed in 64 bits and checked in one place (checked_exponent,
+// detail/FPRep.h).
 #pragma once
 
 #include "FP.h"
 
 #include "detail/FPRep.h"
+#include "detail/FPRegs.h"
 #include "detail/IntRep.h"
 #include "detail/Limbs.h"
 
@@ -269,110 +271,122 @@ BIGFP_KERNEL void num_from_double(const Shape& s, Num<LC>& x, double d)
 }
 
 // ---- addition and subtraction --------------------------------------------
-// r = |a| + |b|, both non-zero: both mantissas lose one bit of headroom, the
-// smaller operand d + 1 bits; the exponent is the larger + 1. The sum is below
-// 2^(n-1), so no carry leaves the n bits. r may be a or b.
+// r = (-1)^sp |P| + (-1)^sq |Q| for non-zero P and Q of one width, P the
+// operand of the larger or equal exponent ep, d = ep - (Q's exponent); p and
+// q are their limbs. The one sum of every caller: BigFP operands (add_op) and
+// limb-form values (num_add, num_sub). r.m may be p or q.
+//  - One sign: |P| + |Q|. Both mantissas lose one bit of headroom, Q d + 1
+//    bits: (P >> 1) + (Q >> (d + 1)) lies in [2^(n-3), 2^(n-1)), so no carry
+//    leaves the n bits, and normalising shifts it left by k = 1 when bit
+//    n - 2 is clear, else by 0; the exponent is ep + 1 - k. The sign is the
+//    operands' one.
+//  - Two signs: |P| - |Q|. Q loses its d low bits, P keeps all of them. Both
+//    terms are below 2^(n-1), so the n-bit difference is negative exactly
+//    when the subtraction borrows, and its negation modulo 2^(64 L) is then
+//    the reversed difference, of Q's sign; normalising shifts it left by one
+//    less than its leading zeros, exponent ep less that shift, or gives +0.
+// Either order of operands with equal exponents gives the same bits: the sum
+// shifts both by 1, the difference neither, and the sign follows the larger
+// magnitude.
 template <int LC>
-BIGFP_KERNEL void num_add_magnitudes(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
+BIGFP_KERNEL void num_sum(const Shape& s, Num<LC>& r, const u64* p, int ep, int sp, const u64* q, int sq, u64 d)
 {
-    // Each branch names its operands, so that no limb string is chosen at
-    // run time and the limbs can stay in registers.
-    const int L = limb_count<LC>(s);
+    const int L = limb_count<LC>(s), n = s.n;
     Area<LC> t(L);
-    i64 e;
-    if (a.e >= b.e) {
-        e = i64{a.e} + 1;
-        shr_limbs<LC>(t.data(), b.m.data(), L, static_cast<std::uint64_t>(i64{a.e} - b.e + 1));  // n and more give 0
-        shr_limbs<LC>(r.m.data(), a.m.data(), L, 1);
+    u64* m = r.m.data();
+    int sign = sp;
+    if (sp == sq) {
+        mant_shr<LC>(t.data(), q, L, d + 1);  // first: m may be q
+        mant_shr<LC>(m, p, L, 1);
+        mant_add<LC>(m, m, t.data(), L);
+        const u64 k = 1 - mant_bit(m, L, n - 2);
+        mant_double_if<LC>(m, L, k);
+        r.e = checked_exponent(i64{ep} + 1 - static_cast<i64>(k));
     } else {
-        e = i64{b.e} + 1;
-        shr_limbs<LC>(t.data(), a.m.data(), L, static_cast<std::uint64_t>(i64{b.e} - a.e + 1));
-        shr_limbs<LC>(r.m.data(), b.m.data(), L, 1);
+        mant_shr<LC>(t.data(), q, L, d);
+        if (mant_sub<LC>(m, p, t.data(), L)) {
+            mant_neg<LC>(m, L);
+            sign = sq;
+        }
+        const int lz = mant_leading_zeros<LC>(m, L, n);
+        if (lz == n) {
+            sign = 0;
+            r.e = 0;
+        } else {
+            if (lz > 1) mant_shl<LC>(m, L, lz - 1);  // lz = 1: normal already, a shift by 0
+            r.e = checked_exponent(i64{ep} - (lz - 1));
+        }
     }
-    add_limbs(r.m.data(), r.m.data(), t.data(), L);
-    r.sign = 0;
-    num_finish<LC>(s, r, e);
+    r.sign = sign;
 }
 
-// r = |a| - |b|, both non-zero: the smaller-exponent operand loses its d low
-// bits; the larger keeps all of them. Both terms are below 2^(n-1), so the
-// n-bit difference is negative (bit n-1 set) exactly when the subtraction
-// borrows, and its negation modulo 2^n is the reversed difference, which the
-// negation modulo 2^(64 L) gives too. r may be a or b.
-template <int LC>
-BIGFP_KERNEL void num_sub_magnitudes(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
+// r = a + b, or a - b as a + (-b) when Subtract, for limb-form values; r may
+// be a or b. A zero operand gives the other; otherwise num_sum with the
+// operand of the larger exponent first (a on a tie). Each order is its own
+// call, so that no limb string is chosen at run time and the limbs can stay
+// in registers.
+template <int LC, bool Subtract>
+BIGFP_KERNEL void num_add_or_sub(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
-    const int L = limb_count<LC>(s);
-    Area<LC> t(L);
-    u64 borrow;
-    i64 e;
-    if (a.e >= b.e) {
-        e = a.e;
-        shr_limbs<LC>(t.data(), b.m.data(), L, static_cast<std::uint64_t>(i64{a.e} - b.e));
-        borrow = sub_limbs(r.m.data(), a.m.data(), t.data(), L);
-    } else {
-        e = b.e;
-        shr_limbs<LC>(t.data(), a.m.data(), L, static_cast<std::uint64_t>(i64{b.e} - a.e));
-        borrow = sub_limbs(r.m.data(), t.data(), b.m.data(), L);
+    const int sa = a.sign, sb = b.sign ^ int{Subtract};
+    if (a.e == 0) {
+        num_copy<LC>(s, r, b);
+        if constexpr (Subtract) num_flip(r);
+        return;
     }
-    r.sign = 0;
-    if (borrow) {
-        neg_limbs(r.m.data(), L);
-        r.sign = 1;
-    }
-    num_finish<LC>(s, r, e);
+    if (b.e == 0) return num_copy<LC>(s, r, a);
+    if (a.e >= b.e)
+        num_sum<LC>(s, r, a.m.data(), a.e, sa, b.m.data(), sb, static_cast<u64>(i64{a.e} - b.e));
+    else
+        num_sum<LC>(s, r, b.m.data(), b.e, sb, a.m.data(), sa, static_cast<u64>(i64{b.e} - a.e));
 }
 
-// r = a + b. The magnitude sum and difference read magnitudes only, so
-// operands go in with their signs. r may be a or b.
 template <int LC>
 BIGFP_KERNEL void num_add(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
-    const int sa = a.sign, sb = b.sign;
-    if (a.e == 0) return num_copy<LC>(s, r, b);
-    if (b.e == 0) return num_copy<LC>(s, r, a);
-    if (!sa && sb) return num_sub_magnitudes<LC>(s, r, a, b);
-    if (sa && !sb) return num_sub_magnitudes<LC>(s, r, b, a);
-    num_add_magnitudes<LC>(s, r, a, b);
-    if (sa) num_flip(r);
+    num_add_or_sub<LC, false>(s, r, a, b);
 }
 
-// r = a - b; r may be a or b.
 template <int LC>
 BIGFP_KERNEL void num_sub(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
-    const int sa = a.sign, sb = b.sign;
-    if (a.e == 0) {
-        num_copy<LC>(s, r, b);
-        return num_flip(r);
-    }
-    if (b.e == 0) return num_copy<LC>(s, r, a);
-    if (!sa && sb) return num_add_magnitudes<LC>(s, r, a, b);
-    if (sa && !sb) {
-        num_add_magnitudes<LC>(s, r, b, a);
-        return num_flip(r);
-    }
-    num_sub_magnitudes<LC>(s, r, a, b);
-    if (sa) num_flip(r);
+    num_add_or_sub<LC, true>(s, r, a, b);
 }
 
 // ---- multiplication ------------------------------------------------------
-// r = a * b: the upper n bits of the exact 2n-bit product (bits n .. 2n-1 of
-// the 2L-limb product), truncated, then normalised: the product lies in
-// [2^(2n-4), 2^(2n-2)), so one or two left shifts, zeros entering below.
-// r may be a or b.
+// r = x * y for non-zero x and y of one width (their limbs, exponents and
+// signs): the upper n bits of the exact 2n-bit product (bits n .. 2n-1 of
+// the 2L-limb product), truncated, then normalised (mant_mul_high: one or two
+// left shifts k, zeros entering below); the exponent ex + ey + n - bias - k.
+// The one product of every caller: BigFP operands (mul_op), limb-form values
+// (num_mul) and the powers (FPPow.cpp). K chooses how the exact product is
+// formed (Product); false, with r unchanged, when K = short_columns cannot
+// vouch for its upper bits. r.m may be x or y.
+template <int LC, Product K>
+BIGFP_KERNEL bool num_mul_limbs(const Shape& s, Num<LC>& r, const u64* x, int ex, int sx, const u64* y, int ey,
+                                int sy)
+{
+    const int L = limb_count<LC>(s);
+    // mant_mul_high's scratch of 2 L limbs, which only rows uses (every kind
+    // with LC = 0): one unused limb otherwise.
+    constexpr int PC = LC == 0 ? 0 : K == Product::rows ? 2 * LC : 1;
+    Area<PC> p(2 * L);
+    int k;
+    if (!mant_mul_high<LC, K>(r.m.data(), x, y, p.data(), L, s.n, k))
+        return false;
+    r.sign = sx ^ sy;
+    r.e = checked_exponent(i64{ex} + ey + s.n - FP_BIAS - k);
+    return true;
+}
+
+// r = a * b for limb-form values; r may be a or b. The rows skip the zero
+// limbs of a: pass the operand that may have few non-zero limbs (a short
+// quotient, a converted double) as a.
 template <int LC>
 BIGFP_KERNEL void num_mul(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b)
 {
-    const int L = limb_count<LC>(s);
     if (a.e == 0 || b.e == 0) return num_zero<LC>(s, r);
-    const int sign = a.sign ^ b.sign;
-    const i64 e = i64{a.e} + b.e + s.n - FP_BIAS;
-    Area<2 * LC> p(2 * L);
-    mul_limbs(p.data(), a.m.data(), b.m.data(), L);
-    product_high(r.m.data(), p.data(), L, s.n);
-    r.sign = sign;
-    num_finish<LC>(s, r, e);
+    num_mul_limbs<LC, Product::rows>(s, r, a.m.data(), a.e, a.sign, b.m.data(), b.e, b.sign);
 }
 
 // A value of x's width whose fields are overwritten next, without a second
@@ -381,6 +395,28 @@ BIGFP_KERNEL void num_mul(const Shape& s, Num<LC>& r, const Num<LC>& a, const Nu
 inline BigFP blank(const BigFP& x)
 {
     return x.GetWidth() <= 4 + 8 * kStackLimbs ? BigFPRep::blank(x.GetWidth()) : BigFP(x);
+}
+
+// A value of a's width whose fields are overwritten next: up to width 68
+// (LC > 0) a zero with inline digits made in place, beyond a copy of a, its
+// heap digits already sized.
+template <int LC>
+BIGFP_KERNEL BigFP blank_of(const Shape& s, const BigFP& a)
+{
+    if constexpr (LC > 0)
+        return BigFPRep::blank(s.w);
+    else
+        return BigFP(a);
+}
+
+// The BigFP of v, of a's width (store writes every field but the width),
+// made in the caller's return slot.
+template <int LC>
+BIGFP_KERNEL BigFP num_result(const Shape& s, const BigFP& a, const Num<LC>& v)
+{
+    BigFP out = blank_of<LC>(s, a);
+    store(s, out, v);
+    return out;
 }
 
 }  // namespace bigfp::detail

@@ -1,35 +1,30 @@
-// detail/FPRegs.h: the limbs of + - * and pow(x, n) in registers, up to width
-// 68 (private; not installed).
+// detail/FPRegs.h: the mantissa kernels of + - * and pow(x, n), for a limb
+// count fixed at compile time or chosen at run time (private; not installed).
 //
-// Shared by FPAddMul.cpp (add_fast, mul_fast) and FPPow.cpp (pow_fast):
-//   Regs, each                                   LC limbs at fixed indices
-//   regs_zero, regs_load, regs_store,            values and their mantissas
-//     regs_result
+// Used by the operations of detail/FPNum.h:
+//   Regs, each, regs_zero                        LC limbs at fixed indices
 //   regs_down, regs_up, regs_whole, regs_shr,    shifts
 //     regs_shl_bits, regs_shl
 //   regs_add, regs_sub, regs_leading_zeros,      sums, differences, tests
 //     regs_mask, regs_bit
 //   regs_product, regs_square, regs_high,        products and their upper bits
-//     short_product_settled, regs_mul
+//     short_product_settled
+//   mant_shr, mant_shl, mant_add, mant_sub,      the same on limb strings of
+//     mant_neg, mant_double_if,                  L limbs, LC > 0 or LC = 0
+//     mant_leading_zeros, mant_bit,
+//     Product, mant_mul_high
 //
-// At widths up to 68 (L <= kStackLimbs) with non-zero operands, the limbs sit
-// in small local arrays that every step reads and writes at indices fixed at
-// compile time (each<N> below), so that they stay in registers, and the result
-// is made in place (BigFP(w, Blank)) rather than as a copy of an operand.
-// Each step forms the same n-bit value as the step of num_add_magnitudes,
-// num_sub_magnitudes, num_mul or wide_times that it stands for: shifts are
-// floor(v / 2^s) or v * 2^s, sums, differences and products exact (a
-// product's lowest limb products are left out only where
-// short_product_settled shows that they cannot change its upper n bits),
-// the exponent the same integer. So every field of the result is the same,
-// and the same range error is thrown where those throw it.
+// With LC > 0 limbs (widths up to 68) the limbs sit in small local arrays
+// that every step reads and writes at indices fixed at compile time (each<N>
+// below), so that they stay in registers. With LC = 0 the mant_* kernels run
+// the loops of detail/Limbs.h on the count known at run time. Both forms of a
+// kernel compute the same integer: shifts are floor(v / 2^s) or v * 2^s,
+// sums, differences and products exact (a product's lowest limb products are
+// left out only where short_product_settled shows that they cannot change
+// its upper n bits).
 
 #pragma once
 
-#include "FP.h"
-
-#include "detail/FPNum.h"
-#include "detail/FPRep.h"
 #include "detail/Limbs.h"
 
 #include <bit>
@@ -68,26 +63,12 @@ BIGFP_KERNEL Regs<LC> regs_zero()
     return r;
 }
 
-// Two limbs as one 128-bit integer: its shifts, sums and differences are
-// those of the limb string, in fewer instructions.
+// Two limbs as one 128-bit integer: its sums and differences are those of
+// the limb string, in fewer instructions. Its shifts by a count known at run
+// time are not used: they become double shifts, slower than the limb shifts
+// on this library's targets.
 BIGFP_KERNEL u128 join(const Regs<2>& a) { return (static_cast<u128>(a.v[1]) << 64) | a.v[0]; }
 BIGFP_KERNEL Regs<2> split(u128 x) { return Regs<2>{{static_cast<u64>(x), static_cast<u64>(x >> 64)}}; }
-
-// x's mantissa in limbs, and limbs into a mantissa's nb digits (load_limbs,
-// store_limbs with the count fixed).
-template <int LC>
-BIGFP_KERNEL Regs<LC> regs_load(const BigFP& x, int nb)
-{
-    Regs<LC> r{};
-    load_limbs(r.v, LC, digits_of(x), nb);
-    return r;
-}
-
-template <int LC>
-BIGFP_KERNEL void regs_store(u8* p, int nb, const Regs<LC>& r)
-{
-    store_limbs(p, nb, r.v, LC);
-}
 
 // a / 2^(64 S) and a * 2^(64 S) mod 2^(64 LC): whole limbs.
 template <int S, int LC>
@@ -140,7 +121,6 @@ BIGFP_KERNEL Regs<LC> regs_whole(Regs<LC> a, unsigned q)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 {
-    if constexpr (LC == 2) return split(s >= 128 ? 0 : join(a) >> s);
     if (s >= 64u * LC) return regs_zero<LC>();
     a = regs_whole<false, LC>(a, static_cast<unsigned>(s / 64));
     const int b = static_cast<int>(s % 64);
@@ -160,7 +140,6 @@ BIGFP_KERNEL Regs<LC> regs_shr(Regs<LC> a, u64 s)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 {
-    if constexpr (LC == 2) return split(join(a) << b);
     Regs<LC> r;
     each<LC>([&](auto i) BIGFP_BODY {
         constexpr int k = decltype(i)::value;
@@ -175,7 +154,6 @@ BIGFP_KERNEL Regs<LC> regs_shl_bits(const Regs<LC>& a, int b)
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 {
-    if constexpr (LC == 2) return split(join(a) << s);
     return regs_shl_bits<LC>(regs_whole<true, LC>(a, static_cast<unsigned>(s / 64)), s % 64);
 }
 
@@ -356,21 +334,154 @@ BIGFP_KERNEL bool short_product_settled(const Regs<2 * LC>& s, int n)
     }
 }
 
+// ---- Kernels on limb strings of L limbs, L == LC for LC > 0 ----------------
+// LC > 0 copies the limbs into a Regs, runs the register form above and
+// copies the result back: after inlining these copies are register moves.
+// LC = 0 runs the kernels of detail/Limbs.h. In place allowed throughout.
+
 template <int LC>
-BIGFP_KERNEL Regs<LC> regs_mul(const Regs<LC>& x, const Regs<LC>& y, int n, int& k)
+BIGFP_KERNEL Regs<LC> regs_of(const u64* a)
 {
-    return regs_high<LC>(regs_product<LC>(x, y), n, k);
+    Regs<LC> r;
+    each<LC>([&](auto i) BIGFP_BODY { r.v[i] = a[i]; });
+    return r;
 }
 
-// The value of width w with these fields, made in the caller's return slot.
 template <int LC>
-BIGFP_KERNEL BigFP regs_result(int w, const Regs<LC>& m, int sign, int exponent)
+BIGFP_KERNEL void regs_put(u64* r, const Regs<LC>& a)
 {
-    BigFP out = BigFPRep::blank(w);
-    regs_store<LC>(digits_of(out), w - 4, m);
-    sign_of(out) = sign;
-    exponent_of(out) = exponent;
-    return out;
+    each<LC>([&](auto i) BIGFP_BODY { r[i] = a.v[i]; });
+}
+
+// r = floor(a / 2^s) for any s >= 0 (64 L and more give 0).
+template <int LC>
+BIGFP_KERNEL void mant_shr(u64* r, const u64* a, int L, u64 s)
+{
+    if constexpr (LC > 0)
+        regs_put<LC>(r, regs_shr<LC>(regs_of<LC>(a), s));
+    else
+        shr_limbs<0>(r, a, L, s);
+}
+
+// r = r * 2^s, 0 <= s < 64 L, the product below 2^(64 L).
+template <int LC>
+BIGFP_KERNEL void mant_shl(u64* r, int L, int s)
+{
+    if constexpr (LC > 0)
+        regs_put<LC>(r, regs_shl<LC>(regs_of<LC>(r), s));
+    else
+        shl_limbs<0>(r, L, s);
+}
+
+// r = r * 2^k for k = 0 or 1, the product below 2^(64 L). With the count
+// fixed, r + (r and-ed with the mask of k) avoids a branch on k.
+template <int LC>
+BIGFP_KERNEL void mant_double_if(u64* r, int L, u64 k)
+{
+    if constexpr (LC > 0) {
+        const Regs<LC> m = regs_of<LC>(r);
+        regs_put<LC>(r, regs_add<LC>(m, regs_mask<LC>(m, 0 - k)));
+    } else if (k) {
+        shl_limbs<0>(r, L, 1);
+    }
+}
+
+// r = a + b mod 2^(64 L).
+template <int LC>
+BIGFP_KERNEL void mant_add(u64* r, const u64* a, const u64* b, int L)
+{
+    if constexpr (LC > 0)
+        regs_put<LC>(r, regs_add<LC>(regs_of<LC>(a), regs_of<LC>(b)));
+    else
+        add_limbs(r, a, b, L);
+}
+
+// r = a - b mod 2^(64 L); true when it borrows (a < b).
+template <int LC>
+BIGFP_KERNEL bool mant_sub(u64* r, const u64* a, const u64* b, int L)
+{
+    if constexpr (LC > 0) {
+        bool borrow;
+        regs_put<LC>(r, regs_sub<LC>(regs_of<LC>(a), regs_of<LC>(b), borrow));
+        return borrow;
+    } else {
+        return sub_limbs(r, a, b, L) != 0;
+    }
+}
+
+// r = -r mod 2^(64 L).
+template <int LC>
+BIGFP_KERNEL void mant_neg(u64* r, int L)
+{
+    if constexpr (LC > 0) {
+        bool unused;
+        regs_put<LC>(r, regs_sub<LC>(regs_zero<LC>(), regs_of<LC>(r), unused));
+    } else {
+        neg_limbs(r, L);
+    }
+}
+
+// The leading zero bits of a value below 2^n, n for zero.
+template <int LC>
+BIGFP_KERNEL int mant_leading_zeros(const u64* a, int L, int n)
+{
+    if constexpr (LC > 0)
+        return regs_leading_zeros<LC>(regs_of<LC>(a), n);
+    else
+        return leading_zeros(a, L, n);
+}
+
+// Bit i of a, i in the top limb (64 (L - 1) <= i < 64 L).
+BIGFP_KERNEL u64 mant_bit(const u64* a, int L, int i)
+{
+    return (a[L - 1] >> (i - 64 * (L - 1))) & 1;
+}
+
+// How mant_mul_high forms the exact product. All give the same integer, so
+// the same upper bits:
+//   short_columns  regs_product leaving out the lowest columns, and false
+//                  when short_product_settled cannot vouch for the result
+//                  (the caller then asks for columns);
+//   columns        regs_product, every column;
+//   square         regs_square, for x == y;
+//   rows           mul_limbs, row by row, skipping the zero limbs of x (a
+//                  quotient's first steps have few non-zero limbs).
+// With LC = 0 every kind is rows.
+enum class Product { short_columns, columns, square, rows };
+
+// r = the upper n bits of the exact product x * y of two normal mantissas
+// (64 (L - 1) < n <= 64 L), shifted left by k = 1 or 2 into normal form:
+// num_mul's mantissa (detail/FPNum.h). p is scratch of 2 L limbs, used by
+// rows. r may be x or y; it is written only when the result is true.
+//
+// The product lies in [2^(2n-4), 2^(2n-2)), so its upper n bits lie in
+// [2^(n-4), 2^(n-2)) with 2 or 3 leading zeros, and k = 2 - (bit n - 3 of
+// them): exactly the shift by one less than the leading zeros that
+// normalising makes.
+template <int LC, Product K>
+BIGFP_KERNEL bool mant_mul_high(u64* r, const u64* x, const u64* y, u64* p, int L, int n, int& k)
+{
+    if constexpr (LC > 0 && K != Product::rows) {
+        Regs<2 * LC> q;
+        if constexpr (K == Product::square)
+            q = regs_square<LC>(regs_of<LC>(x));
+        else
+            q = regs_product<LC, K == Product::short_columns ? kShortColumns<LC> : 0>(regs_of<LC>(x), regs_of<LC>(y));
+        if constexpr (K == Product::short_columns)
+            if (!short_product_settled<LC>(q, n)) [[unlikely]]
+                return false;
+        regs_put<LC>(r, regs_high<LC>(q, n, k));
+    } else {
+        mul_limbs(p, x, y, L);
+        if constexpr (LC > 0) {
+            regs_put<LC>(r, regs_high<LC>(regs_of<2 * LC>(p), n, k));
+        } else {
+            product_high(r, p, L, n);
+            k = 2 - static_cast<int>(mant_bit(r, L, n - 3));
+            shl_limbs<0>(r, L, k);
+        }
+    }
+    return true;
 }
 
 }  // namespace bigfp::detail
