@@ -280,6 +280,33 @@ std::pair<BigInt, bool> nearest_of(const BigInt& q, i64 e)
     return {j, half};
 }
 
+// A positive value M * 2^e2 kept to G bits by truncation; `inexact` records
+// whether any non-zero bit was dropped.
+struct Scaled {
+    BigInt m;
+    i64 e2;
+    bool inexact;
+};
+
+// Keeps the top g bits of s.m (width unchanged).
+void keep_bits(Scaled& s, int g)
+{
+    const int b = bit_length(s.m);
+    if (b <= g) return;
+    const BigInt cut = s.m >> (b - g);
+    if ((cut << (b - g)) != s.m) s.inexact = true;
+    s.m = cut;
+    s.e2 += b - g;
+}
+
+// a * b, kept to its top g bits.
+Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
+{
+    Scaled r{a.m * b.m, a.e2 + b.e2, a.inexact || b.inexact};
+    keep_bits(r, g);
+    return r;
+}
+
 // M 5^s 2^t to nearest from 5^|s| truncated to g bits, P 2^pe. Square and
 // multiply takes at most 128 truncations of less than 2^(1-g) each, so
 // 5^|s| (1 - 2^(8-g)) <= P 2^pe <= 5^|s|, and the scaled value lies in

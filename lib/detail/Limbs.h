@@ -19,6 +19,7 @@
 //   cmp_n, zero_n, trimmed             order and tests
 //   Divisor1, divrem_1                 division by one limb (a reciprocal)
 //   divrem_normalized, divrem          long division (Knuth's algorithm D)
+//   zero_low_bits                      whether the bits below a position are 0
 //
 // BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
 // n = 8 nb bits; in limb form it is L = ceil(nb / 8) limbs. A limb string of
@@ -480,6 +481,16 @@ inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb,
         rshift(rem, un, nb, s);
     else
         std::copy(un, un + nb, rem);
+}
+
+// ---- Low bits ---------------------------------------------------------------------------
+// Whether bits 0 .. s - 1 of a are all zero, s >= 0; a holds at least
+// ceil(s / 64) limbs, and none above them is read.
+inline bool zero_low_bits(const u64* a, int s)
+{
+    BIGFP_ASSERT(s >= 0);
+    const int q = s / 64, r = s % 64;
+    return zero_n(a, q) && (r == 0 || (a[q] << (64 - r)) == 0);
 }
 
 // ---- Mantissa kernels ------------------------------------------------------------------------
