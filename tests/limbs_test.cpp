@@ -235,4 +235,18 @@ TEST(LimbKernels, ZeroLowBits)
         EXPECT_EQ(zero_low_bits(a.data(), s), zero) << "a " << A.get_str(16) << ", s " << s;
     }
 }
+// bit_length_n on strings with zero top limbs now and then (zero included).
+TEST(LimbKernels, BitLength)
+{
+    support::Rng rng(kSeed + 7);
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 7, 0, i));
+        const int n = length(rng) - 1;  // zero limbs included
+        Vec a = limbs(rng, n);
+        for (int j = n - 1; j >= 0 && rng.coin(); --j) a[static_cast<std::size_t>(j)] = 0;
+        const mpz_class A = value(a.data(), n);
+        const int bits = A == 0 ? 0 : static_cast<int>(mpz_sizeinbase(A.get_mpz_t(), 2));
+        EXPECT_EQ(bit_length_n(a.data(), n), bits) << "a " << A.get_str(16);
+    }
+}
 }  // namespace
