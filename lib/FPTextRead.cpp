@@ -250,21 +250,28 @@ void nat_mul_scaled(NatScaled& r, const NatScaled& a, const NatScaled& b, int g)
     nat_keep(r.m, r.e2, r.inexact, g);
 }
 
-// The significant digits as an integer: 19 digits at a time, I = I 10^c + chunk.
+// The significant digits as an integer: 19 digits at a time (a chunk below
+// 10^19 < 2^64), I = I 10^c + chunk.
 void nat_of_digits(Nat& x, const DigitRun& digits)
 {
     x.len = 0;
-    const std::size_t size = digits.size();
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t c = std::min<std::size_t>(19, size - i);
-        u64 chunk = 0, scale = 1;
-        for (std::size_t j = 0; j < c; ++j, ++i) {
-            chunk = 10 * chunk + static_cast<u64>(digits[i] - '0');
-            scale *= 10;
-        }
+    u64 chunk = 0, scale = 1;
+    int c = 0;
+    const auto append = [&x, &chunk, &scale, &c] {
         const u64 carry = mul_1(x.d, x.d, x.len, scale, chunk);
         if (carry) x.d[x.len++] = carry;
+        chunk = 0;
+        scale = 1;
+        c = 0;
+    };
+    for (const std::string_view run : {digits.whole, digits.fraction}) {
+        for (const char digit : run) {
+            chunk = 10 * chunk + static_cast<u64>(digit - '0');
+            scale *= 10;
+            if (++c == 19) append();
+        }
     }
+    if (c) append();
 }
 
 // v as the mantissa m (n - 1 bits) and exponent e2: rounded to nearest, a
@@ -402,6 +409,7 @@ namespace {
 // range check; both move to the end when they lie within that accuracy.
 void snap_range_end(BigInt& m, i64& biased, i64 e10)
 {
+    if (biased != i64{INT_MAX} + 1 && biased != 0) return;  // no end within reach
     const int n = 8 * m.GetSize();
     const int w = m.GetSize() + 4;
     const double digits_log2 = -kLog2Of10Below * (2 * (w - 4) - 4);
