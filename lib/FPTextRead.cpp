@@ -1,9 +1,8 @@
 // FPTextRead.cpp: decimal text of BigFP values, read.
 //
 //   Decimal input       parse_decimal (the one grammar), read_accumulated,
-//                       significant_digits, check_magnitude, scale_by_ten,
-//                       round_to_mantissa, their steps on limbs
-//                       (round_on_limbs), read_nearest
+//                       significant_digits, check_magnitude, round_decimal
+//                       (I 10^E to the mantissa on limbs), read_nearest
 //   Text that reads     snap_range_end, snap_binade_edge, above_tenth_band:
 //   back                the rules that make written text read back
 //   Entry points        BigFP(int, const char*), operator>>
@@ -28,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <memory_resource>
 #include <stdexcept>
 #include <string>
@@ -191,125 +191,92 @@ void check_magnitude(const Significand& s, int n)
         throw std::underflow_error("BigFP: text value is below the exponent range");
 }
 
-// I * 10^E as M * 2^e2. 10^|E| is formed by squaring, kept to power_bits bits
-// (every bit for |E| <= kExactPower, else G); for E > 0 the value is the
-// product I * 10^E, for E < 0 the quotient I / 10^|E| with at least G + 2
-// bits, its remainder sticky. Every working integer has one width
-// (work_bytes), wide enough for a product of the longest operands.
-Scaled scale_by_ten(const Significand& s, int G)
-{
-    const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
-    const int power_bits = power <= kExactPower
-                               ? std::max(G, static_cast<int>(kLog2Of10Above * static_cast<double>(power)) + kSlackBits)
-                               : G;
-    const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
-    const int work_bytes = (2 * std::max({G, power_bits, digit_bits}) + 2 * G + 96) / 8 + 2;
-    Scaled v{BigInt(work_bytes, s.digits.str().c_str()), 0, s.inexact};
-    if (s.e10 == 0) return v;
-    Scaled p{BigInt(work_bytes, 1), 0, false};
-    Scaled base{BigInt(work_bytes, 10), 0, false};
-    for (u64 k = static_cast<u64>(power); k; k >>= 1) {
-        if (k & 1) p = mul_scaled(p, base, power_bits);
-        if (k > 1) base = mul_scaled(base, base, power_bits);
-    }
-    if (s.e10 > 0) return mul_scaled(v, p, std::max(G, power_bits + digit_bits));
-    const int sh = std::max(0, G + 2 + bit_length(p.m) - bit_length(v.m));
-    const BigInt num = v.m << sh;
-    const BigInt quot = num / p.m;
-    const bool remainder = num != quot * p.m;
-    return Scaled{quot, v.e2 - sh - p.e2, v.inexact || p.inexact || remainder};
-}
+// ---- I 10^E on limbs ----------------------------------------------------------------
+// 10^|E| is formed by squaring, each product kept to power_bits bits by
+// truncation (every bit for |E| <= kExactPower, else G), a sticky flag
+// recording whether a dropped bit was 1; then I 10^E is the product I p for
+// E > 0, or for E < 0 the quotient of I 2^sh by p with at least G + 2 bits and
+// its remainder sticky; the result is rounded to the n - 1 bits of the
+// mantissa. Every step is an exact operation on natural numbers in limb
+// strings sized for the longest operand, so no bit is lost but the ones
+// dropped on purpose.
 
-// ---- The same integers on limbs ----------------------------------------------------
-// scale_by_ten and round_to_mantissa again, on 64-bit limbs on the stack, for
-// operands of at most kLimbCap limbs: the same squarings and products of 10,
-// each kept to the same top bits by truncation with the same sticky flags,
-// the same shift and quotient, the same rounding. Every step is an exact
-// integer operation on the same integers (no BigInt of work_bytes wraps, and
-// no limb string here overflows), so the mantissa and exponent are those of
-// the BigInt steps, bit for bit.
-
-// Limbs of every operand (v, p, the powers) at most; products, the
-// shifted dividend and the quotient take twice that and three more.
-constexpr int kLimbCap = 64;
-constexpr int kNatCap = 2 * kLimbCap + 3;
-
-// A non-negative integer d[0 .. len), d[len - 1] != 0 (len 0 for zero).
+// A natural number d[0 .. len), d[len - 1] != 0 (len 0 for zero), in scratch
+// of the engine's capacity.
 struct Nat {
-    std::array<u64, kNatCap> d;
+    u64* d;
     int len;
 };
 
-int nat_bits(const Nat& x) { return x.len ? 64 * x.len - std::countl_zero(x.d[static_cast<std::size_t>(x.len - 1)]) : 0; }
+int nat_bits(const Nat& x) { return x.len ? 64 * x.len - std::countl_zero(x.d[x.len - 1]) : 0; }
 
-void nat_trim(Nat& x)
-{
-    while (x.len > 0 && x.d[static_cast<std::size_t>(x.len - 1)] == 0) --x.len;
-}
-
-// keep_bits on limbs: the top g bits of x by truncation, e2 raised by the
-// bits dropped, inexact set when one of them was 1.
+// The top g bits of x by truncation, e2 raised by the bits dropped, inexact
+// set when one of them was 1.
 void nat_keep(Nat& x, i64& e2, bool& inexact, int g)
 {
     const int b = nat_bits(x);
     if (b <= g) return;
-    const int cut = b - g, q = cut / 64, r = cut % 64;
-    bool lost = r && (x.d[static_cast<std::size_t>(q)] << (64 - r)) != 0;
-    for (int i = 0; i < q; ++i) lost = lost || x.d[static_cast<std::size_t>(i)] != 0;
-    if (lost) inexact = true;
-    shr_limbs<0>(x.d.data(), x.d.data(), x.len, static_cast<u64>(cut));
-    nat_trim(x);
+    const int cut = b - g;
+    if (!zero_low_bits(x.d, cut)) inexact = true;
+    shr_limbs<0>(x.d, x.d, x.len, static_cast<u64>(cut));
+    x.len = trimmed(x.d, x.len);
     e2 += cut;
 }
 
-// x = x 2^s, for a result of at most kNatCap - 1 limbs.
+// x = x 2^s, for a result within the capacity.
 void nat_shl(Nat& x, int s)
 {
     if (x.len == 0 || s == 0) return;
     const int grown = (nat_bits(x) + s + 63) / 64;
-    for (int i = x.len; i < grown; ++i) x.d[static_cast<std::size_t>(i)] = 0;
+    std::fill(x.d + x.len, x.d + grown, u64{0});
     x.len = grown;
-    shl_limbs<0>(x.d.data(), x.len, s);
+    shl_limbs<0>(x.d, x.len, s);
 }
 
-// A value m 2^e2 on limbs, inexact as Scaled's flag.
+// A value m 2^e2, inexact when bits were dropped on the way to it.
 struct NatScaled {
     Nat m;
     i64 e2;
     bool inexact;
 };
 
-// mul_scaled on limbs: r = a b kept to g bits; r apart from a and b.
+// r = a b kept to g bits; r apart from a and b.
 void nat_mul_scaled(NatScaled& r, const NatScaled& a, const NatScaled& b, int g)
 {
-    mul(r.m.d.data(), a.m.d.data(), a.m.len, b.m.d.data(), b.m.len);
-    r.m.len = a.m.len + b.m.len;
-    nat_trim(r.m);
+    mul(r.m.d, a.m.d, a.m.len, b.m.d, b.m.len);
+    r.m.len = trimmed(r.m.d, a.m.len + b.m.len);
     r.e2 = a.e2 + b.e2;
     r.inexact = a.inexact || b.inexact;
     nat_keep(r.m, r.e2, r.inexact, g);
 }
 
-// The significant digits as an integer: 19 digits at a time, I = I 10^c + chunk.
+// The significant digits as an integer: 19 digits at a time (a chunk below
+// 10^19 < 2^64), I = I 10^c + chunk.
 void nat_of_digits(Nat& x, const DigitRun& digits)
 {
     x.len = 0;
-    const std::size_t size = digits.size();
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t c = std::min<std::size_t>(19, size - i);
-        u64 chunk = 0, scale = 1;
-        for (std::size_t j = 0; j < c; ++j, ++i) {
-            chunk = 10 * chunk + static_cast<u64>(digits[i] - '0');
+    u64 chunk = 0, scale = 1;
+    int c = 0;
+    const auto append = [&x, &chunk, &scale, &c] {
+        const u64 carry = mul_1(x.d, x.d, x.len, scale, chunk);
+        if (carry) x.d[x.len++] = carry;
+        chunk = 0;
+        scale = 1;
+        c = 0;
+    };
+    for (const std::string_view run : {digits.whole, digits.fraction}) {
+        for (const char digit : run) {
+            chunk = 10 * chunk + static_cast<u64>(digit - '0');
             scale *= 10;
+            if (++c == 19) append();
         }
-        u64 carry = chunk;
-        for (int j = 0; j < x.len; ++j)
-            x.d[static_cast<std::size_t>(j)] = mul_add2(x.d[static_cast<std::size_t>(j)], scale, carry, 0, carry);
-        if (carry) x.d[static_cast<std::size_t>(x.len++)] = carry;
     }
+    if (c) append();
 }
 
-// round_to_mantissa on limbs, the result into the mantissa m (n - 1 bits).
+// v as the mantissa m (n - 1 bits) and exponent e2: rounded to nearest, a
+// tie to even when no bit was lost before (else up, the value lying above
+// the tie).
 void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
 {
     const int b = nat_bits(v.m);
@@ -318,21 +285,18 @@ void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
         const int drop = b - (n - 1);
         // below against half = 2^(drop - 1): its top bit, then the bits under it.
         const int h = drop - 1;
-        const bool half_bit = (v.m.d[static_cast<std::size_t>(h / 64)] >> (h % 64)) & 1;
-        bool under = h % 64 && (v.m.d[static_cast<std::size_t>(h / 64)] << (64 - h % 64)) != 0;
-        for (int i = 0; i < h / 64; ++i) under = under || v.m.d[static_cast<std::size_t>(i)] != 0;
+        const bool half_bit = (v.m.d[h / 64] >> (h % 64)) & 1;
+        const bool under = !zero_low_bits(v.m.d, h);
         const int c = half_bit ? (under ? 1 : 0) : -1;
-        shr_limbs<0>(v.m.d.data(), v.m.d.data(), v.m.len, static_cast<u64>(drop));
-        nat_trim(v.m);
+        shr_limbs<0>(v.m.d, v.m.d, v.m.len, static_cast<u64>(drop));
+        v.m.len = trimmed(v.m.d, v.m.len);
         // kept has n - 1 bits, bit n - 1 in the same top limb (n - 1 is no
-        // multiple of 64), so a carry stays inside the limbs.
+        // multiple of 64), so the carry of the increment stays inside the limbs.
         const bool odd = v.m.d[0] & 1;
-        if (c > 0 || (c == 0 && (v.inexact || odd)))
-            for (int i = 0; i < v.m.len && ++v.m.d[static_cast<std::size_t>(i)] == 0; ++i) {
-            }
+        if (c > 0 || (c == 0 && (v.inexact || odd))) add_1(v.m.d, v.m.d, v.m.len, 1);
         if (nat_bits(v.m) > n - 1) {
-            shr_limbs<0>(v.m.d.data(), v.m.d.data(), v.m.len, 1);
-            nat_trim(v.m);
+            shr_limbs<0>(v.m.d, v.m.d, v.m.len, 1);
+            v.m.len = trimmed(v.m.d, v.m.len);
             e2 += 1;
         }
         e2 += drop;
@@ -340,30 +304,44 @@ void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
         nat_shl(v.m, n - 1 - b);
         e2 -= n - 1 - b;
     }
-    set_mantissa_limbs(m, v.m.d.data(), v.m.len);
+    set_mantissa_limbs(m, v.m.d, v.m.len);
 }
 
-// I 10^E rounded to n - 1 bits on limbs, as round_to_mantissa(scale_by_ten(s,
-// G), n) gives it; false (m untouched) when an operand would exceed kLimbCap
-// limbs, which leaves the BigInt steps to it.
-bool round_on_limbs(const Significand& s, int G, int n, BigInt& m, i64& e2)
+// Limbs of the engine's four numbers (v, p, base and the product the next
+// step writes) kept on the stack: operands of up to kStackLimbs limbs, the
+// capacity 2 kStackLimbs + 3 (below); beyond, one heap block.
+constexpr int kStackLimbs = 64;
+
+// I 10^E rounded to the n - 1 bits of the mantissa m, its exponent e2. Every
+// operand (v, p, the powers) has at most B = max(G, power_bits, digit_bits)
+// bits, B' = ceil(B / 64) limbs; a product has at most 2 B' limbs, the
+// shifted dividend v 2^(sh + norm) at most 2 B + 65 bits and the limb above it
+// that the division reads: 2 B' + 3 limbs is each number's capacity.
+void round_decimal(const Significand& s, int G, int n, BigInt& m, i64& e2)
 {
     const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
     const int power_bits = power <= kExactPower
                                ? std::max(G, static_cast<int>(kLog2Of10Above * static_cast<double>(power)) + kSlackBits)
                                : G;
     const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
-    if (std::max({G, power_bits, digit_bits}) > 64 * kLimbCap) return false;
+    const int operand_limbs = (std::max({G, power_bits, digit_bits}) + 63) / 64;
+    const int cap = 2 * operand_limbs + 3;
 
-    std::array<NatScaled, 4> work;  // v, p, base and the product the next step writes
+    std::array<u64, 4 * (2 * kStackLimbs + 3)> local;
+    std::unique_ptr<u64[]> heap;
+    u64* scratch = local.data();
+    if (operand_limbs > kStackLimbs) {
+        heap = std::make_unique_for_overwrite<u64[]>(4 * static_cast<std::size_t>(cap));
+        scratch = heap.get();
+    }
+    std::array<NatScaled, 4> work;
+    for (int i = 0; i < 4; ++i) work[static_cast<std::size_t>(i)].m.d = scratch + i * cap;
+
     NatScaled& v = work[0];
     nat_of_digits(v.m, s.digits);
     v.e2 = 0;
     v.inexact = s.inexact;
-    if (s.e10 == 0) {
-        nat_round(v, n, m, e2);
-        return true;
-    }
+    if (s.e10 == 0) return nat_round(v, n, m, e2);
     NatScaled *p = &work[1], *base = &work[2], *t = &work[3];
     for (NatScaled* x : {p, base}) {
         x->m.d[0] = x == p ? 1 : 10;
@@ -389,61 +367,23 @@ bool round_on_limbs(const Significand& s, int G, int n, BigInt& m, i64& e2)
     }
     if (s.e10 > 0) {
         nat_mul_scaled(*t, v, *p, std::max(G, power_bits + digit_bits));
-        nat_round(*t, n, m, e2);
-        return true;
+        return nat_round(*t, n, m, e2);
     }
     // num = v 2^sh over p: both normalised by p's leading zeros for the
     // long division, which leaves the quotient and whether a remainder is
     // left unchanged.
     const int sh = std::max(0, G + 2 + nat_bits(p->m) - nat_bits(v.m));
-    const int norm = std::countl_zero(p->m.d[static_cast<std::size_t>(p->m.len - 1)]);
+    const int norm = std::countl_zero(p->m.d[p->m.len - 1]);
     nat_shl(v.m, sh + norm);
     nat_shl(p->m, norm);
     const int dn = p->m.len, qm = v.m.len - dn;  // v.m.len >= dn: the quotient is at least 2^(G+1)
-    v.m.d[static_cast<std::size_t>(v.m.len)] = 0;
+    v.m.d[v.m.len] = 0;
     NatScaled& q = *t;
-    divrem_normalized(q.m.d.data(), v.m.d.data(), qm, p->m.d.data(), dn);
-    q.m.len = qm + 1;
-    nat_trim(q.m);
-    bool remainder = false;
-    for (int i = 0; i < dn; ++i) remainder = remainder || v.m.d[static_cast<std::size_t>(i)] != 0;
+    divrem_normalized(q.m.d, v.m.d, qm, p->m.d, dn);
+    q.m.len = trimmed(q.m.d, qm + 1);
     q.e2 = v.e2 - sh - p->e2;
-    q.inexact = v.inexact || p->inexact || remainder;
+    q.inexact = v.inexact || p->inexact || !zero_n(v.m.d, dn);
     nat_round(q, n, m, e2);
-    return true;
-}
-
-// v as m * 2^e2 with m of exactly n - 1 bits: rounded to nearest, a tie to
-// even when no bit was lost before (else up, the value lying above the tie).
-struct Rounded {
-    BigInt m;
-    i64 e2;
-};
-
-Rounded round_to_mantissa(const Scaled& v, int n)
-{
-    const int b = bit_length(v.m);
-    i64 e2 = v.e2;
-    BigInt m = v.m;
-    if (b > n - 1) {
-        const int drop = b - (n - 1);
-        BigInt kept = m >> drop;
-        const BigInt below = m - (kept << drop);
-        const BigInt half = BigInt(m.GetSize(), 1) << (drop - 1);
-        const int c = below == half ? 0 : (below < half ? -1 : 1);
-        const bool odd = (kept.GetDigit(0) & 1) != 0;
-        if (c > 0 || (c == 0 && (v.inexact || odd))) kept = kept + 1;
-        if (bit_length(kept) > n - 1) {
-            kept = kept >> 1;
-            e2 += 1;
-        }
-        m = kept;
-        e2 += drop;
-    } else {
-        m = m << (n - 1 - b);
-        e2 -= n - 1 - b;
-    }
-    return Rounded{m, e2};
 }
 
 }  // namespace
@@ -469,6 +409,7 @@ namespace {
 // range check; both move to the end when they lie within that accuracy.
 void snap_range_end(BigInt& m, i64& biased, i64 e10)
 {
+    if (biased != i64{INT_MAX} + 1 && biased != 0) return;  // no end within reach
     const int n = 8 * m.GetSize();
     const int w = m.GetSize() + 4;
     const double digits_log2 = -kLog2Of10Below * (2 * (w - 4) - 4);
@@ -603,11 +544,7 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
     BigFP r(w, 0);
     BigInt& m = mantissa_of(r);
     i64 e2 = 0;
-    if (!round_on_limbs(s, G, n, m, e2)) {
-        const Rounded v = round_to_mantissa(scale_by_ten(s, G), n);
-        m = v.m;
-        e2 = v.e2;
-    }
+    round_decimal(s, G, n, m, e2);
     sign_of(r) = dec.neg ? 1 : 0;
     i64 biased = i64{FP_BIAS} + e2;
     snap_range_end(m, biased, s.e10);

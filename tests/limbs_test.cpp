@@ -11,6 +11,7 @@
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -196,4 +197,44 @@ TEST(LimbKernels, LongDivision)
     }
 }
 
+// zero_low_bits on strings whose lowest set bit lies at s - 1, s or s + 1 half
+// of the time, each read from a copy of exactly ceil(s / 64) limbs, so that
+// the sanitizer build catches a read above them.
+TEST(LimbKernels, ZeroLowBits)
+{
+    support::Rng rng(kSeed + 6);
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 6, 0, i));
+        const int n = length(rng);
+        const int s = static_cast<int>(rng.below(64 * static_cast<u64>(n) + 1));
+        mpz_class A = value(limbs(rng, n));
+        if (rng.coin()) {
+            const int low = std::clamp(s - 1 + static_cast<int>(rng.below(3)), 0, 64 * n - 1);
+            mpz_fdiv_q_2exp(A.get_mpz_t(), A.get_mpz_t(), static_cast<unsigned long>(low));
+            mpz_setbit(A.get_mpz_t(), 0);
+            mpz_mul_2exp(A.get_mpz_t(), A.get_mpz_t(), static_cast<unsigned long>(low));
+            A = mod_limbs(A, n);
+        }
+        Vec a(static_cast<std::size_t>((s + 63) / 64));
+        mpz_class low = A;
+        mpz_fdiv_r_2exp(low.get_mpz_t(), A.get_mpz_t(), 64UL * a.size());
+        mpz_export(a.data(), nullptr, -1, sizeof(u64), 0, 0, low.get_mpz_t());
+        const bool zero = mpz_scan1(A.get_mpz_t(), 0) >= static_cast<mp_bitcnt_t>(s);
+        EXPECT_EQ(zero_low_bits(a.data(), s), zero) << "a " << A.get_str(16) << ", s " << s;
+    }
+}
+// bit_length_n on strings with zero top limbs now and then (zero included).
+TEST(LimbKernels, BitLength)
+{
+    support::Rng rng(kSeed + 7);
+    for (int i = 0; i < support::scaled(4000); ++i) {
+        SCOPED_TRACE(support::seed_note(kSeed + 7, 0, i));
+        const int n = length(rng) - 1;  // zero limbs included
+        Vec a = limbs(rng, n);
+        for (int j = n - 1; j >= 0 && rng.coin(); --j) a[static_cast<std::size_t>(j)] = 0;
+        const mpz_class A = value(a.data(), n);
+        const int bits = A == 0 ? 0 : static_cast<int>(mpz_sizeinbase(A.get_mpz_t(), 2));
+        EXPECT_EQ(bit_length_n(a.data(), n), bits) << "a " << A.get_str(16);
+    }
+}
 }  // namespace

@@ -3,7 +3,6 @@
 //
 // Shared by FPTextWrite.cpp and FPTextRead.cpp:
 //   kLog2Of10, kLog2Of10Above, kLog2Of10Below   log2 10, and values on either side
-//   Scaled, keep_bits, mul_scaled               M * 2^e2 kept to its top bits
 //   scale_into_tenths, write_digits,            the stream form of a value, which
 //     text_capacity, FormText, writes_text      the reader's rules for text that
 //                                               reads back compare with
@@ -25,33 +24,6 @@ namespace bigfp::detail {
 inline constexpr double kLog2Of10 = 3.3219280948873623;
 inline constexpr double kLog2Of10Above = 3.33;    // sizes exact powers of ten and digit strings
 inline constexpr double kLog2Of10Below = 3.3219;  // the accuracy of the output's digits
-
-// A positive value M * 2^e2 kept to G bits by truncation; `inexact` records
-// whether any non-zero bit was dropped.
-struct Scaled {
-    BigInt m;
-    i64 e2;
-    bool inexact;
-};
-
-// Keeps the top g bits of s.m (width unchanged).
-inline void keep_bits(Scaled& s, int g)
-{
-    const int b = bit_length(s.m);
-    if (b <= g) return;
-    const BigInt cut = s.m >> (b - g);
-    if ((cut << (b - g)) != s.m) s.inexact = true;
-    s.m = cut;
-    s.e2 += b - g;
-}
-
-// a * b, kept to its top g bits.
-inline Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
-{
-    Scaled r{a.m * b.m, a.e2 + b.e2, a.inexact || b.inexact};
-    keep_bits(r, g);
-    return r;
-}
 
 // The characters of the stream form at most: a sign, "0.", 2(w-4) - 1
 // digits, 'E' and an exponent of at most 11 characters; k = 2(w-4).

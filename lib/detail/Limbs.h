@@ -20,6 +20,7 @@
 //   cmp_n, zero_n, trimmed             order and tests
 //   Divisor1, divrem_1                 division by one limb (a reciprocal)
 //   divrem_normalized, divrem          long division (Knuth's algorithm D)
+//   bit_length_n, zero_low_bits        bit length; whether the bits below a position are 0
 //
 // BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
 // n = 8 nb bits; in limb form it is L = ceil(nb / 8) limbs. A limb string of
@@ -485,6 +486,26 @@ inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb,
         rshift(rem, un, nb, s);
     else
         std::copy(un, un + nb, rem);
+}
+
+// ---- Bit length and low bits ----------------------------------------------------------
+// The bit length of a[0..n): 0 for zero, else 64 i + 64 - (leading zeros of
+// a[i]) for the top non-zero limb a[i].
+BIGFP_KERNEL int bit_length_n(const u64* a, int n)
+{
+    BIGFP_ASSERT(n >= 0);
+    for (int i = n - 1; i >= 0; --i)
+        if (a[i]) return 64 * i + 64 - std::countl_zero(a[i]);
+    return 0;
+}
+
+// Whether bits 0 .. s - 1 of a are all zero, s >= 0; a holds at least
+// ceil(s / 64) limbs, and none above them is read.
+inline bool zero_low_bits(const u64* a, int s)
+{
+    BIGFP_ASSERT(s >= 0);
+    const int q = s / 64, r = s % 64;
+    return zero_n(a, q) && (r == 0 || (a[q] << (64 - r)) == 0);
 }
 
 // ---- Mantissa kernels ------------------------------------------------------------------------
