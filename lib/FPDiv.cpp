@@ -122,13 +122,13 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     Area<LC> lo(L), hi(L), bit(L);
     u64* pb = bit.data();
     pb[beta / 64] = u64{1} << (beta % 64);
-    sub_limbs(lo.data(), q.m.data(), pb, L);
-    add_limbs(hi.data(), q.m.data(), pb, L);
+    sub_n(lo.data(), q.m.data(), pb, L);
+    add_n(hi.data(), q.m.data(), pb, L);
     if (leading_zeros(lo.data(), L, s.n) != 1 || leading_zeros(hi.data(), L, s.n) != 1) return false;
     const auto cc = static_cast<std::uint64_t>(c);
     shr_limbs<LC>(lo.data(), lo.data(), L, cc);
     shr_limbs<LC>(hi.data(), hi.data(), L, cc);
-    return cmp_limbs(lo.data(), hi.data(), L) == 0;
+    return cmp_n(lo.data(), hi.data(), L) == 0;
 }
 
 // q = the refinement of a / b (DIVISION above) on a and b at the unit
@@ -225,9 +225,9 @@ void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const N
     for (unsigned i = 1; i < steps; ++i) {
         const u64 low = mq[0];
         mq[0] &= ~u64{3};
-        const bool negative = sub_limbs(r, ma, mq, L) != 0;
+        const bool negative = sub_n(r, ma, mq, L) != 0;
         mq[0] = low;
-        if (negative) neg_limbs(r, L);
+        if (negative) neg_n(r, r, L);
         const int len = n - leading_zeros(r, L, n);
         if (len == 0) break;
         BIGFP_ASSERT(len < n - 31);
@@ -235,9 +235,9 @@ void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const N
         if (!negative) {
             mq[0] &= ~u64{1};
             r[0] &= ~u64{1};
-            add_limbs(mq, mq, r, L);
+            add_n(mq, mq, r, L);
         } else {
-            sub_limbs(mq, mq, r, L);
+            sub_n(mq, mq, r, L);
         }
         BIGFP_ASSERT(leading_zeros(mq, L, n) == 1);
     }

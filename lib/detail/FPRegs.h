@@ -158,13 +158,13 @@ BIGFP_KERNEL Regs<LC> regs_shl(Regs<LC> a, int s)
 }
 
 // a + b mod 2^(64 LC), and a - b mod 2^(64 LC) with the borrow out
-// (add_limbs, sub_limbs), two limbs as one 128-bit integer.
+// (add_n, sub_n), two limbs as one 128-bit integer.
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_add(const Regs<LC>& a, const Regs<LC>& b)
 {
     if constexpr (LC == 2) return split(join(a) + join(b));
     Regs<LC> r;
-    add_limbs(r.v, a.v, b.v, LC);
+    add_n(r.v, a.v, b.v, LC);
     return r;
 }
 
@@ -177,7 +177,7 @@ BIGFP_KERNEL Regs<LC> regs_sub(const Regs<LC>& a, const Regs<LC>& b, bool& borro
         return split(x - y);
     }
     Regs<LC> r;
-    borrow = sub_limbs(r.v, a.v, b.v, LC) != 0;
+    borrow = sub_n(r.v, a.v, b.v, LC) != 0;
     return r;
 }
 
@@ -393,7 +393,7 @@ BIGFP_KERNEL void mant_add(u64* r, const u64* a, const u64* b, int L)
     if constexpr (LC > 0)
         regs_put<LC>(r, regs_add<LC>(regs_of<LC>(a), regs_of<LC>(b)));
     else
-        add_limbs(r, a, b, L);
+        add_n(r, a, b, L);
 }
 
 // r = a - b mod 2^(64 L); true when it borrows (a < b).
@@ -405,7 +405,7 @@ BIGFP_KERNEL bool mant_sub(u64* r, const u64* a, const u64* b, int L)
         regs_put<LC>(r, regs_sub<LC>(regs_of<LC>(a), regs_of<LC>(b), borrow));
         return borrow;
     } else {
-        return sub_limbs(r, a, b, L) != 0;
+        return sub_n(r, a, b, L) != 0;
     }
 }
 
@@ -417,7 +417,7 @@ BIGFP_KERNEL void mant_neg(u64* r, int L)
         bool unused;
         regs_put<LC>(r, regs_sub<LC>(regs_zero<LC>(), regs_of<LC>(r), unused));
     } else {
-        neg_limbs(r, L);
+        neg_n(r, r, L);
     }
 }
 

@@ -33,9 +33,7 @@
 //
 //   load_limbs, store_limbs     the byte digits of a mantissa <-> limbs
 //   shr_limbs, shl_limbs        shifts by any count (whole limbs apart)
-//   add_limbs, sub_limbs        sum and difference with carry out
-//   cmp_limbs, cmp_digits,      order of limb strings and of digit strings,
-//     leading_zeros             the leading zero bits within n
+//   cmp_digits, leading_zeros   order of digit strings; the leading zero bits within n
 //   mul_limbs, product_high     the full product and its upper n bits
 //   high_long                   bits n - 32 .. n - 1 as a word
 #pragma once
@@ -217,7 +215,7 @@ inline u64 sub_1(u64* r, const u64* a, int n, u64 b)
 }
 
 // r[0..n) = -a mod 2^(64n); returns 1 unless a is zero. In place allowed.
-inline u64 neg_n(u64* r, const u64* a, int n)
+BIGFP_KERNEL u64 neg_n(u64* r, const u64* a, int n)
 {
     BIGFP_ASSERT(n >= 0 && in_place_or_apart(r, a, n));
     u64 c = 1;
@@ -339,7 +337,7 @@ inline u64 rshift(u64* r, const u64* a, int n, int s, u64 in = 0)
 
 // ---- Order ---------------------------------------------------------------------------------
 // -1, 0, 1 as a[0..n) < b, == b, > b.
-inline int cmp_n(const u64* a, const u64* b, int n)
+BIGFP_KERNEL int cmp_n(const u64* a, const u64* b, int n)
 {
     for (int i = n - 1; i >= 0; --i)
         if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
@@ -608,16 +606,7 @@ BIGFP_KERNEL void shl_limbs(u64* r, int L, int s)
     r[0] <<= b;
 }
 
-// ---- Sums and differences of mantissas ------------------------------------------------
-// add_n, sub_n, neg_n and cmp_n under the names of the mantissa kernels' callers.
-BIGFP_KERNEL u64 add_limbs(u64* r, const u64* a, const u64* b, int L) { return add_n(r, a, b, L); }
-BIGFP_KERNEL u64 sub_limbs(u64* r, const u64* a, const u64* b, int L) { return sub_n(r, a, b, L); }
-
-BIGFP_KERNEL void neg_limbs(u64* r, int L) { neg_n(r, r, L); }
-
-// ---- Order -------------------------------------------------------------------------
-BIGFP_KERNEL int cmp_limbs(const u64* a, const u64* b, int L) { return cmp_n(a, b, L); }
-
+// ---- Order of digit strings ------------------------------------------------------------
 // -1, 0, 1 as the digit strings a[0..nb) and b[0..nb) (nb >= 4) compare as
 // unsigned numbers: eight digits at a time from the top, the last word
 // overlapping words already found equal.
