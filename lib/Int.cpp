@@ -42,12 +42,26 @@ int nl(int n) { return BigIntRep::limb_count(n); }
 bool is_neg(const BigInt& x) { return static_cast<std::int64_t>(lb(x)[nl(x) - 1]) < 0; }
 u64 fill_of(const BigInt& x) { return is_neg(x) ? ~u64{0} : 0; }
 
-// r[0..L) = the low L limbs of x's sign-extended reading; r apart from x.
-void copy_extended(u64* r, int L, const BigInt& x)
+// r = x read at r's width: x's sign-extended limbs, cut to r's, the top
+// limb's rule restored; r apart from x.
+void assign_extended(BigInt& r, const BigInt& x)
 {
-    const int k = std::min(L, nl(x));
-    std::copy(lb(x), lb(x) + k, r);
-    std::fill(r + k, r + L, fill_of(x));
+    const int L = nl(r), k = std::min(L, nl(x));
+    std::copy(lb(x), lb(x) + k, lb(r));
+    std::fill(lb(r) + k, lb(r) + L, fill_of(x));
+    extend_top(lb(r), r.GetSize());
+}
+
+// r = (-1)^negate * m[0..k), at r's width (|value| < 2^(8n) fits).
+BIGFP_KERNEL void store_signed(BigInt& r, const u64* m, int k, bool negate)
+{
+    const int L = nl(r);
+    k = std::min(k, L);
+    u64* p = lb(r);
+    std::copy(m, m + k, p);
+    std::fill(p + k, p + L, u64{0});
+    if (negate) neg_n(p, p, L);
+    extend_top(p, r.GetSize());
 }
 
 // out[0..k) = |x| mod 2^(64k) for k <= nl(x) (the most negative value's
@@ -256,9 +270,7 @@ BigInt::BigInt(int n, const char* text) : BigInt(n, 0)
 
 BigInt& BigInt::operator=(const BigInt& src)
 {
-    if (&src == this) return *this;
-    copy_extended(limbs, nl(nbytes), src);
-    extend_top(limbs, nbytes);
+    if (&src != this) assign_extended(*this, src);
     return *this;
 }
 
@@ -282,12 +294,8 @@ std::uint8_t BigInt::GetDigit(int i) const
 
 int BigInt::LeadingEqualBits() const
 {
-    const int L = nl(nbytes);
-    if (is_neg(*this)) return 0;
-    int i = L - 1;
-    while (i > 0 && limbs[i] == 0) --i;
-    // The padding above digit n-1 is zero here: subtract its bits.
-    return 64 * (L - 1 - i) + std::countl_zero(limbs[i]) - (64 * L - 8 * nbytes);
+    // Non-negative: the bytes above digit n-1 are zero, a value below 2^(8n).
+    return is_neg(*this) ? 0 : leading_zeros(limbs, nl(nbytes), 8 * nbytes);
 }
 
 void BigInt::Dump(std::ostream& os) const
@@ -467,20 +475,9 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
         nq = m - nv + 1;
         nr = nv;
     }
-    if (q) {
-        u64* qp = lb(*q);
-        std::copy(lq, lq + std::min(nq, La), qp);  // |a / b| <= |a| fits
-        std::fill(qp + std::min(nq, La), qp + La, u64{0});
-        if (is_neg(a) != is_neg(b)) neg_n(qp, qp, La);
-        extend_top(qp, a.GetSize());
-    }
-    if (rem) {
-        u64* rp = lb(*rem);
-        std::copy(lr, lr + std::min(nr, La), rp);  // |rem| <= |a| fits
-        std::fill(rp + std::min(nr, La), rp + La, u64{0});
-        if (is_neg(a)) neg_n(rp, rp, La);
-        extend_top(rp, a.GetSize());
-    }
+    // |a / b| and |rem| are at most |a|: they fit a's width.
+    if (q) store_signed(*q, lq, nq, is_neg(a) != is_neg(b));
+    if (rem) store_signed(*rem, lr, nr, is_neg(a));
 }
 
 }  // namespace
@@ -627,8 +624,7 @@ BigInt& BigInt::operator=(BigInt&& src) noexcept
     if (nbytes == src.nbytes) {
         swap(src);
     } else {
-        copy_extended(limbs, nl(nbytes), src);
-        extend_top(limbs, nbytes);
+        assign_extended(*this, src);
     }
     return *this;
 }

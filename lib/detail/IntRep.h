@@ -37,20 +37,25 @@ namespace bigfp::detail {
 
 // Sets the bytes of the top limb of a width-n value above digit n-1 to its
 // sign, after the limbs below were computed modulo 2^(64L).
-inline void extend_top(std::uint64_t* p, int n)
+// The top limb of a width-n value as the rule wants it: its bits above
+// digit n-1 copies of bit 8n-1.
+inline std::uint64_t extended_top(const std::uint64_t* p, int n)
 {
     const int L = BigIntRep::limb_count(n);
-    const int unused = 64 * L - 8 * n;
-    if (unused) p[L - 1] = static_cast<std::uint64_t>(static_cast<std::int64_t>(p[L - 1] << unused) >> unused);
+    const int unused = 64 * L - 8 * n;  // 0 .. 56
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(p[L - 1] << unused) >> unused);
+}
+
+inline void extend_top(std::uint64_t* p, int n)
+{
+    if (n % 8) p[BigIntRep::limb_count(n) - 1] = extended_top(p, n);  // a whole top limb holds digits only
 }
 
 // Whether x's top limb keeps the rule above (checked builds assert it).
 inline bool top_extended(const BigInt& x)
 {
     const std::uint64_t* p = BigIntRep::limbs(x);
-    const int n = x.GetSize(), L = BigIntRep::limb_count(n);
-    const int unused = 64 * L - 8 * n;
-    return !unused || p[L - 1] == static_cast<std::uint64_t>(static_cast<std::int64_t>(p[L - 1] << unused) >> unused);
+    return p[BigIntRep::limb_count(x.GetSize()) - 1] == extended_top(p, x.GetSize());
 }
 
 // Sets x's n digits to d[0 .. n-1], least significant first; d must not
