@@ -12,7 +12,6 @@
 //
 //   with_count                         a run-time count as a constant
 //   load64, store64, load32, store32   little-endian words of digit bytes
-//   copy_n                             copies
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
 //   mul_1, addmul_1, submul_1          products by one limb
 //   mullo, mul_basecase, mul           low half and full products
@@ -124,14 +123,7 @@ inline bool in_place_or_apart(const u64* r, const u64* a, long n)
     return r == a || disjoint(r, 8 * n, a, 8 * n);
 }
 
-// ---- Copies, sums and differences ------------------------------------------------------
-// r[0..n) = a[0..n); r apart from a.
-BIGFP_KERNEL void copy_n(u64* r, const u64* a, int n)
-{
-    BIGFP_ASSERT(n >= 0 && disjoint(r, 8L * n, a, 8L * n));
-    for (int i = 0; i < n; ++i) r[i] = a[i];
-}
-
+// ---- Sums and differences --------------------------------------------------------------
 // r[0..n) = a + b mod 2^(64n); returns the carry out. In place allowed.
 BIGFP_KERNEL u64 add_n(u64* r, const u64* a, const u64* b, int n)
 {
