@@ -501,7 +501,9 @@ void op_trig(Machine& m, int a, int dst)
     const std::string xs = args(X);
     BigFP r(w, 0);
     // A period count beyond an int (|x| >= about 2^31 periods) is a domain error.
-    const bool huge = !is_zero(xv) && log2abs(xv) > 31 + 2.65;
+    // log2(2 pi) = 2.6515; the margin covers the width's truncated 2 pi, so an
+    // x just below 2^31 periods (whose count still fits) is not taken as huge.
+    const bool huge = !is_zero(xv) && log2abs(xv) > 31 + 2.66;
     const bool small = is_zero(xv) || log2abs(xv) < 31 + 1.6;
     struct Fn {
         const char* name;
