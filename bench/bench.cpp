@@ -18,6 +18,9 @@
 //            atanh, asin and acos), beside MPFR at 96 and 224 bits, rounding
 //            to nearest; e_help and ln2_help beside mpfr_exp(1) and
 //            mpfr_const_log2 (which MPFR keeps once computed).
+//   assign   c = a + b, a - b, a * b into an existing c, and c += b, c -= b,
+//            c *= u, at widths 16 and 32, beside mpfr_op(r, a, b) and
+//            mpfr_op(r, r, b).
 //   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
 //
 // Operands are made before the timed loop; every result is kept with
@@ -113,6 +116,22 @@ struct Theirs : MpOperands {
 };
 struct TheirsFull : MpOperands {
     explicit TheirsFull(int w) : MpOperands(w, true) {}
+};
+
+// The results written into an existing value: c starts as b / 100, and
+// u = a / 12345.6789 (just below 1) is the factor of c *= u, so that the
+// repeated product neither overflows nor underflows. MPFR's r starts as c.
+struct OursAssign : Operands {
+    BigFP u;
+    explicit OursAssign(int w) : Operands(w, false), u(a / kA) {}
+};
+struct TheirsAssign : MpOperands {
+    Mpfr u;
+    explicit TheirsAssign(int w) : MpOperands(w, false), u(p)
+    {
+        support::to_mpfr(u, OursAssign(w).u);
+        mpfr_set(r, c, MPFR_RNDN);
+    }
 };
 
 // A BigInt of width n with a dense bit pattern in every digit but the sign.
@@ -240,6 +259,32 @@ void program(int w)
     });
     ours<O>(g, "decimal_in", w, [](const O& x) { return BigFP(x.w, x.a_text.c_str()); });
     theirs<T>(g, "decimal_in", w, "mpfr", [=](T& x) { mpfr_set_str(x.r, x.a_text.c_str(), 10, rn); });
+}
+
+// What users write most, into an existing value: c = a op b and c op= b,
+// beside mpfr_op(r, a, b) and mpfr_op(r, r, b).
+void assign(int w)
+{
+    constexpr const char* g = "assign";
+    using O = OursAssign;
+    using T = TheirsAssign;
+    const auto rn = MPFR_RNDN;
+    const auto keep = [](O& x) {
+        benchmark::DoNotOptimize(x.c);
+        return 0;
+    };
+    ours<O>(g, "c=a+b", w, [=](O& x) { return x.c = x.a + x.b, keep(x); });
+    theirs<T>(g, "c=a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.a, x.b, rn); });
+    ours<O>(g, "c=a-b", w, [=](O& x) { return x.c = x.a - x.b, keep(x); });
+    theirs<T>(g, "c=a-b", w, "mpfr", [=](T& x) { mpfr_sub(x.r, x.a, x.b, rn); });
+    ours<O>(g, "c=a*b", w, [=](O& x) { return x.c = x.a * x.b, keep(x); });
+    theirs<T>(g, "c=a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.a, x.b, rn); });
+    ours<O>(g, "c+=b", w, [=](O& x) { return x.c += x.b, keep(x); });
+    theirs<T>(g, "c+=b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.r, x.b, rn); });
+    ours<O>(g, "c-=b", w, [=](O& x) { return x.c -= x.b, keep(x); });
+    theirs<T>(g, "c-=b", w, "mpfr", [=](T& x) { mpfr_sub(x.r, x.r, x.b, rn); });
+    ours<O>(g, "c*=u", w, [=](O& x) { return x.c *= x.u, keep(x); });
+    theirs<T>(g, "c*=u", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.r, x.u, rn); });
 }
 
 void integers(int n)
@@ -385,6 +430,7 @@ void extra(int w)
 int main(int argc, char** argv)
 {
     for (const int w : {16, 32}) program(w);
+    for (const int w : {16, 32}) assign(w);
     for (const int n : {16, 32, 64, 128, 256}) integers(n);
     for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) growth(w);
     for (const int w : {16, 32}) rounded(w);

@@ -57,8 +57,12 @@ void assign(BigFP& x, const BigFP& s)
     if (&x == &s) return;
     BigInt& m = mantissa_of(x);
     if (x.GetWidth() == s.GetWidth()) {
+        // Whole limbs: at one width the top limbs' unused bytes are alike
+        // (zero, the mantissa being non-negative), so this copies the digits.
         sign_of(x) = s.GetSign();
-        std::memcpy(digits_of(x), digits_of(s), static_cast<std::size_t>(m.GetSize()));
+        u64* d = BigIntRep::limbs(m);
+        const u64* v = BigIntRep::limbs(s.GetMantissa());
+        for (int i = 0, L = BigIntRep::limb_count(m.GetSize()); i < L; ++i) d[i] = v[i];
         exponent_of(x) = s.GetExponent();
         return;
     }
@@ -205,9 +209,11 @@ BigFP& BigFP::operator=(const BigFP& src)
     return *this;
 }
 
+// At one width a heap mantissa is exchanged; an inline one is copied (its
+// few limbs, rather than exchanging the object's inline blocks).
 BigFP& BigFP::operator=(BigFP&& src)
 {
-    if (width == src.width)
+    if (width == src.width && BigIntRep::on_heap(mantissa))
         swap(src);
     else
         assign(*this, src);
@@ -230,10 +236,8 @@ void BigFP::swap(BigFP& other) noexcept
     std::swap(exponent, other.exponent);
 }
 
-// x op= y is x = x op y: the same bits, and x untouched when op throws.
-BigFP& BigFP::operator+=(const BigFP& b) { return *this = *this + b; }
-BigFP& BigFP::operator-=(const BigFP& b) { return *this = *this - b; }
-BigFP& BigFP::operator*=(const BigFP& b) { return *this = *this * b; }
+// x op= y is x = x op y: the same bits, and x untouched when op throws
+// (+=, -= and *= are with the operations, FPAddMul.cpp).
 BigFP& BigFP::operator/=(const BigFP& b) { return *this = *this / b; }
 BigFP& BigFP::operator+=(double d) { return *this = *this + d; }
 BigFP& BigFP::operator-=(double d) { return *this = *this - d; }

@@ -221,8 +221,9 @@ public:
     // std::underflow_error, leaving the target as it was. Each returns the
     // target.
     BigFP& operator=(const BigFP& src);
-    // As the copy assignment; when the widths are equal the values are
-    // exchanged instead of copied, which cannot throw.
+    // As the copy assignment; when the widths are equal it cannot throw: up to
+    // width 132 the mantissa is copied (src keeps its value), beyond the values
+    // are exchanged (src gets the target's).
     BigFP& operator=(BigFP&& src);
     // d converted at the target's width, as by BigFP(width, d).
     BigFP& operator=(double d);
@@ -231,7 +232,8 @@ public:
     void swap(BigFP& other) noexcept;
 
     // x op= y is x = x op y: the same result, with the same exceptions (x is
-    // left unchanged when one is thrown).
+    // left unchanged when one is thrown). +=, -= and *= with a BigFP write
+    // into x's own storage, without a temporary.
     BigFP& operator+=(const BigFP& b);
     BigFP& operator-=(const BigFP& b);
     BigFP& operator*=(const BigFP& b);

@@ -1,12 +1,14 @@
 // FPAddMul.cpp: + - * of BigFP.
 //
-//   add_op, mul_op                               + - * of non-zero operands on limbs
+//   add_num, mul_num                             + - * of non-zero operands on limbs
 //                                                (num_sum, num_mul_limbs, detail/FPNum.h)
+//   add_op, mul_op; add_into, mul_into           their result as a new value; in the
+//                                                left operand's storage
 //   add_any, add_other, add_or_sub,              the choice of the limb count
-//     mul_any, mul_other, mul
+//     mul_any, mul_other, mul, add_to, mul_to
 //   mul_double_op, mul_double                    x * d in one row of products
-//   operator+, operator-, operator*              the entry points, with a BigFP
-//                                                or a double operand
+//   operator+, operator-, operator*,             the entry points, with a BigFP
+//     +=, -=, *=                                 or a double operand
 //
 // Every operation works at its operands' width and truncates; the bits of
 // each result are fixed by the algorithm written above it (a + b, a - b:
@@ -32,13 +34,13 @@ using namespace bigfp::detail;
 
 namespace {
 
-// a + b, or a - b as a + (-b), for non-zero a and b of one width (W > 0 fixes
-// it): num_sum with the operand of the larger exponent first (a on a tie),
-// its limbs loaded into the result's.
-template <int LC, bool subtract, int W = 0>
-BIGFP_KERNEL BigFP add_op(const BigFP& a, const BigFP& b)
+// r = a + b, or a - b as a + (-b), for non-zero a and b of one width s:
+// num_sum with the operand of the larger exponent first (a on a tie), its
+// limbs loaded into the result's. Nothing is written but r, so the caller may
+// store r into a or b.
+template <int LC, bool subtract>
+BIGFP_KERNEL void add_num(const Shape& s, Num<LC>& r, const BigFP& a, const BigFP& b)
 {
-    const Shape s(W ? W : a.GetWidth());
     const int L = limb_count<LC>(s);
     const int ea = a.GetExponent(), eb = b.GetExponent();
     const bool a_first = ea >= eb;
@@ -48,44 +50,95 @@ BIGFP_KERNEL BigFP add_op(const BigFP& a, const BigFP& b)
     const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
     const int ep = a_first ? ea : eb;
     const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
-    Num<LC> r(s);
     Area<LC> y(L);
-    load_limbs(r.m.data(), L, digits_of(p), s.nb);
-    load_limbs(y.data(), L, digits_of(q), s.nb);
+    load_mantissa(s, r.m.data(), L, p);
+    load_mantissa(s, y.data(), L, q);
     num_sum<LC>(s, r, r.m.data(), ep, sp, y.data(), sq, d);
+}
+
+// a + b or a - b (add_num) as a new value, W > 0 fixing the width.
+template <int LC, bool subtract, int W = 0>
+BIGFP_KERNEL BigFP add_op(const BigFP& a, const BigFP& b)
+{
+    const Shape s(W ? W : a.GetWidth());
+    Num<LC> r(s);
+    add_num<LC, subtract>(s, r, a, b);
     return num_result<LC>(s, a, r);
 }
 
-// a * b for non-zero a and b of one width (W > 0 fixes it): num_mul_limbs.
-// Up to width 68 it takes the upper bits from the short product when
-// short_product_settled says they are the exact product's, and otherwise
-// starts again from the operands with the exact product (so that the limbs
-// of a and b need not stay in registers for the rare case). Beyond, the
-// exact product row by row.
-template <int LC, int W = 0, Product K = LC ? Product::short_columns : Product::rows>
-BIGFP_KERNEL BigFP mul_op(const BigFP& a, const BigFP& b);
+// c = c + b or c - b (add_num) in c's own storage; c is unchanged when the
+// exponent leaves the range, as the store comes last.
+template <int LC, bool subtract, int W = 0>
+BIGFP_KERNEL void add_into(BigFP& c, const BigFP& b)
+{
+    const Shape s(W ? W : c.GetWidth());
+    Num<LC> r(s);
+    add_num<LC, subtract>(s, r, c, b);
+    store(s, c, r);
+}
+
+// r = a * b for non-zero a and b of one width s: num_mul_limbs; false when
+// K = short_columns cannot vouch for the upper bits (Product). Up to width
+// 68 the short product's upper bits are taken when short_product_settled says
+// they are the exact product's, and otherwise the caller starts again from
+// the operands with the exact product (so that the limbs of a and b need not
+// stay in registers for the rare case). Beyond, the exact product row by row.
+template <int LC, Product K>
+BIGFP_KERNEL bool mul_num(const Shape& s, Num<LC>& r, const BigFP& a, const BigFP& b)
+{
+    const int L = limb_count<LC>(s);
+    Area<LC> y(L);
+    load_mantissa(s, r.m.data(), L, a);
+    load_mantissa(s, y.data(), L, b);
+    return num_mul_limbs<LC, K>(s, r, r.m.data(), a.GetExponent(), a.GetSign(), y.data(), b.GetExponent(),
+                                b.GetSign());
+}
+
+template <int LC>
+constexpr Product kFirstProduct = LC ? Product::short_columns : Product::rows;
 
 template <int LC, int W>
 [[gnu::noinline, gnu::cold]] BigFP mul_op_exact(const BigFP& a, const BigFP& b)
 {
-    return mul_op<LC, W, Product::columns>(a, b);
+    const Shape s(W ? W : a.GetWidth());
+    Num<LC> r(s);
+    mul_num<LC, Product::columns>(s, r, a, b);
+    return num_result<LC>(s, a, r);
 }
 
-template <int LC, int W, Product K>
+// a * b (mul_num) as a new value, W > 0 fixing the width.
+template <int LC, int W = 0>
 BIGFP_KERNEL BigFP mul_op(const BigFP& a, const BigFP& b)
 {
     const Shape s(W ? W : a.GetWidth());
-    const int L = limb_count<LC>(s);
     Num<LC> r(s);
-    Area<LC> y(L);
-    load_limbs(r.m.data(), L, digits_of(a), s.nb);
-    load_limbs(y.data(), L, digits_of(b), s.nb);
-    const bool settled =
-        num_mul_limbs<LC, K>(s, r, r.m.data(), a.GetExponent(), a.GetSign(), y.data(), b.GetExponent(), b.GetSign());
-    if constexpr (K == Product::short_columns)
+    const bool settled = mul_num<LC, kFirstProduct<LC>>(s, r, a, b);
+    if constexpr (kFirstProduct<LC> == Product::short_columns)
         if (!settled) [[unlikely]]
             return mul_op_exact<LC, W>(a, b);
     return num_result<LC>(s, a, r);
+}
+
+template <int LC, int W>
+[[gnu::noinline, gnu::cold]] void mul_into_exact(BigFP& c, const BigFP& b)
+{
+    const Shape s(W ? W : c.GetWidth());
+    Num<LC> r(s);
+    mul_num<LC, Product::columns>(s, r, c, b);
+    store(s, c, r);
+}
+
+// c = c * b (mul_num) in c's own storage, the store last.
+template <int LC, int W = 0>
+BIGFP_KERNEL void mul_into(BigFP& c, const BigFP& b)
+{
+    const Shape s(W ? W : c.GetWidth());
+    Num<LC> r(s);
+    const bool settled = mul_num<LC, kFirstProduct<LC>>(s, r, c, b);
+    if constexpr (kFirstProduct<LC> == Product::short_columns)
+        if (!settled) [[unlikely]]
+            return mul_into_exact<LC, W>(c, b);
+    store(s, c, r);
 }
 
 // add_op and mul_op at the widths whose sizes are known at run time.
@@ -152,6 +205,47 @@ BIGFP_KERNEL BigFP mul(const BigFP& a, const BigFP& b)
     return mul_other(a, b);
 }
 
+// c = c + b, c - b and c * b in c's storage: the bits of c op b, the errors
+// of op (a mixed width names the operator), c unchanged when op throws.
+// Non-zero operands go to add_into and mul_into, at widths 16 and 32 with
+// constant sizes; a zero operand through the operator.
+template <int LC, bool subtract>
+[[gnu::noinline]] void add_any_into(BigFP& c, const BigFP& b)
+{
+    add_into<LC, subtract>(c, b);
+}
+
+template <int LC>
+[[gnu::noinline]] void mul_any_into(BigFP& c, const BigFP& b)
+{
+    mul_into<LC>(c, b);
+}
+
+template <bool subtract>
+void add_to(BigFP& c, const BigFP& b)
+{
+    same_width(c, b, subtract ? "-" : "+");
+    if (is_zero(c) || is_zero(b)) {
+        c = add_other<subtract>(c, b);
+        return;
+    }
+    if (c.GetWidth() == 16) return add_into<2, subtract, 16>(c, b);
+    if (c.GetWidth() == 32) return add_into<4, subtract, 32>(c, b);
+    with_limbs(Shape(c.GetWidth()).L, [&](auto lc) { add_any_into<decltype(lc)::value, subtract>(c, b); });
+}
+
+void mul_to(BigFP& c, const BigFP& b)
+{
+    same_width(c, b, "*");
+    if (is_zero(c) || is_zero(b)) {
+        c = BigFP(c.GetWidth(), 0);
+        return;
+    }
+    if (c.GetWidth() == 16) return mul_into<2, 16>(c, b);
+    if (c.GetWidth() == 32) return mul_into<4, 32>(c, b);
+    with_limbs(Shape(c.GetWidth()).L, [&](auto lc) { mul_any_into<decltype(lc)::value>(c, b); });
+}
+
 // x * d from width 16 up, d finite and non-zero, x non-zero: BigFP(w, d) is
 // exact there, its mantissa d's 53 bits m at bits n-54 .. n-2 and its
 // exponent bias + k + 1 - n (|d| = m 2^(k-53)), so the product's upper n bits
@@ -200,6 +294,27 @@ BigFP mul_double_op(const BigFP& x, double d)
 BigFP operator+(const BigFP& a, const BigFP& b) { BIGFP_RETURN(add(a, b)); }
 BigFP operator-(const BigFP& a, const BigFP& b) { BIGFP_RETURN(sub(a, b)); }
 BigFP operator*(const BigFP& a, const BigFP& b) { BIGFP_RETURN(mul(a, b)); }
+
+BigFP& BigFP::operator+=(const BigFP& b)
+{
+    add_to<false>(*this, b);
+    BIGFP_VERIFY_THIS();
+    return *this;
+}
+
+BigFP& BigFP::operator-=(const BigFP& b)
+{
+    add_to<true>(*this, b);
+    BIGFP_VERIFY_THIS();
+    return *this;
+}
+
+BigFP& BigFP::operator*=(const BigFP& b)
+{
+    mul_to(*this, b);
+    BIGFP_VERIFY_THIS();
+    return *this;
+}
 
 // A double operand is converted at the BigFP operand's width first.
 BigFP operator+(double d, const BigFP& x) { BIGFP_RETURN(BigFP(x.GetWidth(), d) + x); }

@@ -594,9 +594,13 @@ TEST(FPCompound, SameBitsAsTheBinaryForms)
 {
     const std::uint64_t seed = 23;
     Rng rng(seed);
-    for (int c = 0; c < scaled(400); ++c) {
-        const int w = 8 + static_cast<int>(rng.next() % 40);
-        const BigFP a = RandomFP(rng, w, -300, 300), b = RandomFP(rng, w, -300, 300);
+    // The widths with their own paths (16 and 32; on the stack up to 68; on
+    // the heap beyond) and random ones; a zero operand now and then.
+    const int widths[] = {8, 9, 12, 16, 20, 32, 33, 47, 68, 69, 100, 132, 133, 200};
+    for (int c = 0; c < scaled(600); ++c) {
+        const int w = c % 3 ? widths[rng.next() % std::size(widths)] : 8 + static_cast<int>(rng.next() % 40);
+        const BigFP a = c % 17 == 5 ? BigFP(w, 0) : RandomFP(rng, w, -300, 300);
+        const BigFP b = c % 13 == 7 ? BigFP(w, 0) : RandomFP(rng, w, -300, 300);
         const double d = std::ldexp(static_cast<double>((rng.next() >> 11) | 1), static_cast<int>(rng.next() % 100) - 80) *
                          (rng.next() % 2 ? 1 : -1);
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(c) + ": " + show(a) + ", " +
@@ -609,11 +613,15 @@ TEST(FPCompound, SameBitsAsTheBinaryForms)
         same(a, [&](BigFP& x) -> BigFP& { return x += b; }, a + b);
         same(a, [&](BigFP& x) -> BigFP& { return x -= b; }, a - b);
         same(a, [&](BigFP& x) -> BigFP& { return x *= b; }, a * b);
-        same(a, [&](BigFP& x) -> BigFP& { return x /= b; }, a / b);
+        if (!is_zero(b)) same(a, [&](BigFP& x) -> BigFP& { return x /= b; }, a / b);
         same(a, [&](BigFP& x) -> BigFP& { return x += d; }, a + d);
         same(a, [&](BigFP& x) -> BigFP& { return x -= d; }, a - d);
         same(a, [&](BigFP& x) -> BigFP& { return x *= d; }, a * d);
         same(a, [&](BigFP& x) -> BigFP& { return x /= d; }, a / d);
+        // The target as the operand too: both operands are read before x is written.
+        same(a, [&](BigFP& x) -> BigFP& { return x += x; }, a + a);
+        same(a, [&](BigFP& x) -> BigFP& { return x -= x; }, a - a);
+        same(a, [&](BigFP& x) -> BigFP& { return x *= x; }, a * a);
         if (HasFailure()) return;
     }
 }
@@ -627,9 +635,29 @@ TEST(FPCompound, ThrowLeavesTheTarget)
     EXPECT_THROW(x += BigFP(32, 1), std::invalid_argument);
     EXPECT_THROW(x *= std::numeric_limits<double>::quiet_NaN(), std::domain_error);
     EXPECT_TRUE(Same(x, start));
-    BigFP top = std::numeric_limits<BigFP16>::max();
-    EXPECT_THROW(top *= 2.0, std::overflow_error);
-    EXPECT_TRUE(Same(top, std::numeric_limits<BigFP16>::max()));
+    // Beyond the range through every compound form and path (widths 16 and 32
+    // with constant sizes, 20 on the stack, 100 on the heap).
+    for (const int w : {16, 20, 32, 100}) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        BigFP big = ldexp(BigFP(w, 1.5), (1 << 30) - 2);  // then doubled up to the top binade
+        for (;;) {
+            try {
+                big = ldexp(big, 1);
+            } catch (const std::overflow_error&) {
+                break;
+            }
+        }
+        const BigFP tiny = ldexp(BigFP(w, 1.5), -(1 << 29));
+        BigFP y = big;
+        EXPECT_THROW(y *= 2.0, std::overflow_error);
+        EXPECT_THROW(y *= big, std::overflow_error);
+        EXPECT_THROW(y += big, std::overflow_error);
+        EXPECT_THROW(y -= -big, std::overflow_error);
+        EXPECT_TRUE(Same(y, big));
+        BigFP t = tiny;
+        EXPECT_THROW(t *= tiny, std::underflow_error);
+        EXPECT_TRUE(Same(t, tiny));
+    }
 
     BigFP p(16, 1), q(32, 1);
     p = q = BigFP(32, 2.5);  // assignment returns the target, which keeps its width
@@ -842,6 +870,13 @@ TEST(FPMove, MovesAndSwaps)
             copied = xa;
             target = std::move(moved);
             EXPECT_TRUE(Same(target, copied));
+
+            // At one width: up to 132 a copy (src keeps its value), beyond an
+            // exchange (src gets the target's).
+            BigFP src(xa), dst(wa, 3);
+            dst = std::move(src);
+            EXPECT_TRUE(Same(dst, xa));
+            EXPECT_TRUE(Same(src, wa > 132 ? BigFP(wa, 3) : xa));
         }
     }
 }

@@ -125,11 +125,40 @@ decltype(auto) with_limbs(int L, F&& f)
 inline const u8* digits_of(const BigFP& x) { return BigIntRep::d(x.GetMantissa()); }
 inline u8* digits_of(BigFP& x) { return BigIntRep::d(mantissa_of(x)); }
 
+// r[0..L) = x's mantissa in limb form, L = limb_count(s). The mantissa's own
+// limbs are that form: a BigInt's limbs hold its digits least significant
+// first and, above them in the top limb, the sign, which for a mantissa (never
+// negative) is zero (detail/IntRep.h). Each load lies within one limb, so
+// that a value that one operation stores (store_mantissa) and the next loads
+// passes through the store buffer; the top limb is read as just its digits
+// (4 of them at widths 16 and 32), which also tells the compiler its bits
+// above n are zero.
+BIGFP_KERNEL void load_mantissa(const Shape& s, u64* r, int L, const BigFP& x)
+{
+    const u64* m = BigIntRep::limbs(x.GetMantissa());
+    for (int i = 0; i + 1 < L; ++i) r[i] = m[i];
+    const int tb = s.nb - 8 * (L - 1);  // digits in the top limb, 1 .. 8
+    if (tb == 4)
+        r[L - 1] = load32(reinterpret_cast<const u8*>(m + L - 1));
+    else
+        r[L - 1] = tb == 8 ? m[L - 1] : m[L - 1] & (~u64{0} >> (64 - 8 * tb));
+}
+
+// x's mantissa = r[0..L), a value below 2^n: the top limb's bits above n are
+// zero, as the digit storage's rule wants them.
+BIGFP_KERNEL void store_mantissa(const Shape& s, BigFP& x, const u64* r, int L)
+{
+    BIGFP_ASSERT(s.nb % 8 == 0 || (r[L - 1] >> (8 * (s.nb % 8))) == 0);
+    (void)s;
+    u64* m = BigIntRep::limbs(mantissa_of(x));
+    for (int i = 0; i < L; ++i) m[i] = r[i];
+}
+
 // v = x's fields in limb form.
 template <int LC>
 BIGFP_KERNEL void load(const Shape& s, Num<LC>& v, const BigFP& x)
 {
-    load_limbs(v.m.data(), limb_count<LC>(s), digits_of(x), s.nb);
+    load_mantissa(s, v.m.data(), limb_count<LC>(s), x);
     v.sign = x.GetSign();
     v.e = x.GetExponent();
 }
@@ -138,7 +167,7 @@ BIGFP_KERNEL void load(const Shape& s, Num<LC>& v, const BigFP& x)
 template <int LC>
 BIGFP_KERNEL void store(const Shape& s, BigFP& x, const Num<LC>& v)
 {
-    store_limbs(digits_of(x), s.nb, v.m.data(), limb_count<LC>(s));
+    store_mantissa(s, x, v.m.data(), limb_count<LC>(s));
     sign_of(x) = v.sign;
     exponent_of(x) = v.e;
 }

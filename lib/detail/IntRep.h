@@ -28,6 +28,8 @@ struct BigIntRep {
     static std::uint64_t* limbs(BigInt& x) { return x.limbs; }
     static const std::uint64_t* limbs(const BigInt& x) { return x.limbs; }
     static constexpr int limb_count(int n) { return BigInt::limb_count(n); }
+    // Whether the limbs live in a heap array rather than inside the object.
+    static bool on_heap(const BigInt& x) { return x.limbs != x.local; }
     // Zero at width n, 4 <= n <= 64, digits inside the object (BigInt(n, 0)
     // without the checks).
     static BigInt inline_zero(int n) noexcept { return BigInt(n, BigInt::InlineZero{}); }

@@ -11,7 +11,7 @@
 // (detail/Check.h). A count of zero limbs is allowed wherever it makes sense.
 //
 //   with_count                         a run-time count as a constant
-//   load64, store64, load32, store32   little-endian words of digit bytes
+//   load64, store64, load32            little-endian words of digit bytes
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
 //   mul_1, addmul_1, submul_1          products by one limb
 //   mullo, mul_basecase, mul           low half and full products
@@ -30,7 +30,6 @@
 // compile time for the widths whose limbs live on the stack, so that these
 // loops unroll.
 //
-//   load_limbs, store_limbs     the byte digits of a mantissa <-> limbs
 //   shr_limbs, shl_limbs        shifts by any count (whole limbs apart)
 //   cmp_digits, leading_zeros   order of digit strings; the leading zero bits within n
 //   mul_limbs, product_high     the full product and its upper n bits
@@ -100,8 +99,6 @@ BIGFP_KERNEL u32 load32(const u8* p)
     std::memcpy(&v, p, 4);
     return v;
 }
-
-BIGFP_KERNEL void store32(u8* p, u32 v) { std::memcpy(p, &v, 4); }
 
 // f(std::integral_constant<int, n>) for 1 <= n <= Max, else
 // f(std::integral_constant<int, 0>): a count known only at run time becomes
@@ -499,41 +496,8 @@ inline bool zero_low_bits(const u64* a, int s)
 }
 
 // ---- Mantissa kernels ------------------------------------------------------------------------
-// ---- Byte digits <-> limbs ---------------------------------------------------------
-// r[0..L) = the nb >= 4 digits p[0..nb), L = ceil(nb / 8) (passed, so that
-// a caller's constant count shapes the loop), zero above them. The top limb
-// is read as the 8 digits that end at nb (4 + 4 below 8 digits), so no digit
-// outside p[0..nb) is touched.
-BIGFP_KERNEL void load_limbs(u64* r, int L, const u8* p, int nb)
-{
-    BIGFP_ASSERT(nb >= 4 && L == (nb + 7) / 8);
-    for (int i = 0; i + 1 < L; ++i) r[i] = load64(p + 8 * i);
-    if (nb >= 8) {
-        r[L - 1] = load64(p + nb - 8) >> (8 * (8 * L - nb));
-    } else {
-        r[0] = u64{load32(p)} | (u64{load32(p + nb - 4)} << (8 * (nb - 4)));
-    }
-}
-
-// p[0..nb) = the limbs r[0..L), L = ceil(nb / 8), whose value is below
-// 256^nb. The top 8 digits are written whole, overlapping the limb below with
-// the same digits.
-BIGFP_KERNEL void store_limbs(u8* p, int nb, const u64* r, int L)
-{
-    BIGFP_ASSERT(nb >= 4 && L == (nb + 7) / 8);
-    if (L == 1) {
-        if (nb == 8) {
-            store64(p, r[0]);
-        } else {
-            store32(p, static_cast<u32>(r[0]));
-            store32(p + nb - 4, static_cast<u32>(r[0] >> (8 * (nb - 4))));
-        }
-        return;
-    }
-    for (int i = 0; i + 1 < L; ++i) store64(p + 8 * i, r[i]);
-    const int sh = 8 * (8 * L - nb);  // bits of the top 8 digits that belong to limb L-2
-    store64(p + nb - 8, sh ? (r[L - 1] << sh) | (r[L - 2] >> (64 - sh)) : r[L - 1]);
-}
+// (A mantissa's limb form is its BigInt's own limbs: detail/FPNum.h's
+// load_mantissa and store_mantissa.)
 
 // ---- Shifts ------------------------------------------------------------------------
 // With a count LC > 0 fixed at compile time (L == LC), whole limbs move in
