@@ -52,20 +52,22 @@ int compare(const BigFP& a, const BigFP& b)
 }
 
 // ---- conversions ---------------------------------------------------------
+// x = s at one width. Whole limbs: the top limbs' bytes above the digits are
+// alike (zero, a mantissa being non-negative), so this copies the digits.
+inline void assign_same_width(BigFP& x, const BigFP& s)
+{
+    sign_of(x) = s.GetSign();
+    u64* d = BigIntRep::limbs(mantissa_of(x));
+    const u64* v = BigIntRep::limbs(s.GetMantissa());
+    for (int i = 0, L = BigIntRep::limb_count(s.GetWidth() - 4); i < L; ++i) d[i] = v[i];
+    exponent_of(x) = s.GetExponent();
+}
+
 void assign(BigFP& x, const BigFP& s)
 {
     if (&x == &s) return;
     BigInt& m = mantissa_of(x);
-    if (x.GetWidth() == s.GetWidth()) {
-        // Whole limbs: at one width the top limbs' unused bytes are alike
-        // (zero, the mantissa being non-negative), so this copies the digits.
-        sign_of(x) = s.GetSign();
-        u64* d = BigIntRep::limbs(m);
-        const u64* v = BigIntRep::limbs(s.GetMantissa());
-        for (int i = 0, L = BigIntRep::limb_count(m.GetSize()); i < L; ++i) d[i] = v[i];
-        exponent_of(x) = s.GetExponent();
-        return;
-    }
+    if (x.GetWidth() == s.GetWidth()) return assign_same_width(x, s);
     if (is_zero(s)) {
         m = 0;
         sign_of(x) = 0;
@@ -204,7 +206,10 @@ BigFP::BigFP(BigFP&& src) noexcept
 
 BigFP& BigFP::operator=(const BigFP& src)
 {
-    assign(*this, src);
+    if (width == src.width)
+        assign_same_width(*this, src);  // x = x too
+    else
+        assign(*this, src);
     BIGFP_VERIFY_THIS();
     return *this;
 }
@@ -213,10 +218,12 @@ BigFP& BigFP::operator=(const BigFP& src)
 // few limbs, rather than exchanging the object's inline blocks).
 BigFP& BigFP::operator=(BigFP&& src)
 {
-    if (width == src.width && BigIntRep::on_heap(mantissa))
+    if (width != src.width)
+        assign(*this, src);
+    else if (BigIntRep::on_heap(mantissa))
         swap(src);
     else
-        assign(*this, src);
+        assign_same_width(*this, src);
     BIGFP_VERIFY_THIS();
     return *this;
 }
