@@ -21,7 +21,8 @@
 //
 // The arguments come from fixed seeds (kSeed + w for the defined operations at
 // width w, kSeed + 1000 + w for the rounded ones, kSeed + 2000 + w for the
-// text round trip), so each width's rows do not depend on the other widths.
+// text round trip, kSeed + 4000 for the working precision's cores), so each
+// width's rows do not depend on the other widths.
 // They cover, for each function, an ordinary spread, magnitudes up to
 // 2^(+-10^6), and the regions where the library's fixed series lengths, its
 // truncations or its argument reduction lose accuracy (see the cases below).
@@ -54,6 +55,8 @@
 #include "support/text.h"
 
 #include "FP.h"
+#include "detail/Ext.h"
+#include "detail/ExtMath.h"
 
 #include <mpfr.h>
 
@@ -397,7 +400,7 @@ void roots_and_powers(int w, const Plan& p)
         unary("sqrt", w, "edge mantissas", a, to_mp(a).d(), sq, msq);
     }
     // Exact squares m^2, m of n/2 - 2 bits: the root is m itself.
-    for (int i = 0; i < 4 * p.n; ++i) {
+    for (int i = 0; i < 16 * p.n; ++i) {
         const mpz_class m = support::uniform_mantissa(srng, n / 2 - 2);
         const BigFP a = support::make_fp(w, 0, m * m, srng.range(-n, n));
         unary("sqrt", w, "exact squares", a, to_mp(a).d(), sq, msq);
@@ -1061,6 +1064,96 @@ void new_functions(int w, const Plan& p)
     }
 }
 
+// ---- The working precision --------------------------------------------------------------
+// The cores of detail/ExtMath.h before any rounding, at the limb count L of
+// each width (work_limbs) and at L = 32 (width 256): the relative error in
+// units of 2^-(P-1), P = 64L, against MPFR at 3P + 128 bits. The public
+// functions round these once; their blocks state what they add.
+
+namespace ext = bigfp::detail;
+
+struct CoreRow {
+    std::string core;
+    int L;
+    double worst;
+};
+std::vector<CoreRow> core_rows;
+
+// The exact value of a: m 2^(e - 64L).
+void ext_to_mp(const ext::Ext& a, mpfr_ptr out)
+{
+    support::to_mpfr(out, a.neg, support::from_words(a.m(), static_cast<std::size_t>(a.limbs())), a.e - 64 * a.limbs());
+}
+
+// s 2^k with a full random mantissa s in [1/2, 1), k in [lo, hi], either sign
+// unless `positive`.
+ext::Ext random_ext(int L, long lo, long hi, bool positive)
+{
+    ext::Ext r(L);
+    const std::vector<std::uint64_t> limbs = support::random_limbs(srng, L);
+    std::copy(limbs.begin(), limbs.end(), r.m());
+    r.m()[L - 1] |= std::uint64_t{1} << 63;
+    r.e = srng.range(lo, hi);
+    r.neg = !positive && srng.coin();
+    return r;
+}
+
+void cores(const Plan& p)
+{
+    struct Core {
+        const char* name;
+        std::function<ext::Ext(const ext::Ext&)> f;
+        std::function<void(mpfr_ptr, mpfr_srcptr)> g;
+        long lo, hi;
+        bool positive;
+    };
+    const auto R = MPFR_RNDN;
+    const Core list[] = {
+        {"expm1_near, |r| <= 1", [](const ext::Ext& x) { return ext::expm1_near(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); }, -60, 0, false},
+        {"exp_ext, |x| < 2^9", [](const ext::Ext& x) { return ext::exp_ext(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_exp(r, x, R); }, -10, 9, false},
+        {"expm1_ext, |x| < 2^8", [](const ext::Ext& x) { return ext::expm1_ext(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); }, -60, 8, false},
+        {"log1p_near, |u| <= 1/2", [](const ext::Ext& x) { return ext::log1p_near(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log1p(r, x, R); }, -300, -1, false},
+        {"log_ext, 2^-10^5 < x < 2^10^5", [](const ext::Ext& x) { return ext::log_ext(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log(r, x, R); }, -100000, 100000, true},
+        {"log_ext, 1/4 < x < 2", [](const ext::Ext& x) { return ext::log_ext(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log(r, x, R); }, -1, 1, true},
+        {"log1p_ext, u > -1", [](const ext::Ext& x) { return ext::log1p_ext(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log1p(r, x, R); }, -100, 100, false},
+        {"ext_sqrt", [](const ext::Ext& x) { return ext::ext_sqrt(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_sqrt(r, x, R); }, -300, 300, true},
+        {"ext_cbrt", [](const ext::Ext& x) { return ext::ext_cbrt(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_cbrt(r, x, R); }, -300, 300, false},
+        {"atan_unit, 0 <= t <= 1", [](const ext::Ext& x) { return ext::atan_unit(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_atan(r, x, R); }, -100, 0, true},
+    };
+    std::vector<int> Ls;
+    for (int w : kWidths)
+        if (std::find(Ls.begin(), Ls.end(), ext::work_limbs(w)) == Ls.end()) Ls.push_back(ext::work_limbs(w));
+    Ls.push_back(32);
+    for (const Core& c : list)
+        for (int L : Ls) {
+            double worst = 0;
+            for (int i = 0, count = 8 * p.n; i < count; ++i) {
+                ext::Ext x = random_ext(L, c.lo, c.hi, c.positive);
+                if (std::strncmp(c.name, "log1p_ext", 9) == 0 && x.neg && x.e > 0) x.e = 0;  // -1 < u
+                support::Mpfr xm(64 * L + 64), ref(3 * 64 * L + 128), got(64 * L + 64), err(3 * 64 * L + 128);
+                ext_to_mp(x, xm.get());
+                c.g(ref.get(), xm.get());
+                ext_to_mp(c.f(x), got.get());
+                mpfr_sub(err.get(), got.get(), ref.get(), MPFR_RNDN);
+                mpfr_div(err.get(), err.get(), ref.get(), MPFR_RNDN);
+                mpfr_abs(err.get(), err.get(), MPFR_RNDN);
+                mpfr_mul_2si(err.get(), err.get(), 64 * L - 1, MPFR_RNDN);
+                worst = std::max(worst, err.d());
+            }
+            core_rows.push_back({c.name, L, worst});
+        }
+}
+
 // ---- Output -------------------------------------------------------------------------
 
 std::string csv_field(const std::string& s)
@@ -1178,7 +1271,7 @@ void write_report(std::ostream& os, const Plan& p, double seconds)
           "floored at 0; results that threw are left out of the figures and listed below the first table. Arguments come from fixed "
           "seeds ("
        << kSeed << " + w for the defined operations at width w, " << kSeed << " + 1000 + w for the rounded ones, "
-       << kSeed << " + 2000 + w for the round trip of the text): " << p.n << " arguments per random case, " << p.offsets
+       << kSeed << " + 2000 + w for the round trip of the text, " << kSeed << " + 4000 for the cores): " << p.n << " arguments per random case, " << p.offsets
        << " distances per case that approaches a point, " << rows.size() << " results in all; one run took "
        << static_cast<int>(seconds + 0.5)
        << " s. Every result is in accuracy.csv. The operations and functions of the first tables are defined by "
@@ -1332,6 +1425,28 @@ void write_report(std::ostream& os, const Plan& p, double seconds)
             }
             os << '\n';
         }
+    os << "\n## The working precision: the cores before the rounding\n\n";
+    os << "The cores of detail/ExtMath.h (and the roots of detail/Ext.h) at the limb count L = work_limbs(w) of each "
+          "width, P = 64L bits, and at L = 32 (width 256): the largest relative error in units of 2^-(P-1), against "
+          "MPFR at 3P + 128 bits, over "
+       << 8 * p.n << " random arguments with full mantissas. The rounded functions round such values once; the 2^32 units "
+          "between P and a result's last bit keep them far from it.\n\n";
+    os << "| core |";
+    std::vector<int> Ls;
+    for (const CoreRow& r : core_rows)
+        if (std::find(Ls.begin(), Ls.end(), r.L) == Ls.end()) Ls.push_back(r.L);
+    for (int L : Ls) os << " L " << L << " (P " << 64 * L << ") |";
+    os << "\n|---|";
+    for (std::size_t i = 0; i < Ls.size(); ++i) os << "---:|";
+    os << '\n';
+    for (std::size_t i = 0; i < core_rows.size(); i += Ls.size()) {
+        os << "| " << cell(core_rows[i].core) << " |";
+        for (std::size_t j = 0; j < Ls.size(); ++j) {
+            std::snprintf(buf, sizeof buf, " %.1f |", core_rows[i + j].worst);
+            os << buf;
+        }
+        os << '\n';
+    }
     os << "\n## Where the worst cases lie (rounded functions, widths 16, 32 and 128)\n\n";
     os << "| function | width | worst ulps | case: argument |\n|---|---:|---:|---|\n";
     for (const char* fn : kRounded)
@@ -1429,6 +1544,8 @@ int main(int argc, char** argv)
         std::cerr << "accuracy: width " << w << " in "
                   << std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() << " s\n";
     }
+    seed(kSeed + 4000);
+    cores(plan);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     if (!csv.empty()) {
