@@ -137,10 +137,11 @@
 //                may write other last digits: at width 16
 //                0.96202899600462304203428E1457641 reads back as a value
 //                written ...429E1457641, and that text as one written
-//                ...43E1457641. Values up to about 5.6e-17 relative above a
-//                power of ten are written as that power at every width, which
-//                from width 16 up is fewer digits than the text holds
-//                (10^10 (1 + 2^-55) is 0.1E11).
+//                ...43E1457641. Values from 1 up that lie up to about 5.6e-17
+//                relative above a power of ten are written as that power at
+//                every width, which from width 16 up is fewer digits than the
+//                text holds (10^10 (1 + 2^-55) is 0.1E11); below 1 such values
+//                keep their digits.
 //   text in      with an exponent, the nearest value (ties to even) for up to
 //                5000 significant digits and |E| up to 5000, beyond within
 //                2^-56 of a unit in the last place of half a unit. Without an
@@ -152,7 +153,7 @@
 //   inv          truncated, within two units in the last place.
 //   sqrt         from width 12 up within the bits of a / b, on either side of
 //                the root; the root of an exact square is not exact (measured
-//                up to about 2^17 units off at width 64 and 2^35 at 128). At widths
+//                up to 2^16 units off at width 64 and 2^39 at 128). At widths
 //                8 and 9 the 4 steps do not converge from the seed: the
 //                relative error is up to 2^-15 (about 16 correct bits;
 //                sqrt(BigFP(8, 1e10)) is 0.1000005E6); at widths 10 and 11 up

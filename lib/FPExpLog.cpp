@@ -6,11 +6,11 @@
 //
 // Every function computes in Ext at work_limbs(w) limbs, at least 32 bits
 // beyond the width's mantissa, with the cores of detail/ExtMath.h, and rounds
-// once to the nearest value of the width. Apart from the rounding, each
-// result is within 60 units of 2^-(P-1) relative (P = 64 work_limbs(w)) up
-// to width 32, and measured within 120 up to width 256 (60 at width 128, 111
-// at 256), which is below 2^-(N+24) for the N = 8(w - 4) bits of the
-// mantissa: the result is within half a unit of its last bit and a little
+// once to the nearest value of the width. Apart from the rounding, each result
+// is within 60 units of 2^-(P-1) relative (P = 64 work_limbs(w)) up to width
+// 32, which is below 2^-(N+25) for the N = 8(w - 4) bits of the mantissa, and
+// in general within expm1_near's bound and 15 units (detail/ExtMath.h), which
+// grows with P: the result is within half a unit of its last bit and a little
 // more. Each function has one shape: a block giving its algorithm, its terms
 // and its accuracy, then the body, which returns through BIGFP_RETURN.
 
@@ -69,9 +69,10 @@ BigFP ln2_help(int w)
 // Terms:     those of expm1_near (11 at width 16, 16 at width 32), after one
 //            product.
 // Accuracy:  within 45 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 5 there, 9 at width 64, 17 at
-//            128, 30 at 256). Beyond the exponent range it throws
-//            std::overflow_error (std::underflow_error for negative x).
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            5 (the cores' errors measured: docs/accuracy.md). Beyond the
+//            exponent range it throws std::overflow_error (std::underflow_error
+//            for negative x).
 BigFP exp2(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -95,9 +96,9 @@ BigFP exp2(const BigFP& x)
 //            result is -1 within 2^-(P+2).
 // Terms:     those of expm1_near (11 at width 16, 16 at width 32).
 // Accuracy:  within 50 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 14 there, 29 at width 64, 60 at
-//            128, 111 at 256). A result beyond the exponent range throws
-//            std::overflow_error.
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            10 (the cores' errors measured: docs/accuracy.md). A result beyond
+//            the exponent range throws std::overflow_error.
 BigFP expm1(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -125,8 +126,8 @@ void check_positive(const BigFP& x, const char* fn)
 // Terms:     one or two steps of Halley's iteration (log1p_near), each one
 //            expm1_near and one division, and one product.
 // Accuracy:  within 55 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 12 there, 23 at width 64, 48 at
-//            128, 100 at 256).
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            15 (the cores' errors measured: docs/accuracy.md).
 // x <= 0 throws std::domain_error.
 BigFP log2(const BigFP& x)
 {
@@ -141,8 +142,9 @@ BigFP log2(const BigFP& x)
 // Algorithm: ln x (log_ext: E ln 2 + log1p_near(u)) times log10(e).
 // Terms:     those of log2.
 // Accuracy:  within 55 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 12 there, 24 at width 64, 52 at
-//            128, 97 at 256): log10(1000) is 3.
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            15 (the cores' errors measured: docs/accuracy.md): log10(1000) is
+//            3.
 // x <= 0 throws std::domain_error.
 BigFP log10(const BigFP& x)
 {
@@ -157,8 +159,8 @@ BigFP log10(const BigFP& x)
 //            beyond, ln(1 + x) by log_ext (1 + x is exact from x = -1/2 down).
 // Terms:     those of log2.
 // Accuracy:  within 52 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 11 there, 24 at width 64, 45 at
-//            128, 85 at 256).
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            12 (the cores' errors measured: docs/accuracy.md).
 // x <= -1 throws std::domain_error.
 BigFP log1p(const BigFP& x)
 {

@@ -7,11 +7,12 @@
 // beyond the width's mantissa, with the cores of detail/ExtMath.h, and rounds
 // once to the nearest value of the width; the odd ones work on |x| and take
 // x's sign last, so f(-x) = -f(x) exactly. Apart from the rounding each result
-// is within 120 units of 2^-(P-1) relative (P = 64 work_limbs(w)), measured up
-// to width 256 (108 there; the error grows with P as expm1_near's does),
-// below 2^-(N+24) for the N = 8(w - 4) bits of the mantissa. Each function
-// has one shape: a block giving its algorithm, its terms and its accuracy,
-// then the body, which returns through BIGFP_RETURN.
+// is within 62 units of 2^-(P-1) relative (P = 64 work_limbs(w)) up to width
+// 32, below 2^-(N+25) for the N = 8(w - 4) bits of the mantissa, and in
+// general within expm1_near's bound and 22 units (detail/ExtMath.h), which
+// grows with P. Each function has one shape: a block giving its algorithm,
+// its terms and its accuracy, then the body, which returns through
+// BIGFP_RETURN.
 
 #include "FP.h"
 
@@ -42,9 +43,9 @@ bool beyond_exponent_range(const Ext& a) { return a.e > 31; }
 //            sinh x = (t + t/(1 + t)) / 2 with x's sign.
 // Terms:     those of expm1_ext, and one division.
 // Accuracy:  within 55 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 14 there, 26 at width 64, 54 at
-//            128, 106 at 256). Beyond the exponent range it throws
-//            std::overflow_error.
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            15 (the cores' errors measured: docs/accuracy.md). Beyond the
+//            exponent range it throws std::overflow_error.
 BigFP sinh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -61,8 +62,9 @@ BigFP sinh(const BigFP& x)
 //            positive terms.
 // Terms:     those of exp_ext, and one division.
 // Accuracy:  within 52 ulps before the rounding up to width 32, where exp_ext
-//            keeps its 48 (measured 5 there, 9 at width 64, 17 at 128, 32 at
-//            256). Beyond the exponent range it throws std::overflow_error.
+//            keeps its 48; in general within exp_ext's bound and 4 (the cores'
+//            errors measured: docs/accuracy.md). Beyond the exponent range it
+//            throws std::overflow_error.
 BigFP cosh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -79,8 +81,8 @@ BigFP cosh(const BigFP& x)
 //            below 2^-(P+2) and the result is +-1.
 // Terms:     those of expm1_ext, and one division.
 // Accuracy:  within 54 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 12 there, 26 at width 64, 52 at
-//            128, 106 at 256). Throws nothing.
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            14 (the cores' errors measured: docs/accuracy.md). Throws nothing.
 BigFP tanh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -99,8 +101,8 @@ BigFP tanh(const BigFP& x)
 // Terms:     one product, one square root, one division, and those of
 //            log1p_ext.
 // Accuracy:  within 62 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 13 there, 25 at width 64, 52 at
-//            128, 108 at 256).
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            22 (the cores' errors measured: docs/accuracy.md).
 BigFP asinh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -119,8 +121,8 @@ BigFP asinh(const BigFP& x)
 //            relative accuracy for tiny d.
 // Terms:     one product, one square root, and those of log1p_ext.
 // Accuracy:  within 60 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 12 there, 24 at width 64, 50 at
-//            128, 104 at 256).
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            20 (the cores' errors measured: docs/accuracy.md).
 // x < 1 throws std::domain_error.
 BigFP acosh(const BigFP& x)
 {
@@ -138,8 +140,8 @@ BigFP acosh(const BigFP& x)
 //            1 - a is exact from a = 1/2 up, with x's sign.
 // Terms:     one division, and those of log1p_ext.
 // Accuracy:  within 56 ulps before the rounding up to width 32, where
-//            expm1_near keeps its 40 (measured 10 there, 23 at width 64, 52 at
-//            128, 96 at 256).
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            16 (the cores' errors measured: docs/accuracy.md).
 // |x| >= 1 throws std::domain_error.
 BigFP atanh(const BigFP& x)
 {
