@@ -465,17 +465,23 @@ void roots_and_powers(int w, const Plan& p)
     // Magnitudes up to 2^(+-10^6), y in (-1, 1).
     for (int i = 0; i < p.n; ++i)
         real_pow("2^-10^6 < x < 2^10^6, |y| < 1", from_mp(w, log_uniform(-kHugeDecades, kHugeDecades)), uniform(-1, 1));
-    // x = 1 -+ u/y next to 1 with a huge y: the result e^(-+u) is ordinary,
-    // and the error of ln x is multiplied by y.
-    const double huge_ys[] = {1e3, 1e6, 1e9, 1e12};
-    for (double y : huge_ys)
-        for (int i = 0; i < std::max(1, p.n / 4); ++i) {
-            for (int side : {-1, 1}) {
-                Mp v(uniform(0.5, 20) / y * side);
-                mpfr_add_ui(v.get(), v.get(), 1, MPFR_RNDN);
-                real_pow(side < 0 ? "x just below 1, y up to 1e12" : "x just above 1, y up to 1e12", from_mp(w, v), y);
-            }
+    // x = 1 -+ d next to 1, d down to the last bit, and y = u/d with u in
+    // [1/2, 20]: the result e^(-+u) is ordinary, and the error of ln x is
+    // multiplied by y.
+    for (int j = 1; j <= p.offsets; ++j) {
+        const int k = std::max(2, (n - 1) * j / p.offsets);
+        for (int side : {-1, 1}) {
+            Mp v(uniform(0.5, 1) * side);
+            mpfr_mul_2si(v.get(), v.get(), -k, MPFR_RNDN);
+            mpfr_add_ui(v.get(), v.get(), 1, MPFR_RNDN);
+            const BigFP a = from_mp(w, v);
+            Mp d = to_mp(a);
+            mpfr_sub_ui(d.get(), d.get(), 1, MPFR_RNDN);
+            if (mpfr_zero_p(d.get())) continue;
+            real_pow(side < 0 ? "x = 1 - d, y = u/d, d down to 2^-(n-1)" : "x = 1 + d, y = u/d, d down to 2^-(n-1)", a,
+                     uniform(0.5, 20) / std::fabs(d.d()));
         }
+    }
 }
 
 void exp_log(int w, const Plan& p)
