@@ -177,8 +177,10 @@
 //                to 30 % low (22 % at k = 8e8); at width 9 up to 0.2 %, at
 //                width 10 up to 2^-18.
 //   pow(x, y)    the error of ln x multiplied by |y ln x|, and that of exp; for
-//                x just below 1 and large |y| that of log just below 1 (with y
-//                up to 1e12, about 1 bit left at widths 8 and 9, 23 of 63 at 12).
+//                x = 1 - d just below 1 and y = u/d that of log just below 1,
+//                so that for d near 2^-(n-1) no correct bit may be left (0 to 1
+//                measured at every width, against the width's bits less a few
+//                for x = 1 + d).
 //   pi_help      27, 32, 58, 91, 153, 217, 471 and 980 bits at widths 8, 9, 12,
 //                16, 24, 32, 64 and 128.
 //   cos, sin,    about log2 |x| bits lost far from 0 (at width 8 none left
