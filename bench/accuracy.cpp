@@ -1277,8 +1277,10 @@ void write_report(std::ostream& os, const Plan& p, double seconds)
           "floored at 0; results that threw are left out of the figures and listed below the first table. Arguments come from fixed "
           "seeds ("
        << kSeed << " + w for the defined operations at width w, " << kSeed << " + 1000 + w for the rounded ones, "
-       << kSeed << " + 2000 + w for the round trip of the text, " << kSeed << " + 4000 for the cores): " << p.n << " arguments per random case, " << p.offsets
-       << " distances per case that approaches a point, " << rows.size() << " results in all; one run took "
+       << kSeed << " + 2000 + w for the round trip of the text, " << kSeed << " + 4000 for the cores): " << p.n << " arguments per random case ("
+       << 4 * p.n << " for the edge mantissas, " << 16 * p.n << " for the exact squares, " << std::max(1, p.n / 8)
+       << " per exponent of pow), " << p.offsets << " distances per case that approaches a point, " << rows.size()
+       << " results in all; one run took "
        << static_cast<int>(seconds + 0.5)
        << " s. Every result is in accuracy.csv. The operations and functions of the first tables are defined by "
           "their steps, not by the exact value: these figures are their behaviour, and the functions rounded once "
