@@ -167,8 +167,8 @@
 //                27, 29, 57, 87, 129, 170, 334 and 660 at widths 8, 9, 12, 16,
 //                24, 32, 64 and 128 (each of the k steps of l adds l's error),
 //                and fewer where the series at y near 1/2 leaves its tail
-//                (about 2^-70 at width 16, 2^-135 at 32): measured down to 73,
-//                136, 267 and 522 bits at widths 16, 32, 64 and 128, for x just
+//                (about 2^-70 at width 16, 2^-135 at 32): measured down to 72,
+//                136, 267 and 523 bits at widths 16, 32, 64 and 128, for x just
 //                above 2^k or in (1/2, 1). Just above 1 (x < 17/16) the width's
 //                bits less a few. Just below 1, x - 1 drops x's last bit about
 //                half the time (see a - b), so log(1 - d) keeps about
