@@ -1,4 +1,5 @@
-# Plot of the accuracy report (see accuracy.cpp).
+# Plot of the accuracy report (see accuracy.cpp): widths 16 and 32 (the CSV
+# holds every width).
 #   gnuplot -e "csv='accuracy.csv'; png='accuracy.png'" accuracy.gp
 # Columns: 1 function, 2 width, 3 case, 4 argument, 5 x, 6 correct_bits.
 
@@ -9,11 +10,11 @@ set terminal pngcairo size 1800,1500 font "sans,10"
 set output png
 set datafile separator comma
 
-fns = "add sub mul div inv sqrt pow_int pow_real exp log cos sin tan pi text_in text_out cbrt hypot exp2 expm1 log2 log10 log1p sinh cosh tanh asinh acosh atanh atan atan2 asin acos e ln2 floor ceil round fmod frexp"
+fns = "add sub mul div inv sqrt pow_int pow_real exp log cos sin tan pi_help log_help exp_help cos_help sin_help text_in text_out to_string cbrt hypot exp2 expm1 log2 log10 log1p sinh cosh tanh asinh acosh atanh atan atan2 asin acos e_help ln2_help floor ceil round fmod frexp ldexp"
 idx(s) = sum [i = 1:words(fns)] (word(fns, i) eq s ? i : 0)
 is(f, w) = strcol(1) eq f && column(2) == w
 in_case(f, c, w) = strcol(1) eq f && strcol(3) eq c && column(2) == w
-spread(c) = c eq "0 < x < 7" || c eq "-7 < x < 0" || c eq "x > 7" || c eq "x < -7" || c eq "0 < x < 0.01"
+spread(c) = c eq "0 < x < 7" || c eq "-7 < x < 0" || c eq "7 < x < 1e9" || c eq "-1e9 < x < -7" || c eq "0 < x < 0.01"
 
 c16 = "#d62728"
 c32 = "#1f77b4"
@@ -27,7 +28,7 @@ set style line 7 lc rgb c16 pt 5 ps 0.6
 set style line 8 lc rgb c32 pt 5 ps 0.6
 set style line 9 lc rgb "#888888" dt 2 lw 1
 
-set multiplot layout 3,2 title "BigFP: correct significant bits against MPFR at 1000 bits (width 16: red, 95 bits full; width 32: blue, 223 bits full)" font "sans,13"
+set multiplot layout 3,2 title "BigFP: correct significant bits against MPFR at 2400 bits (width 16: red, 95 bits full; width 32: blue, 223 bits full)" font "sans,13"
 set grid
 set yrange [-5:230]
 set ylabel "correct bits"
@@ -54,8 +55,8 @@ set title "log x: below 1/2 x is doubled into [1/2, 1), above 17/16 halved to at
 set xlabel "x"
 set xrange [1e-31:1e31]
 plot 95 ls 9 notitle, 223 ls 9 notitle, \
-     csv skip 1 using (is("log", 16) && strcol(3) ne "near 1" ? $5 : NaN):6 ls 1 title "log, width 16", \
-     ''  skip 1 using (is("log", 32) && strcol(3) ne "near 1" ? $5 : NaN):6 ls 2 title "log, width 32", \
+     csv skip 1 using (is("log", 16) && strcol(3) ne "just above 1" && strcol(3) ne "just below 1" && $5 > 0 ? $5 : NaN):6 ls 1 title "log, width 16", \
+     ''  skip 1 using (is("log", 32) && strcol(3) ne "just above 1" && strcol(3) ne "just below 1" && $5 > 0 ? $5 : NaN):6 ls 2 title "log, width 32", \
      ''  skip 1 using (in_case("pow_real", "x < 1", 16) || in_case("pow_real", "x > 1", 16) ? $5 : NaN):6 ls 3 title "x^y, width 16", \
      ''  skip 1 using (in_case("pow_real", "x < 1", 32) || in_case("pow_real", "x > 1", 32) ? $5 : NaN):6 ls 4 title "x^y, width 32"
 
@@ -94,8 +95,8 @@ plot 95 ls 9 notitle, 223 ls 9 notitle, \
      ''  skip 1 using (in_case("tan", "near k pi", 32) ? $5 : NaN):6 ls 6 title "tan near k pi, width 32", \
      ''  skip 1 using (in_case("tan", "near pi/2 + k pi", 16) ? $5 : NaN):6 ls 3 title "tan near pi/2 + k pi, width 16", \
      ''  skip 1 using (in_case("tan", "near pi/2 + k pi", 32) ? $5 : NaN):6 ls 4 title "tan near pi/2 + k pi, width 32", \
-     ''  skip 1 using (in_case("log", "near 1", 16) ? $5 : NaN):6 ls 7 title "log, |x - 1| = d, width 16", \
-     ''  skip 1 using (in_case("log", "near 1", 32) ? $5 : NaN):6 ls 8 title "log, |x - 1| = d, width 32"
+     ''  skip 1 using (in_case("log", "just above 1", 16) || in_case("log", "just below 1", 16) ? $5 : NaN):6 ls 7 title "log, |x - 1| = d, width 16", \
+     ''  skip 1 using (in_case("log", "just above 1", 32) || in_case("log", "just below 1", 32) ? $5 : NaN):6 ls 8 title "log, |x - 1| = d, width 32"
 
 # 6. Subtraction with cancellation.
 set title "a - b with a > 1 > b > a/2, against d = a - b: b loses its last bit"

@@ -78,7 +78,8 @@
 //                                                     rounded to nearest, ties to even
 //   text in          [+-]?(d+[.d*]|.d+)([eE][+-]?d+)? other text: std::invalid_argument
 //
-// Text written and read back writes the same text again; the round-trip form
+// Text written and read back writes the same text again, but at the widths
+// and magnitudes that Limits names (text out); the round-trip form
 // to_string(x, max_digits10(w)) reads back as x itself. Elementary
 // functions give the results of fixed term counts that depend on the width
 // only (steps that cannot change a result are left out, their effect applied
@@ -99,49 +100,92 @@
 // working precision's last place (below 2^12 of them up to width 256), and
 // round once: each result is within half a unit in the last place of the
 // exact value and that error more, less than 2^-20 of a unit up to width 256
-// (docs/accuracy.md holds the error measured). Exact values come out exact
+// (docs/accuracy.md holds the error measured). They are not correctly
+// rounded: an exact value within that error of a midpoint can come out on
+// the wrong side. Exact values come out exact
 // (cbrt(27) is 3, hypot(3, 4) is 5, log2(8) is 3, exp2(10) is 1024). floor,
-// ceil, round, fmod, frexp and ldexp are exact. The other results fall short of the exact value
-// by these bounds (n = 8(w - 4); docs/accuracy.md holds the accuracy measured
-// against MPFR, region by region):
-//   a - b        no guard bit: with b in the binade below a, b's last bit is
+// ceil, round, fmod, frexp and ldexp are exact. The other results are those of
+// their truncating steps, not the exact value rounded, and fall short of it
+// as below (n = 8(w - 4); docs/accuracy.md holds the accuracy measured against
+// MPFR at widths 8 to 128, region by region; the functions above are the way
+// to a result within half a unit):
+//   a + b, a - b both operands are truncated to the larger exponent, and a sum
+//                of like signs drops one headroom bit of each: it lies within
+//                3 units in the last place below the exact sum in magnitude,
+//                and with u the unit of 1's last bit, 1 + u is 1 and
+//                (1 + u) + u is 1, below 1 + u.
+//                No guard bit: with b in the binade below a, b's last bit is
 //                dropped first, so a difference that cancels k leading bits
-//                keeps only about n - k of them.
-//   a / b        a few bits short of the width, on either side of the quotient.
+//                keeps only about n - k of them, none at the end:
+//                1 - (1 - 2^-(n-1)) is 2^-(n-2), twice the exact value. A sum
+//                of unlike signs is such a difference.
+//   a * b        within 4 units in the last place below the exact product.
+//   a / b        each of the w/4 - 1 steps adds about 30 bits, so the quotient
+//                holds about min(n - 1, 30(w/4 - 1)) bits, on either side of
+//                the exact one: 30 at widths 8 to 11, 90 of 95 at 16, 210 of
+//                223 at 32, about 450 of 479 at 64 and 930 of 991 at 128 (the
+//                bound of FPDiv.cpp: at least 28(w/4 - 1) - 4).
 //   text out     the last digit rests on division and on powers of ten, whose
 //                error grows with the decimal exponent E: the relative error
-//                is about max(|E| 2^-(8w-36), 2^-(30(w/4-1))). At widths 9 to 11,
-//                14, 15, 19 and 23, at width 8 for |E| beyond about 300 and at
-//                width 16 beyond about 10^7 that exceeds the digits printed:
+//                is about max(|E| 2^-(8w-36), 2^-(30(w/4-1))). At widths 9 to
+//                11, 14, 15, 19 and 23 from |E| of about 10 to 50 up, and at
+//                the other widths up to 21 from the |E| where that exceeds the
+//                digits printed (measured: about 230 at width 8, 2e4 at 12,
+//                7e4 at 13, 1.5e6 at 16, 3.7e6 at 17, 1.4e7 at 18, 9e7 at 20,
+//                1.5e8 at 21; none up to 3.2e8 at 22, 24, 32, 64 and 128),
 //                the last digits are off by that much, and the text read back
-//                may write other last digits. Values up to about 5.6e-17
-//                relative above a power of ten are written as that power.
+//                may write other last digits: at width 16
+//                0.96202899600462304203428E1457641 reads back as a value
+//                written ...429E1457641, and that text as one written
+//                ...43E1457641. Values from 1 up that lie up to about 5.6e-17
+//                relative above a power of ten are written as that power at
+//                every width, which from width 16 up is fewer digits than the
+//                text holds (10^10 (1 + 2^-55) is 0.1E11); below 1 such values
+//                keep their digits.
 //   text in      with an exponent, the nearest value (ties to even) for up to
 //                5000 significant digits and |E| up to 5000, beyond within
-//                2^-56 of a unit in the last place of half a unit; without an
-//                exponent, a long text can end a few bits short of the nearest.
+//                2^-56 of a unit in the last place of half a unit. Without an
+//                exponent, the digits are accumulated with the width's
+//                arithmetic and divided once by a power of ten: the division's
+//                bits less about log2 of the digit count ("3125.64187843220"
+//                is 1075 units off at width 64; 10^6 digits keep about 10 of
+//                31 bits at width 8, 74 of 95 at 16, 459 of 479 at 64).
 //   inv          truncated, within two units in the last place.
-//   sqrt         a few bits short of the width, on either side of the root.
-//                At widths 8 and 9 the 4 steps do not converge from the seed:
-//                the relative error is up to 2^-15 (about 16 correct bits;
+//   sqrt         from width 12 up within the bits of a / b, on either side of
+//                the root; the root of an exact square is not exact (measured
+//                up to 2^16 units off at width 64 and 2^39 at 128). At widths
+//                8 and 9 the 4 steps do not converge from the seed: the
+//                relative error is up to 2^-15 (about 16 correct bits;
 //                sqrt(BigFP(8, 1e10)) is 0.1000005E6); at widths 10 and 11 up
 //                to 2^-28.
-//   pow(x, n)    about log2 |n| bits lost.
-//   exp          about log2 |x| bits lost for large |x|, some 35 near the top
-//                of the range.
-//   log          the series at y in [1/2, 1) leaves a tail of about 2^-70
-//                (width 16) and 2^-135 (width 32), and each step of l adds l's
-//                error: about 72 bits (width 16) and 137 (width 32) below 1/2,
-//                90 and 217 just above 1, 70 and 135 elsewhere, x - 1 dropping
-//                the last bit of x about half the time just below 1 (see a - b).
-//                The ln 2 of log(x) holds about 87 bits at
-//                width 16 and 170 at width 32. At width 8 the k steps of l each
-//                truncate: ln x of x = 2^k is up to 30 % low (22 % at k = 8e8);
-//                at width 9 up to 0.2 %, at width 10 up to 2^-18.
-//   pow(x, y)    the error of ln x multiplied by |y ln x|, and that of exp.
-//   pi_help      about 91 of 95 bits at width 16, 217 of 223 at width 32.
-//   cos, sin,    about log2 |x| bits lost far from 0; near a zero of the result
-//   tan          (sin near k pi, cos near pi/2 + k pi, tan near k pi for
+//   pow(x, n)    about log2 |n| + 2 bits lost (33 for |n| near 2^31: none left
+//                at width 8), and for n < 0 the bits of a / b.
+//   exp          about log2 |x| bits lost for large |x|, some 35 near the ends
+//                of the range (none left at width 8); for x < 0 the bits of
+//                a / b besides.
+//   log          away from 1 about as many bits as the ln 2 of log(x) holds:
+//                27, 29, 57, 87, 129, 170, 334 and 660 at widths 8, 9, 12, 16,
+//                24, 32, 64 and 128 (each of the k steps of l adds l's error),
+//                and fewer where the series at y near 1/2 leaves its tail
+//                (about 2^-70 at width 16, 2^-135 at 32): measured down to 72,
+//                136, 267 and 523 bits at widths 16, 32, 64 and 128, for x just
+//                above 2^k or in (1/2, 1). Just above 1 (x < 17/16) the width's
+//                bits less a few. Just below 1, x - 1 drops x's last bit about
+//                half the time (see a - b), so log(1 - d) keeps about
+//                log2(d 2^(n-1)) correct bits, none for d near 2^-(n-1). At
+//                width 8 the k steps of l each truncate: ln x of x = 2^k is up
+//                to 30 % low (22 % at k = 8e8); at width 9 up to 0.2 %, at
+//                width 10 up to 2^-18.
+//   pow(x, y)    the error of ln x multiplied by |y ln x|, and that of exp; for
+//                x = 1 - d just below 1 and y = u/d that of log just below 1,
+//                so that for d near 2^-(n-1) no correct bit may be left (0 to 1
+//                measured at every width, against the width's bits less a few
+//                for x = 1 + d).
+//   pi_help      27, 32, 58, 91, 153, 217, 471 and 980 bits at widths 8, 9, 12,
+//                16, 24, 32, 64 and 128.
+//   cos, sin,    about log2 |x| bits lost far from 0 (at width 8 none left
+//   tan          beyond about 1e7); near a zero of the result
+//                (sin near k pi, cos near pi/2 + k pi, tan near k pi for
 //                k != 0) and near a pole of tan the relative error grows as one
 //                over the distance, from the absolute error of the reduction.
 //                Small results of tan keep the width's accuracy (tan(1e-20) is
@@ -487,8 +531,15 @@ BigFP exp_help(const BigFP& x);
 // one. Beyond the exponent range it throws std::overflow_error
 // (std::underflow_error for large negative x).
 BigFP exp(const BigFP& x);
-// Mercator sum b - b^2/2 + ... - b^(4w)/(4w) of ln x around 1, b = x - 1,
-// meant for 0 < x <= 1; any argument is accepted and the fixed sum returned.
+// Mercator sum b - b^2/2 + ... - b^(4w)/(4w) of ln x around 1, b = x - 1;
+// any argument is accepted and the fixed sum returned. The 4w terms reach the
+// width on 3/4 <= x <= 5/4, where the omitted tail is below 2^-(8w) of ln x:
+// there the result is within about log2(4w) + 2 bits of the width (29 bits at
+// widths 9 to 11, where the division of each term holds about 30), and below
+// 1 also off by the last bit of x that b = x - 1 can drop. Farther from 1 the
+// tail, about |b|^(4w+1) / ((4w + 1)(1 - |b|)), remains: about 4w + log2(4w)
+// correct bits at x = 1/2 (70 at width 16), and below 1/4 few
+// (log_help(3e-4) is -4.72 for -8.11 at width 16).
 BigFP log_help(const BigFP& x);
 // ln x, with l = ln 2 at x's width, by the size of x:
 //   x < 1/2:            x = y 2^-k with y in [1/2, 1) (exact), log_help(y)
@@ -529,9 +580,11 @@ BigFP sin_help(const BigFP& x);
 // the sign of c; tan(-x) = -tan(x).
 // Where tan^2 r = 1/c^2 - 1 comes out below 2^-8 (r within about 1/16 of 0 or
 // pi), tan is sin_help(t) / cos_help(t) with t = r, or r - pi from pi/2 up.
-// A period count that does not fit an int (|x| beyond about 1.3e10 for cos
-// and sin, 6.7e9 for tan) throws std::domain_error; a cosine that comes out
-// exactly 0 makes tan throw std::domain_error.
+// A period count that does not fit an int (|x| beyond 2^31 2pi = 1.3493e10 for
+// cos and sin, 2^31 pi = 6.7465e9 for tan) throws std::domain_error, and so
+// does, at width 8 from about half of these (6.7465e9 and 3.373e9), an r that
+// the width's precision leaves beyond two periods of 0; a cosine that comes
+// out exactly 0 makes tan throw std::domain_error.
 BigFP cos(const BigFP& x);
 BigFP sin(const BigFP& x);
 BigFP tan(const BigFP& x);
@@ -628,8 +681,10 @@ namespace bigfp::detail {
 // The limits of a fixed width W, n = 8(W - 4): n - 1 significant bits, the
 // normal range 2^(n - 1 - FP_BIAS) .. (1 - 2^(1-n)) 2^(n - 1 + 2^30), no
 // subnormals, infinities or NaNs. round_style is round_toward_zero: sums and
-// products truncate; a difference of like signs truncates its smaller operand
-// first and a quotient errs on either side of the exact one (see Limits).
+// products truncate (below the exact value by up to 3 and 4 units in the last
+// place); a difference of like signs truncates its smaller operand first and
+// a quotient errs on either side of the exact one, by more than a unit when
+// its steps hold fewer bits than the width (see Limits).
 template <class T, int W>
 struct FixedWidthFPLimits {
     static constexpr bool is_specialized = true;
@@ -664,7 +719,8 @@ struct FixedWidthFPLimits {
     static T lowest() { return -max(); }
     // The step from 1 to the next value, 2^(1 - digits).
     static T epsilon() { return ldexp(BigFP(W, 1), 1 - digits); }
-    // Truncation errs by up to one unit in the last place.
+    // 1, one unit in the last place; sums and products of the width err by
+    // up to 3 and 4, quotients and the functions by more (see Limits).
     static T round_error() { return T(1); }
     static T infinity() { return T(); }
     static T quiet_NaN() { return T(); }

@@ -6,12 +6,13 @@
 //
 // Every function computes in Ext at work_limbs(w) limbs, at least 32 bits
 // beyond the width's mantissa, with the cores of detail/ExtMath.h, and rounds
-// once to the nearest value of the width. Apart from the rounding, each
-// result is within 60 units of 2^-(P-1) relative (P = 64 work_limbs(w)), which
-// is below 2^-(N+25) for the N = 8(w - 4) bits of the mantissa: the result is
-// within half a unit of its last bit and a little more. Each function has one
-// shape: a block giving its algorithm, its terms and its accuracy, then the
-// body, which returns through BIGFP_RETURN.
+// once to the nearest value of the width. Apart from the rounding, each result
+// is within 60 units of 2^-(P-1) relative (P = 64 work_limbs(w)) up to width
+// 32, which is below 2^-(N+25) for the N = 8(w - 4) bits of the mantissa, and
+// in general within expm1_near's bound and 15 units (detail/ExtMath.h), which
+// grows with P: the result is within half a unit of its last bit and a little
+// more. Each function has one shape: a block giving its algorithm, its terms
+// and its accuracy, then the body, which returns through BIGFP_RETURN.
 
 #include "FP.h"
 
@@ -67,8 +68,11 @@ BigFP ln2_help(int w)
 //            exact powers of two.
 // Terms:     those of expm1_near (11 at width 16, 16 at width 32), after one
 //            product.
-// Accuracy:  within 45 ulps before the rounding. Beyond the exponent range it
-//            throws std::overflow_error (std::underflow_error for negative x).
+// Accuracy:  within 45 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            5 (the cores' errors measured: docs/accuracy.md). Beyond the
+//            exponent range it throws std::overflow_error (std::underflow_error
+//            for negative x).
 BigFP exp2(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -91,8 +95,10 @@ BigFP exp2(const BigFP& x)
 //            e^x - 1 by exp_ext's reduction x - k ln 2. Below -0.7 (P + 2) the
 //            result is -1 within 2^-(P+2).
 // Terms:     those of expm1_near (11 at width 16, 16 at width 32).
-// Accuracy:  within 50 ulps before the rounding. A result beyond the exponent
-//            range throws std::overflow_error.
+// Accuracy:  within 50 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            10 (the cores' errors measured: docs/accuracy.md). A result beyond
+//            the exponent range throws std::overflow_error.
 BigFP expm1(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -119,7 +125,9 @@ void check_positive(const BigFP& x, const char* fn)
 //            exponent exactly.
 // Terms:     one or two steps of Halley's iteration (log1p_near), each one
 //            expm1_near and one division, and one product.
-// Accuracy:  within 55 ulps before the rounding.
+// Accuracy:  within 55 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            15 (the cores' errors measured: docs/accuracy.md).
 // x <= 0 throws std::domain_error.
 BigFP log2(const BigFP& x)
 {
@@ -133,7 +141,10 @@ BigFP log2(const BigFP& x)
 // ---- log10(x) --------------------------------------------------------------------------
 // Algorithm: ln x (log_ext: E ln 2 + log1p_near(u)) times log10(e).
 // Terms:     those of log2.
-// Accuracy:  within 55 ulps before the rounding: log10(1000) is 3.
+// Accuracy:  within 55 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            15 (the cores' errors measured: docs/accuracy.md): log10(1000) is
+//            3.
 // x <= 0 throws std::domain_error.
 BigFP log10(const BigFP& x)
 {
@@ -147,7 +158,9 @@ BigFP log10(const BigFP& x)
 //            (log1p_near), which keeps the relative accuracy of tiny x;
 //            beyond, ln(1 + x) by log_ext (1 + x is exact from x = -1/2 down).
 // Terms:     those of log2.
-// Accuracy:  within 52 ulps before the rounding.
+// Accuracy:  within 52 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            12 (the cores' errors measured: docs/accuracy.md).
 // x <= -1 throws std::domain_error.
 BigFP log1p(const BigFP& x)
 {

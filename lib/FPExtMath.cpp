@@ -28,8 +28,9 @@ namespace bigfp::detail {
 //            m b + log2((m+1)!) >= P + 3 (m <= 20: 11 at P = 128, 16 at 256).
 // Error:     the tail is below 2^-(P+2) relative; Horner's rule within 5 ulps;
 //            each doubling adds 2 ulps and multiplies what came before by at
-//            most 1 + t/(t + 2) (their product stays below 1.4): within 40
-//            ulps for P up to 2^11, 5 + 3s in general.
+//            most 1 + t/(t + 2) (their product stays below 1.4): within
+//            5 + 3s ulps, s <= b + 1, which is about 40 up to P = 256, 155 at
+//            P = 1024 and 308 at 2048 (measured 18, 63 and 133).
 Ext expm1_near(const Ext& r)
 {
     const int L = r.limbs();
@@ -64,8 +65,9 @@ Ext expm1_near(const Ext& r)
 //            e^x = (1 + expm1_near(r)) 2^k.
 // Terms:     those of expm1_near, one limb product and one subtraction.
 // Error:     r is within 2^-(P+20) of x - k ln 2 exactly; with expm1_near's
-//            40 ulps of a value below 0.42 and the final addition, within 48
-//            ulps.
+//            bound (40 ulps up to P = 256) of a value below 0.42 and the final
+//            addition, within that bound and 8 ulps: 48 up to P = 256
+//            (measured 5 there, 43 at P = 2048).
 Ext exp_ext(const Ext& x)
 {
     const int L = x.limbs();
@@ -83,7 +85,8 @@ Ext exp_ext(const Ext& x)
 // Algorithm: expm1_near(x) below 1/2 in magnitude, e^x - 1 beyond, where e^x
 //            is at least 1.6 or at most 0.61, so that the subtraction loses at
 //            most 2 bits.
-// Error:     within 50 ulps.
+// Error:     within expm1_near's bound and 10 ulps: 50 up to P = 256
+//            (measured 11 there, 62 at P = 1024, 112 at 2048).
 Ext expm1_ext(const Ext& x)
 {
     if (x.zero() || x.e <= -1) return expm1_near(x);
@@ -116,8 +119,10 @@ LogSplit log_split(const Ext& x)
 //            the limbs that its result needs, the last at u's.
 // Steps:     1 at P = 128, 2 at P = 256 and 512, 3 up to P = 1344; each one
 //            expm1_near and one division.
-// Error:     the last step's correction inherits expm1_near's 40 ulps of
-//            a value near y, the update adds one: within 50 ulps.
+// Error:     the last step's correction inherits expm1_near's bound (40 ulps
+//            up to P = 256) of a value near y, the update adds one: within
+//            that bound and 10 ulps, 50 up to P = 256 (measured 9 there, 46 at
+//            P = 1024, 94 at 2048).
 Ext log1p_near(const Ext& u)
 {
     const int L = u.limbs();
@@ -147,7 +152,8 @@ Ext log1p_near(const Ext& u)
 // ---- log_ext(x) -------------------------------------------------------------------------
 // Algorithm: x = 2^E (1 + u) by log_split, ln x = E ln 2 + log1p_near(u),
 //            |log1p_near(u)| <= 0.35 < ln 2, so the sum cancels at most one bit.
-// Error:     within 52 ulps.
+// Error:     within log1p_near's bound and 2 ulps: 52 up to P = 256 (measured
+//            12 there, 50 at P = 1024, 100 at 2048).
 Ext log_ext(const Ext& x)
 {
     const LogSplit s = log_split(x);
@@ -162,7 +168,8 @@ Ext log_ext(const Ext& x)
 // Algorithm: log1p_near(u) for |u| < 1/4; otherwise log_ext(1 + u): 1 + u is
 //            within one ulp, which moves the result, at least ln(5/4) = 0.22 in
 //            magnitude, by at most 2^-(P-1) absolutely.
-// Error:     within 52 ulps.
+// Error:     within log_ext's bound: 52 ulps up to P = 256 (measured 8 there,
+//            41 at P = 1024, 95 at 2048).
 Ext log1p_ext(const Ext& u)
 {
     if (u.zero() || u.e <= -2) return log1p_near(u);

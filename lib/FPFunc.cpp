@@ -121,8 +121,10 @@ std::array<BigFP, sizeof...(I)> copies(const BigFP& y, std::index_sequence<I...>
 //            left. The loop compares each iterate with the last kSqrtMemory
 //            ones and, at the first repetition, returns the iterate that the
 //            remaining steps would end on; a longer cycle runs every step.
-// Accuracy:  that of the last division: a few bits short of the width, on
-//            either side of the root.
+// Accuracy:  that of the last division: from width 12 up within the bits of
+//            a / b (about 30 a step of its refinement), on either side of the
+//            root; an exact square's root is not exact. At widths 8 to 11 the
+//            steps from the seed leave less (see FP.h's Limits).
 BigFP sqrt(const BigFP& x)
 {
     const int w = x.GetWidth();
@@ -148,7 +150,8 @@ BigFP sqrt(const BigFP& x)
 //            (x^(n/2))^2 for even n), so that only the result meets the
 //            exponent range; n < 0 gives 1.0 / x^|n|; x^0 is one, x = 0 included.
 // Steps:     about 2 log2 |n| products, and one division for n < 0.
-// Accuracy:  each product truncates: about log2 |n| bits are lost.
+// Accuracy:  each product truncates: about log2 |n| + 2 bits are lost, and
+//            for n < 0 the division's bits bound the result.
 BigFP pow(const BigFP& x, int n)
 {
     const i64 m = n;
@@ -372,8 +375,11 @@ i64 lowest_top_bit(const BigFP& x) { return 1 - i64{FP_BIAS} + mantissa_bits(x) 
 //            quotient by j lies at most T(j) + 2 below T(p_j), and the last
 //            term, the lowest of these bounds, must stay within the range.
 //            b = 0 makes every term 0.
-// Accuracy:  the first omitted term is about |b|^(4w+1) / (4w): good near 1,
-//            slower and slower as x approaches 0.
+// Accuracy:  the omitted tail is about |b|^(4w+1) / ((4w + 1)(1 - |b|)): below
+//            2^-(8w) of ln x for |b| <= 1/4, where the truncation of the steps
+//            leaves the result within about log2(4w) + 2 bits of the width
+//            (b = x - 1 drops x's last bit below 1); slower and slower as x
+//            approaches 0 or 2.
 BigFP log_help(const BigFP& x)
 {
     const int w = x.GetWidth();
@@ -491,8 +497,9 @@ constexpr double kSeriesTop = 1.0625;
 //            Both rebuilds run in bulk (add_repeated), bit for bit the plain loop.
 // Terms:     those of log_help, and k halvings or doublings and k steps of l.
 // Accuracy:  in [1/2, 1] the series converges as 2^-i; just above 1, b = x - 1
-//            is exact and below 1/16, so ln x keeps the width's accuracy
-//            instead of cancelling in ln 2 + ln(x/2). Elsewhere the tail of
+//            is exact and below 1/16, so ln x keeps the width's accuracy less a
+//            few bits instead of cancelling in ln 2 + ln(x/2); just below 1,
+//            b drops x's last bit about half the time. Elsewhere the tail of
 //            the series at y, and k times the error of l.
 BigFP log(const BigFP& x, const BigFP& l)
 {
@@ -613,8 +620,8 @@ PiConstants bigfp::detail::pi_steps(int w)
 //            were, since every later one repeats it; none at the widths of the
 //            table.
 // Accuracy:  SPI120 is read without an exponent, digit by digit in the width's
-//            arithmetic, so it ends a few bits short of the width; wider, that
-//            of sqrt and the division.
+//            arithmetic, so it ends 4 to 7 bits short of the width; wider, that
+//            of sqrt and the division (8 bits short at width 64, 11 at 128).
 BigFP pi_help(int w)
 {
     checked_width(w);

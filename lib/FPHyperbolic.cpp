@@ -7,10 +7,12 @@
 // beyond the width's mantissa, with the cores of detail/ExtMath.h, and rounds
 // once to the nearest value of the width; the odd ones work on |x| and take
 // x's sign last, so f(-x) = -f(x) exactly. Apart from the rounding each result
-// is within 120 units of 2^-(P-1) relative (P = 64 work_limbs(w)), below
-// 2^-(N+24) for the N = 8(w - 4) bits of the mantissa. Each function has one
-// shape: a block giving its algorithm, its terms and its accuracy, then the
-// body, which returns through BIGFP_RETURN.
+// is within 62 units of 2^-(P-1) relative (P = 64 work_limbs(w)) up to width
+// 32, below 2^-(N+25) for the N = 8(w - 4) bits of the mantissa, and in
+// general within expm1_near's bound and 22 units (detail/ExtMath.h), which
+// grows with P. Each function has one shape: a block giving its algorithm,
+// its terms and its accuracy, then the body, which returns through
+// BIGFP_RETURN.
 
 #include "FP.h"
 
@@ -40,8 +42,10 @@ bool beyond_exponent_range(const Ext& a) { return a.e > 31; }
 //            two terms of one sign, so tiny x keep their relative accuracy;
 //            sinh x = (t + t/(1 + t)) / 2 with x's sign.
 // Terms:     those of expm1_ext, and one division.
-// Accuracy:  within 55 ulps before the rounding. Beyond the exponent range it
-//            throws std::overflow_error.
+// Accuracy:  within 55 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            15 (the cores' errors measured: docs/accuracy.md). Beyond the
+//            exponent range it throws std::overflow_error.
 BigFP sinh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -57,7 +61,9 @@ BigFP sinh(const BigFP& x)
 // Algorithm: E = e^|x| (exp_ext), cosh x = (E + 1/E) / 2, a sum of two
 //            positive terms.
 // Terms:     those of exp_ext, and one division.
-// Accuracy:  within 52 ulps before the rounding. Beyond the exponent range it
+// Accuracy:  within 52 ulps before the rounding up to width 32, where exp_ext
+//            keeps its 48; in general within exp_ext's bound and 4 (the cores'
+//            errors measured: docs/accuracy.md). Beyond the exponent range it
 //            throws std::overflow_error.
 BigFP cosh(const BigFP& x)
 {
@@ -74,7 +80,9 @@ BigFP cosh(const BigFP& x)
 //            x's sign. Beyond |x| = 0.35 (P + 4), 1 - tanh |x| < 2e^(-2|x|) is
 //            below 2^-(P+2) and the result is +-1.
 // Terms:     those of expm1_ext, and one division.
-// Accuracy:  within 54 ulps before the rounding. Throws nothing.
+// Accuracy:  within 54 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            14 (the cores' errors measured: docs/accuracy.md). Throws nothing.
 BigFP tanh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -92,7 +100,9 @@ BigFP tanh(const BigFP& x)
 //            with x's sign. Huge a need no care: Ext exponents do not overflow.
 // Terms:     one product, one square root, one division, and those of
 //            log1p_ext.
-// Accuracy:  within 62 ulps before the rounding.
+// Accuracy:  within 62 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            22 (the cores' errors measured: docs/accuracy.md).
 BigFP asinh(const BigFP& x)
 {
     const int w = x.GetWidth(), L = work_limbs(w);
@@ -110,7 +120,9 @@ BigFP asinh(const BigFP& x)
 //            square formed without cancellation: acosh(1 + d) keeps its
 //            relative accuracy for tiny d.
 // Terms:     one product, one square root, and those of log1p_ext.
-// Accuracy:  within 60 ulps before the rounding.
+// Accuracy:  within 60 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            20 (the cores' errors measured: docs/accuracy.md).
 // x < 1 throws std::domain_error.
 BigFP acosh(const BigFP& x)
 {
@@ -127,7 +139,9 @@ BigFP acosh(const BigFP& x)
 // Algorithm: with a = |x|, atanh a = ln(1 + u) / 2, u = 2a / (1 - a), where
 //            1 - a is exact from a = 1/2 up, with x's sign.
 // Terms:     one division, and those of log1p_ext.
-// Accuracy:  within 56 ulps before the rounding.
+// Accuracy:  within 56 ulps before the rounding up to width 32, where
+//            expm1_near keeps its 40; in general within expm1_near's bound and
+//            16 (the cores' errors measured: docs/accuracy.md).
 // |x| >= 1 throws std::domain_error.
 BigFP atanh(const BigFP& x)
 {

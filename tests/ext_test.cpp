@@ -497,6 +497,57 @@ TEST(ExtMath, CoresWithinTheirUlps)
         0x3000);
 }
 
+// The exponential and logarithm cores at the limb counts of widths 128, 192
+// and 256, where expm1_near halves more (s <= b + 1): each within the bound
+// its block states from expm1_near's, 5 + 3(b + 1) ulps, which exceeds the
+// fixed figures of CoresWithinTheirUlps there.
+TEST(ExtMath, CoresWithinTheirUlpsAtWideLimbCounts)
+{
+    support::widest_mpfr_range();
+    const auto R = MPFR_RNDN;
+    auto log1p_ref = [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log1p(r, x, R); };
+    // expm1_near's bound: b = max(floor(sqrt(P/2)), (P - 43) / 20) as its block states.
+    auto near_bound = [](int L) {
+        const long P = 64L * L;
+        const long b = std::max(static_cast<long>(std::sqrt(static_cast<double>(P) / 2.0)), (P - 43) / 20);
+        return 5.0 + 3.0 * static_cast<double>(b + 1);
+    };
+    const std::vector<Core> cores = {
+        {"expm1_near, |r| <= 1", [](const Ext& x) { return expm1_near(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); }, [](Rng& g, int L) { return scaled(g, L, -200, 0, false); }, 0},
+        {"exp_ext, |x| < 2^30", [](const Ext& x) { return exp_ext(x); }, [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_exp(r, x, R); },
+         [](Rng& g, int L) { return scaled(g, L, -10, 30, false); }, 8},
+        {"expm1_ext, |x| < 2^8", [](const Ext& x) { return expm1_ext(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); }, [](Rng& g, int L) { return scaled(g, L, -100, 8, false); }, 10},
+        {"log1p_near, |u| <= 1/2", [](const Ext& x) { return log1p_near(x); }, log1p_ref,
+         [](Rng& g, int L) { return scaled(g, L, -300, -1, false); }, 10},
+        {"log_ext, x > 0", [](const Ext& x) { return log_ext(x); }, [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_log(r, x, R); },
+         [](Rng& g, int L) { return scaled(g, L, -100000, 100000, true); }, 12},
+        {"log1p_ext, u > -1", [](const Ext& x) { return log1p_ext(x); }, log1p_ref,
+         [](Rng& g, int L) {
+             Ext u = scaled(g, L, -100, 100, false);
+             if (u.neg && u.e > 0) u.e = 0;  // -1 < u
+             return u;
+         },
+         12},
+    };
+    for (std::size_t ci = 0; ci < cores.size(); ++ci) {
+        const Core& c = cores[ci];  // c.bound: the ulps beyond expm1_near's bound
+        for (int L : {16, 24, 32}) {
+            const std::uint64_t seed = 0x3800 + 100 * ci + static_cast<std::uint64_t>(L);
+            SCOPED_TRACE(std::string(c.name) + ", L = " + std::to_string(L) + ", seed " + std::to_string(seed));
+            Rng g(seed);
+            for (int t = 0, cases = support::scaled(15); t < cases; ++t) {
+                const Ext x = c.draw(g, L);
+                Mp mx(64 * L + 64), ref(3 * 64 * L + 128);
+                to_mp(x, mx.get());
+                c.ref(ref.get(), mx.get());
+                EXPECT_LE(ulps(c.f(x), ref.get(), L), near_bound(L) + c.bound) << "x = " << show(x);
+            }
+        }
+    }
+}
+
 TEST(ExtMath, Atan2ByQuadrant)
 {
     support::widest_mpfr_range();

@@ -16,11 +16,14 @@
 
 namespace bigfp::detail {
 
-// e^r - 1 for |r| <= 1, relative error within 40 ulps.
+// e^r - 1 for |r| <= 1, relative error within 40 ulps up to P = 256 (more
+// beyond: 5 + 3s, s the halvings, FPExtMath.cpp).
 Ext expm1_near(const Ext& r);
-// e^x for |x| < 2^40, relative error within 48 ulps.
+// e^x for |x| < 2^40, relative error within expm1_near's bound and 8 ulps
+// (48 up to P = 256).
 Ext exp_ext(const Ext& x);
-// e^x - 1 for |x| < 2^40, relative error within 50 ulps.
+// e^x - 1 for |x| < 2^40, relative error within expm1_near's bound and 10
+// ulps (50 up to P = 256).
 Ext expm1_ext(const Ext& x);
 
 // x = 2^E (1 + u) with 1 + u in [1/sqrt 2, sqrt 2), u exact; x > 0.
@@ -29,12 +32,15 @@ struct LogSplit {
     Ext u;
 };
 LogSplit log_split(const Ext& x);
-// ln(1 + u) for |u| <= 1/2, relative error within 50 ulps.
+// ln(1 + u) for |u| <= 1/2, relative error within expm1_near's bound and 10
+// ulps (50 up to P = 256).
 Ext log1p_near(const Ext& u);
-// ln x for x > 0, relative error within 52 ulps.
+// ln x for x > 0, relative error within expm1_near's bound and 12 ulps (52 up
+// to P = 256).
 Ext log_ext(const Ext& x);
 // ln(1 + u) for u > -1: log1p_near below 1/4 in magnitude, log_ext(1 + u)
-// beyond, where the result is at least 0.22 in magnitude; within 52 ulps.
+// beyond, where the result is at least 0.22 in magnitude; within log_ext's
+// bound.
 Ext log1p_ext(const Ext& u);
 
 // atan t for 0 <= t <= 1 by h <= g halvings of the angle and m <= ceil((P +
