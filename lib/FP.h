@@ -150,6 +150,7 @@
 
 #include "Int.h"
 
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <functional>
@@ -445,6 +446,50 @@ struct SetDigits {
 };
 SetDigits setdigits(int d);
 std::ostream& operator<<(std::ostream& os, SetDigits s);
+
+// ---- Text in the caller's characters, as <charconv> writes and reads it ---------
+// to_chars writes into [first, last) and returns {end of the text, errc{}},
+// or {last, errc::value_too_large} when the text does not fit (the contents
+// of [first, last) then unspecified); from_chars reads from [first, last).
+// Neither writes a NUL, throws, or touches the locale, and at widths up to
+// 64 neither allocates: to_chars for every shortest form and for up to 1024
+// digits (%e, %g; %f counts the integer part's digits too), from_chars for
+// texts of up to some hundreds of significant digits (beyond, both take
+// scratch from the heap, and so would a value within 2^-4000 or so of a
+// half-way point, which no known input reaches).
+//
+// The shortest forms write the fewest significant digits that from_chars
+// reads back as x itself, and of those the nearest to x:
+//   to_chars(f, l, x)            the shorter of the fixed and the scientific
+//                                form ("2.5", "1e+30", "0.001"), fixed on a tie
+//   ..., chars_format::scientific   d.ddde+XX (at least two exponent digits)
+//   ..., chars_format::fixed        ddd.ddd, every integer digit written
+//   ..., chars_format::general      fixed for decimal exponents -4 to 5, else
+//                                   scientific (as for double)
+// With a precision p the exact value of x is rounded once to nearest, ties to
+// even, as printf writes a double (and mpfr_sprintf with MPFR_RNDN): %.pe,
+// %.pf and %.pg (p = 0 is 1 digit for general; trailing zeros removed there).
+// A negative p is 6, as printf takes it; p above 10^8 gives value_too_large.
+// Zero is "0", "0e+00", "0.000" and so on; a negative value has a leading
+// '-' (also where it rounds to zero: "-0.00"). chars_format::hex is not
+// written (errc::invalid_argument).
+std::to_chars_result to_chars(char* first, char* last, const BigFP& x);
+std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt);
+std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt, int precision);
+// Reads -?(d+[.d*]|.d+)([eE][+-]?d+)? from first on, at x's width, as
+// std::from_chars reads a double: no leading space or '+'; an exponent that
+// has no digit is not part of the number; with chars_format::fixed no
+// exponent is read, with chars_format::scientific one is required. The value
+// is the nearest of the width to the exact decimal, ties to even, however
+// many digits the text has. Returns {end of the number, errc{}} and sets x;
+// {first, errc::invalid_argument} when no number starts there (NaN, and
+// chars_format::hex, included); {end of the number,
+// errc::result_out_of_range} when the nearest value lies beyond the width's
+// exponent range (infinity too, and texts of more than 2^28 significant
+// digits). x is left unchanged but on success. Every text to_chars writes
+// reads back as the value written.
+std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
+                                  std::chars_format fmt = std::chars_format::general);
 
 // ---- Truncation, reciprocal, square root, integer power --------------------------
 // Every function here returns a value of its argument's width.
