@@ -471,8 +471,11 @@ std::ostream& operator<<(std::ostream& os, SetDigits s);
 // %.pf and %.pg (p = 0 is 1 digit for general; trailing zeros removed there).
 // A negative p is 6, as printf takes it; p above 10^8 gives value_too_large.
 // Zero is "0", "0e+00", "0.000" and so on; a negative value has a leading
-// '-' (also where it rounds to zero: "-0.00"). chars_format::hex is not
-// written (errc::invalid_argument).
+// '-' (also where it rounds to zero: "-0.00"). chars_format::hex writes
+// printf's %a without "0x": "1.8p+1" for 3, the leading digit 1 and the n - 2
+// bits below it in hex digits, trailing zeros removed (exact); with a
+// precision p, p digits rounded to nearest with ties to even (a carry can
+// make the leading digit 2: "2p+0"), a negative p giving the exact form.
 std::to_chars_result to_chars(char* first, char* last, const BigFP& x);
 std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt);
 std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt, int precision);
@@ -482,8 +485,10 @@ std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::char
 // exponent is read, with chars_format::scientific one is required. The value
 // is the nearest of the width to the exact decimal, ties to even, however
 // many digits the text has. Returns {end of the number, errc{}} and sets x;
-// {first, errc::invalid_argument} when no number starts there (NaN, and
-// chars_format::hex, included); {end of the number,
+// With chars_format::hex: -?(h+[.h*]|.h+)([pP][+-]?d+)?, hex digits without
+// "0x" and an optional binary exponent in decimal, as std::from_chars reads it.
+// {first, errc::invalid_argument} when no number starts there (NaN
+// included); {end of the number,
 // errc::result_out_of_range} when the nearest value lies beyond the width's
 // exponent range (infinity too, and texts of more than 2^28 significant
 // digits). x is left unchanged but on success. Every text to_chars writes

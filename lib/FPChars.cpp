@@ -393,9 +393,14 @@ struct DigitRuns {
 // 2^(INT_MAX / 2) bits with room for the scaling).
 constexpr std::size_t kMaxReadDigits = std::size_t{1} << 28;
 
-// x = the digits as an integer: 19 at a time (a chunk below 10^19 < 2^64).
-void nat_of_digits(Nat& x, const DigitRuns& r)
+// The value of the digit c in base 10 or 16.
+u64 digit_value(char c) { return c <= '9' ? static_cast<u64>(c - '0') : static_cast<u64>((c | 0x20) - 'a' + 10); }
+
+// x = the digits as an integer in base 10 (19 at a time: a chunk below
+// 10^19 < 2^64) or 16 (15 at a time).
+void nat_of_digits(Nat& x, const DigitRuns& r, int base)
 {
+    const int per_chunk = base == 10 ? 19 : 15;
     x.len = 0;
     u64 chunk = 0, scale = 1;
     int c = 0;
@@ -407,37 +412,40 @@ void nat_of_digits(Nat& x, const DigitRuns& r)
         c = 0;
     };
     for (std::size_t i = 0; i < r.size(); ++i) {
-        chunk = 10 * chunk + static_cast<u64>(r[i] - '0');
-        scale *= 10;
-        if (++c == 19) append();
+        chunk = static_cast<u64>(base) * chunk + digit_value(r[i]);
+        scale *= static_cast<u64>(base);
+        if (++c == per_chunk) append();
     }
     if (c) append();
 }
 
-// The nearest value with an n - 1 bit mantissa to I 10^e10, I > 0 the
-// digits (the first non-zero): the mantissa R, 2^(n-2) <= R < 2^(n-1), in
-// w's slot 0 and its biased exponent. False when the value rounds to beyond
-// the exponent range.
+// The nearest value with an n - 1 bit mantissa to I 10^e (base 10) or I 2^e
+// (base 16), I > 0 the digits in that base (the first non-zero): the
+// mantissa R, 2^(n-2) <= R < 2^(n-1), in w's slot 0 and its biased exponent.
+// False when the value rounds to beyond the exponent range.
 //
 // The binade comes from an estimate j of floor(log2 value) - (n - 2): R =
 // the nearest integer to value / 2^j. R of n bits or more takes j + 1, R
 // below 2^(n-2) takes j - 1; R = 2^(n-2) exactly may come from a value just
 // below the binade, whose nearest lies on the finer grid below, so j - 1 is
 // tried and taken when its R stays below 2^(n-1).
-bool read_core(Work& w, const DigitRuns& digits, i64 e10, int n, Nat& R, i64& biased)
+bool read_core(Work& w, const DigitRuns& digits, int base, i64 e, int n, Nat& R, i64& biased)
 {
-    const int abits = static_cast<int>(3.33 * static_cast<double>(digits.size())) + 2;
-    std::size_t lead_count = std::min<std::size_t>(digits.size(), 17);
+    const double digit_log2 = base == 10 ? kLog2Of10 : 4.0;
+    const int abits = static_cast<int>((base == 10 ? 3.33 : 4.0) * static_cast<double>(digits.size())) + 2;
+    std::size_t lead_count = std::min<std::size_t>(digits.size(), 15);
     u64 lead = 0;
-    for (std::size_t i = 0; i < lead_count; ++i) lead = 10 * lead + static_cast<u64>(digits[i] - '0');
+    for (std::size_t i = 0; i < lead_count; ++i) lead = static_cast<u64>(base) * lead + digit_value(digits[i]);
     const double log2v = std::log2(static_cast<double>(lead)) +
-                         (static_cast<double>(digits.size() - lead_count) + static_cast<double>(e10)) * kLog2Of10;
+                         static_cast<double>(digits.size() - lead_count) * digit_log2 +
+                         static_cast<double>(e) * (base == 10 ? kLog2Of10 : 1.0);
     // Far beyond the range either way: no scaling needed to tell.
     if (log2v > static_cast<double>(INT_MAX - FP_BIAS) + n + 64 || log2v < -static_cast<double>(FP_BIAS) - 64)
         return false;
+    const i64 s = base == 10 ? e : 0;  // the power of 5; the value is I 5^s 2^e
     i64 j = static_cast<i64>(std::floor(log2v)) - (n - 2);
-    const auto fill = [&digits](Nat& a) { nat_of_digits(a, digits); };
-    const auto at = [&](i64 jj) { return scaled(w, abits, e10, e10 - jj, n + 2, fill); };
+    const auto fill = [&digits, base](Nat& a) { nat_of_digits(a, digits, base); };
+    const auto at = [&](i64 jj) { return scaled(w, abits, s, e - jj, n + 2, fill); };
     bool below_tried = false;
     for (;;) {
         R = at(j);
@@ -741,7 +749,7 @@ private:
         const Decimal t = trimmed_decimal(cand);
         Nat R{nullptr, 0};
         i64 biased = 0;
-        if (!read_core(read_, DigitRuns{t.p, static_cast<std::size_t>(t.count), nullptr, 0}, t.k - t.count,
+        if (!read_core(read_, DigitRuns{t.p, static_cast<std::size_t>(t.count), nullptr, 0}, 10, t.k - t.count,
                        mantissa_bits(x_), R, biased))
             return false;
         if (biased != x_.GetExponent()) return false;
@@ -856,6 +864,76 @@ std::to_chars_result precision_chars(Out o, const BigFP& x, std::chars_format fm
     return put_scientific(o, neg, t, std::max(t.count, 1));
 }
 
+// The hex form, as printf's %a writes a double but without "0x": 1.h...hp+d
+// with the leading 1 of the binary point, then the n - 2 bits below it in
+// hex digits (the last one filled with zero bits), and the binary exponent
+// in decimal. Shortest: trailing zero digits removed. With a precision p:
+// p digits, the bits below them rounded to nearest with ties to even (a
+// carry may make the leading digit 2). Zero is "0p+0" or 0.00...0p+0.
+std::to_chars_result hex_chars(Out o, const BigFP& x, int precision)
+{
+    const bool neg = x.GetSign() != 0;
+    const int nb = x.GetMantissa().GetSize(), n = 8 * nb, f = n - 2;
+    const int L = (nb + 7) / 8;
+    // The fraction as `digits` hex digits: F 2^(4 digits - f).
+    const int digits_all = (f + 3) / 4;
+    int digits = precision >= 0 ? precision : digits_all;
+    const i64 shift = 4 * i64{digits} - f;
+    Work w;
+    w.grow(static_cast<int>(L + std::max<i64>(shift, 0) / 64 + 4));
+    Nat F = w.slot(0);
+    mantissa_limbs(x.GetMantissa(), F.d, L);
+    F.len = trimmed(F.d, L);
+    char lead = is_zero(x) ? '0' : '1';
+    const i64 X = is_zero(x) ? 0 : binary_exponent(x) + n - 2;
+    // F with its leading 1 at bit 4 digits: shifted, or rounded (the leading
+    // digit takes part in a tie), then the fraction below that bit.
+    if (shift >= 0) {
+        nat_shl(F, shift);
+    } else {
+        const i64 drop = -shift;
+        const bool half = nat_bit(F, drop - 1), sticky = !nat_low_zero(F, drop - 1);
+        nat_shr(F, drop);
+        if (half && (sticky || (F.d[0] & 1))) nat_add_1(F, 1);
+    }
+    if (F.len) {
+        if (nat_bits(F) > 4 * digits + 1) {  // carried into the leading digit
+            lead = '2';
+            F.len = 0;
+        } else {
+            const int top = 4 * digits;
+            F.d[top / 64] &= ~(u64{1} << (top % 64));
+            F.len = trimmed(F.d, F.len);
+        }
+    }
+    if (precision < 0) {  // shortest: trailing zero digits go
+        while (digits > 0 && F.len && (F.d[0] & 0xF) == 0) {
+            nat_shr(F, 4);
+            --digits;
+        }
+        if (F.len == 0) digits = 0;
+    }
+    const u64 ax = static_cast<u64>(X < 0 ? -X : X);
+    i64 exp_digits = 1;
+    for (u64 t = ax; t >= 10; t /= 10) ++exp_digits;
+    const i64 len = (neg ? 1 : 0) + 1 + (digits ? 1 + digits : 0) + 2 + exp_digits;
+    if (!o.fits(len)) return {o.last, std::errc::value_too_large};
+    char* q = o.p;
+    if (neg) *q++ = '-';
+    *q++ = lead;
+    if (digits) {
+        *q++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+            const i64 bit = 4 * i64{i};
+            const u64 d = bit / 64 < F.len ? (F.d[bit / 64] >> (bit % 64)) & 0xF : 0;
+            *q++ = "0123456789abcdef"[d];
+        }
+    }
+    *q++ = 'p';
+    *q++ = X < 0 ? '-' : '+';
+    return {std::to_chars(q, o.last, ax).ptr, std::errc{}};
+}
+
 }  // namespace
 
 // ==== Entry points ======================================================================
@@ -867,22 +945,30 @@ std::to_chars_result to_chars(char* first, char* last, const BigFP& x)
 
 std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt)
 {
-    if (fmt == std::chars_format::hex) return {last, std::errc::invalid_argument};
+    if (fmt == std::chars_format::hex) return hex_chars(Out{first, last}, x, -1);
     return shortest_chars(Out{first, last}, x, static_cast<int>(fmt), false);
 }
 
 std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt, int precision)
 {
-    if (fmt == std::chars_format::hex) return {last, std::errc::invalid_argument};
+    if (fmt == std::chars_format::hex) return hex_chars(Out{first, last}, x, precision < 0 ? -1 : precision);
     return precision_chars(Out{first, last}, x, fmt, precision);
 }
 
+// The decimal grammar, or with chars_format::hex hex digits and a binary
+// exponent "p[+-]d+" (optional); the significant digits and the value's
+// power (of ten, or of two for hex) go to read_core.
 std::from_chars_result from_chars(const char* first, const char* last, BigFP& x, std::chars_format fmt)
 {
     const std::from_chars_result refused{first, std::errc::invalid_argument};
-    if (fmt == std::chars_format::hex) return refused;
-    const bool allow_exp = (static_cast<int>(fmt) & static_cast<int>(std::chars_format::scientific)) != 0;
-    const bool need_exp = allow_exp && (static_cast<int>(fmt) & static_cast<int>(std::chars_format::fixed)) == 0;
+    const bool hex = fmt == std::chars_format::hex;
+    const int base = hex ? 16 : 10;
+    const bool allow_exp = hex || (static_cast<int>(fmt) & static_cast<int>(std::chars_format::scientific)) != 0;
+    const bool need_exp = !hex && allow_exp && (static_cast<int>(fmt) & static_cast<int>(std::chars_format::fixed)) == 0;
+    const char exp_mark = hex ? 'p' : 'e';
+    const auto is_base_digit = [hex](char c) {
+        return is_digit(c) || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
     const char* p = first;
     const bool neg = p != last && *p == '-';
     if (neg) ++p;
@@ -892,19 +978,19 @@ std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
         return {p, std::errc::result_out_of_range};
     }
     const char* int_begin = p;
-    while (p != last && is_digit(*p)) ++p;
+    while (p != last && is_base_digit(*p)) ++p;
     const char* int_end = p;
     const char* frac_begin = p;
     const char* frac_end = p;
     if (p != last && *p == '.') {
         frac_begin = ++p;
-        while (p != last && is_digit(*p)) ++p;
+        while (p != last && is_base_digit(*p)) ++p;
         frac_end = p;
     }
     if (int_begin == int_end && frac_begin == frac_end) return refused;
     i64 exp = 0;
     bool has_exp = false;
-    if (allow_exp && p != last && (*p == 'e' || *p == 'E')) {
+    if (allow_exp && p != last && lower(*p) == exp_mark) {
         const char* q = p + 1;
         bool eneg = false;
         if (q != last && (*q == '+' || *q == '-')) eneg = *q++ == '-';
@@ -918,10 +1004,12 @@ std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
     }
     if (need_exp && !has_exp) return refused;
 
-    // The significant digits: the leading and trailing zeros go.
+    // The significant digits: the leading and trailing zeros go, each digit
+    // after the point lowering the power by one digit's weight.
+    const i64 digit_power = hex ? 4 : 1;
     DigitRuns runs{int_begin, static_cast<std::size_t>(int_end - int_begin), frac_begin,
                    static_cast<std::size_t>(frac_end - frac_begin)};
-    i64 e10 = exp - static_cast<i64>(runs.nb);
+    i64 e = exp - digit_power * static_cast<i64>(runs.nb);
     std::size_t first_nz = 0;
     while (first_nz < runs.size() && runs[first_nz] == '0') ++first_nz;
     std::size_t end_nz = runs.size();
@@ -931,7 +1019,7 @@ std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
         x = BigFP(w, 0);
         return {p, std::errc{}};
     }
-    e10 += static_cast<i64>(runs.size() - end_nz);
+    e += digit_power * static_cast<i64>(runs.size() - end_nz);
     if (end_nz - first_nz > kMaxReadDigits) return {p, std::errc::result_out_of_range};
     DigitRuns sig{nullptr, 0, nullptr, 0};
     if (first_nz < runs.na) {
@@ -948,7 +1036,7 @@ std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
     Work work;
     Nat R{nullptr, 0};
     i64 biased = 0;
-    if (!read_core(work, sig, e10, 8 * (w - 4), R, biased)) return {p, std::errc::result_out_of_range};
+    if (!read_core(work, sig, base, e, 8 * (w - 4), R, biased)) return {p, std::errc::result_out_of_range};
     set_mantissa_limbs(mantissa_of(x), R.d, R.len);
     sign_of(x) = neg ? 1 : 0;
     exponent_of(x) = static_cast<int>(biased);

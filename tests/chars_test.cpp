@@ -163,7 +163,7 @@ TEST(ToChars, ShortBufferIsValueTooLarge)
     }
     char b[8];
     EXPECT_EQ(to_chars(b, b + 8, nearest(16, "1e30"), std::chars_format::fixed, 0).ec, std::errc::value_too_large);
-    EXPECT_EQ(to_chars(b, b + 8, x, std::chars_format::hex).ec, std::errc::invalid_argument);
+    EXPECT_EQ(to_chars(b, b + 8, x, std::chars_format::hex).ec, std::errc::value_too_large);
 }
 
 struct ReadRow {
@@ -198,7 +198,6 @@ TEST(FromChars, GrammarEndsAndErrors)
         {"lone minus", "-", F::general, 0, bad, nullptr},
         {"empty", "", F::general, 0, bad, nullptr},
         {"nan", "nan", F::general, 0, bad, nullptr},
-        {"hex is not read", "1", F::hex, 0, bad, nullptr},
         {"infinity is beyond the range", "-Infinity", F::general, 9, range, nullptr},
         {"inf", "inf", F::general, 3, range, nullptr},
         {"above the range", "1e400000000", F::general, 11, range, nullptr},
@@ -453,6 +452,93 @@ TEST(RoundTrip, EveryFormAtEveryWidth)
             from_chars(s.data(), s.data() + s.size(), y, F::scientific);
             ASSERT_EQ(support::show(y), support::show(x)) << s;
         }
+}
+
+}  // namespace
+
+namespace {
+
+// The value of a hex text as MPFR reads it, exactly (bits enough for it).
+Mpfr hex_value(const std::string& s, int bits)
+{
+    Mpfr v(bits);
+    mpfr_strtofr(v, s.c_str(), nullptr, 16, MPFR_RNDN);
+    return v;
+}
+
+TEST(Hex, ExactOrRoundedToItsDigitsAsMpfrRoundsAndReadBack)
+{
+    support::widest_mpfr_range();
+    support::Rng r(kSeed + 4);
+    const int cases = support::scaled(60);
+    using F = std::chars_format;
+    EXPECT_EQ(chars(nearest(16, "3"), F::hex), "1.8p+1");
+    EXPECT_EQ(chars(nearest(16, "0"), F::hex), "0p+0");
+    EXPECT_EQ(chars(nearest(16, "0"), F::hex, 3), "0.000p+0");
+    EXPECT_EQ(chars(nearest(16, "-0.75"), F::hex, 0), "-2p-1");  // 1.5 2^-1, a tie to even
+    for (int w = 8; w <= 64; ++w)
+        for (int i = 0; i < cases; ++i) {
+            SCOPED_TRACE(support::seed_note(kSeed + 4, w, i));
+            const BigFP x = random_value(r, w);
+            const int p = static_cast<int>(r.below(static_cast<std::uint64_t>(2 * w)));
+            // Shortest: the exact value; with p digits, x rounded by MPFR to
+            // the 1 + 4p bits of "1.h...h", ties to even.
+            const int bits = support::mbits(w) + 8;
+            Mpfr exact(bits), want_p(1 + 4 * p);
+            support::to_mpfr(exact, x);
+            mpfr_set(want_p, exact, MPFR_RNDN);
+            const std::string shortest = chars(x, F::hex);
+            const std::string rounded = chars(x, F::hex, p);
+            EXPECT_EQ(mpfr_cmp(hex_value(shortest, bits), exact), 0) << shortest;
+            EXPECT_EQ(mpfr_cmp(hex_value(rounded, bits), want_p), 0) << support::show(x) << " p " << p << ": " << rounded;
+            const std::size_t point = rounded.find('.');
+            EXPECT_EQ(point == std::string::npos ? 0 : rounded.find('p') - point - 1, static_cast<std::size_t>(p)) << rounded;
+            EXPECT_NE(shortest[shortest.find('p') - 1], '0') << shortest;
+            const std::string s = chars(x, F::hex);
+            BigFP y(w, 0);
+            const auto res = from_chars(s.data(), s.data() + s.size(), y, F::hex);
+            EXPECT_EQ(res.ptr, s.data() + s.size());
+            EXPECT_EQ(support::show(y), support::show(x)) << s;
+            // The rounded text reads as MPFR reads it.
+            BigFP z(w, 0);
+            const auto rz = from_chars(rounded.data(), rounded.data() + rounded.size(), z, F::hex);
+            const Ref want = [&] {
+                Mpfr v(support::mbits(w) - 1);
+                mpfr_strtofr(v, rounded.c_str(), nullptr, 16, MPFR_RNDN);
+                return support::ref_nearest(w, v);
+            }();
+            if (support::range_of(want) == support::Outcome::Value)
+                EXPECT_EQ(support::show(z), support::show(want)) << rounded;
+            else
+                EXPECT_EQ(rz.ec, std::errc::result_out_of_range) << rounded;
+        }
+}
+
+TEST(Hex, GrammarAndEnds)
+{
+    using F = std::chars_format;
+    const char* t = "1.8p+1 ";
+    BigFP x(16, 0);
+    auto r = from_chars(t, t + 7, x, F::hex);
+    EXPECT_EQ(r.ptr, t + 6);
+    EXPECT_EQ(x, BigFP(16, 3));
+    const char* u = "ff.8P-4x";
+    r = from_chars(u, u + 8, x, F::hex);
+    EXPECT_EQ(r.ptr, u + 7);
+    EXPECT_EQ(x, BigFP(16, 255.5 / 16));
+    const char* v = "a";  // no exponent needed
+    r = from_chars(v, v + 1, x, F::hex);
+    EXPECT_EQ(r.ptr, v + 1);
+    EXPECT_EQ(x, BigFP(16, 10));
+    const char* z = "0x1p0";  // no prefix: the number is the 0
+    r = from_chars(z, z + 5, x, F::hex);
+    EXPECT_EQ(r.ptr, z + 1);
+    EXPECT_EQ(x, BigFP(16, 0));
+    const char* big = "1p1073742000";  // the largest value is below 2^(2^30 + 95)
+    BigFP y(16, 5);
+    r = from_chars(big, big + std::strlen(big), y, F::hex);
+    EXPECT_EQ(r.ec, std::errc::result_out_of_range);
+    EXPECT_EQ(y, BigFP(16, 5));
 }
 
 }  // namespace
