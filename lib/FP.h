@@ -451,12 +451,14 @@ std::ostream& operator<<(std::ostream& os, SetDigits s);
 // to_chars writes into [first, last) and returns {end of the text, errc{}},
 // or {last, errc::value_too_large} when the text does not fit (the contents
 // of [first, last) then unspecified); from_chars reads from [first, last).
-// Neither writes a NUL, throws, or touches the locale, and at widths up to
-// 64 neither allocates: to_chars for every shortest form and for up to 1024
-// digits (%e, %g; %f counts the integer part's digits too), from_chars for
-// texts of up to some hundreds of significant digits (beyond, both take
-// scratch from the heap, and so would a value within 2^-4000 or so of a
-// half-way point, which no known input reaches).
+// Neither writes a NUL or touches the locale; neither throws but
+// std::bad_alloc. At widths up to 64 neither allocates for up to 390
+// significant digits (every shortest form; %e, %g and %f with that many
+// digits in all; texts read) unless the value lies within 2^-1400 of a unit
+// of its last digit from a half-way point (2^-3800 at up to 146 digits,
+// every shortest form), which no known value of a large exponent reaches and
+// none of a small one can: there the scratch moves to the heap, as it does
+// for more digits and at larger widths.
 //
 // The shortest forms write the fewest significant digits that from_chars
 // reads back as x itself, and of those the nearest to x:

@@ -654,7 +654,8 @@ Decimal trimmed_decimal(Decimal v)
 // that read as x form an interval). The nearest, r, is one of them and r - 1
 // or r + 1 the other. Whether one reads back only gets more likely as d
 // grows (the d-digit decimals are (d+1)-digit ones), so d is found by
-// bisection from max_digits10, where r reads back.
+// search down from max_digits10, where r reads back: one step at a time
+// while the count read back is near the top, then by bisection.
 class Shortest {
 public:
     explicit Shortest(const BigFP& x) : x_(x)
@@ -675,13 +676,13 @@ public:
 
     Decimal find()
     {
-        int lo = 1, hi = max_digits10(x_.GetWidth());
-        if (!try_digits(hi, best_)) {
-            // Unreachable: the nearest of max_digits10 digits reads back.
-            best_value_ = nearest_decimal(write_, x_, hi, best_);
-        }
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
+        const int top = max_digits10(x_.GetWidth());
+        int lo = 1, hi = top;
+        // Most values need max_digits10 - 1 digits or all of them: those
+        // counts are tried first (top - 1, then top - 2), then the bisection
+        // runs below them.
+        for (int step = 0; lo < hi; ++step) {
+            const int mid = step < 2 ? hi - 1 : lo + (hi - lo) / 2;
             if (try_digits(mid, probe_)) {
                 hi = mid;
                 std::swap(best_, probe_);
@@ -689,6 +690,8 @@ public:
                 lo = mid + 1;
             }
         }
+        // max_digits10 digits: the nearest reads back.
+        if (hi == top && !try_digits(top, best_)) best_value_ = nearest_decimal(write_, x_, top, best_);
         return trimmed_decimal(best_value_);
     }
 

@@ -277,6 +277,23 @@ Ref mpfr_read(int w, const std::string& text)
     return support::ref_nearest(w, v);
 }
 
+// A text 10^-180 relative above the midpoint of two values of width 8 near
+// 2^(2^30), at decimal exponent 323228409: 10^323228409 is formed by 28
+// squarings, each doubling the error its operand carries, and a bracket
+// sized for the truncations alone would miss the midpoint and round down.
+TEST(FromChars, MidpointAtAHugeExponent)
+{
+    support::widest_mpfr_range();
+    const std::string text =
+        "-0.497073231229440031579428811959298298371524729658031624070122599594896598522212733818820259526517071590"
+        "824464323615933989773644466804971202969159720926050425761394547054891375503988e323228409";
+    BigFP x(8, 0);
+    const auto r = from_chars(text.data(), text.data() + text.size(), x);
+    EXPECT_EQ(r.ec, std::errc{});
+    EXPECT_EQ(support::show(x), support::show(mpfr_read(8, text)));
+    EXPECT_EQ(support::show(x), "-0x789fc02c*2^1073741501 [w8]");
+}
+
 bool same(const Ref& a, const Ref& b) { return a.w == b.w && a.s == b.s && a.M == b.M && a.e == b.e; }
 
 // The significant digits of a decimal text.
@@ -332,49 +349,76 @@ TEST(ToChars, PrecisionFormsAreMpfrs)
     }
 }
 
+// The checks of a shortest form of x: each form reads back (through
+// from_chars and MPFR), no decimal of one digit fewer next to x reads back,
+// and the nearest decimal of its digit count is the one written where that
+// reads back.
+void check_shortest(const BigFP& x)
+{
+    using F = std::chars_format;
+    const int w = x.GetWidth();
+    const Ref want = support::ref_of(x);
+    const std::string sci = chars(x, F::scientific);
+    for (const std::string& s : {sci, chars(x), chars(x, F::general)}) {
+        BigFP y(w, 0);
+        const auto res = from_chars(s.data(), s.data() + s.size(), y);
+        EXPECT_EQ(res.ec, std::errc{}) << s;
+        EXPECT_EQ(res.ptr, s.data() + s.size()) << s;
+        EXPECT_EQ(support::show(y), support::show(x)) << s;
+        EXPECT_TRUE(same(mpfr_read(w, s), want)) << s;
+    }
+    const int d = significant_digits(sci);
+    if (d > 1)
+        for (const mpfr_rnd_t rnd : {MPFR_RNDD, MPFR_RNDU}) {
+            const std::string t = mpfr_digits(x, d - 1, rnd);
+            EXPECT_FALSE(same(mpfr_read(w, t), want)) << sci << " but " << t;
+        }
+    const std::string t = mpfr_digits(x, d, MPFR_RNDN);
+    if (same(mpfr_read(w, t), want)) {
+        Mpfr a(4 * support::mbits(w)), b(4 * support::mbits(w));
+        mpfr_strtofr(a, t.c_str(), nullptr, 10, MPFR_RNDN);
+        mpfr_strtofr(b, sci.c_str(), nullptr, 10, MPFR_RNDN);
+        EXPECT_EQ(mpfr_cmp(a, b), 0) << sci << " but the nearest is " << t;
+    }
+}
+
 TEST(ToChars, ShortestReadsBackWithTheFewestDigits)
 {
     support::widest_mpfr_range();
     support::Rng r(kSeed + 1);
     const int cases = support::scaled(60);
-    using F = std::chars_format;
     for (int w = 8; w <= 64; ++w) {
         for (int i = 0; i < cases; ++i) {
             SCOPED_TRACE(support::seed_note(kSeed + 1, w, i));
             const BigFP x = random_value(r, w);
-            const Ref want = support::ref_of(x);
-            const std::string sci = chars(x, F::scientific);
-            for (const std::string& s : {sci, chars(x), chars(x, F::general)}) {
-                BigFP y(w, 0);
-                const auto res = from_chars(s.data(), s.data() + s.size(), y);
-                EXPECT_EQ(res.ec, std::errc{}) << s;
-                EXPECT_EQ(res.ptr, s.data() + s.size()) << s;
-                EXPECT_EQ(support::show(y), support::show(x)) << s;
-                EXPECT_TRUE(same(mpfr_read(w, s), want)) << s;
-            }
+            check_shortest(x);
             if (i % 8 == 0 && support::ref_of(x).e - support::kBias < 2000 &&
                 support::ref_of(x).e - support::kBias > -4000) {
-                const std::string s = chars(x, F::fixed);
+                const std::string s = chars(x, std::chars_format::fixed);
                 BigFP y(w, 0);
                 from_chars(s.data(), s.data() + s.size(), y);
                 EXPECT_EQ(support::show(y), support::show(x)) << s;
             }
-            const int d = significant_digits(sci);
-            // No decimal of d - 1 digits next to x reads back.
-            if (d > 1)
-                for (const mpfr_rnd_t rnd : {MPFR_RNDD, MPFR_RNDU}) {
-                    const std::string t = mpfr_digits(x, d - 1, rnd);
-                    EXPECT_FALSE(same(mpfr_read(w, t), want)) << sci << " but " << t;
-                }
-            // The nearest of d digits, where it reads back, is the one written.
-            const std::string t = mpfr_digits(x, d, MPFR_RNDN);
-            if (same(mpfr_read(w, t), want)) {
-                Mpfr a(4 * support::mbits(w)), b(4 * support::mbits(w));
-                mpfr_strtofr(a, t.c_str(), nullptr, 10, MPFR_RNDN);
-                mpfr_strtofr(b, sci.c_str(), nullptr, 10, MPFR_RNDN);
-                EXPECT_EQ(mpfr_cmp(a, b), 0) << sci << " but the nearest is " << t;
-            }
         }
+    }
+}
+
+// At a power of two the value below lies half as far as the one above, so
+// the two neighbours of x at a digit count are unequally likely to read back.
+TEST(ToChars, ShortestAtBinadeEdges)
+{
+    support::widest_mpfr_range();
+    for (const int w : {8, 9, 16, 33, 64}) {
+        const support::RangeEnds ends = support::range_ends(w);
+        for (int k = -3000; k <= 3000; k += 37) {
+            SCOPED_TRACE(std::to_string(w) + ": 2^" + std::to_string(k));
+            const BigFP p = ldexp(BigFP(w, 1), k);
+            check_shortest(p);
+            check_shortest(support::ulps_from(ldexp(BigFP(w, 1), k), 1));
+            check_shortest(-p);
+        }
+        check_shortest(ends.max);
+        check_shortest(ends.min);
     }
 }
 
