@@ -382,6 +382,35 @@ void check_shortest(const BigFP& x)
     }
 }
 
+// Values next to a half-way point of their 5-digit rounding, at decimal
+// exponents near the ends of the range: the nearest value of n - 1 bits to
+// D.5 10^k lies within about 2^-n of the half, closer than the error that
+// 10^|k| formed by 28 squarings carries, so only a bracket that counts that
+// error rounds them as MPFR does.
+TEST(ToChars, NearAHalfAtHugeExponents)
+{
+    support::widest_mpfr_range();
+    support::Rng r(kSeed + 5);
+    const int cases = support::scaled(150);
+    for (const int w : {9, 13, 16, 24}) {
+        const int n = support::mbits(w);
+        for (int i = 0; i < cases; ++i) {
+            SCOPED_TRACE(support::seed_note(kSeed + 5, w, i));
+            const long D = static_cast<long>(r.range(10000, 99999));
+            const long k = static_cast<long>(r.range(300000000, 320000000)) * (r.coin() ? 1 : -1);
+            const std::string t = std::to_string(D) + ".5e" + std::to_string(k);
+            const Ref ref = mpfr_read(w, t);
+            if (support::range_of(ref) != support::Outcome::Value) continue;
+            const BigFP x = support::make_fp(ref);
+            Mpfr v(n);
+            support::to_mpfr(v, x);
+            char want[64];
+            mpfr_snprintf(want, sizeof want, "%.4Re", v.get());
+            EXPECT_EQ(chars(x, std::chars_format::scientific, 4), want) << t;
+        }
+    }
+}
+
 TEST(ToChars, ShortestReadsBackWithTheFewestDigits)
 {
     support::widest_mpfr_range();
