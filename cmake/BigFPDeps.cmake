@@ -4,6 +4,7 @@
 #
 #   dependency        Debian package     needed by
 #   GoogleTest        libgtest-dev       tests/ (required)
+#   fmt               libfmt-dev         tests/: <bigfp/fmt.h> (required)
 #   pkg-config        pkg-config         finding GMP and MPFR; the pkg-config consumer test
 #   GMP and gmpxx     libgmp-dev         tests/ and fuzz/ (required), bench/accuracy (where
 #                                        found): the integer oracle, the bridge of tests/support
@@ -20,6 +21,9 @@
 #       definition BIGFP_HAVE_MPFR), for tests/support, which the tests, fuzz
 #       targets and benchmarks use
 #   GMP_FOUND, MPFR_FOUND, benchmark_FOUND, GNUPLOT_EXECUTABLE, PKG_CONFIG_EXECUTABLE
+#
+# The run preset (CMakePresets.json) builds the library and TstFP only, with
+# BIGFP_BUILD_TESTS and BIGFP_BUILD_BENCH off: it looks for none of these.
 
 set(BIGFP_SANITIZER_COMPILE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 set(BIGFP_SANITIZER_LINK_FLAGS -fsanitize=address,undefined)
@@ -30,6 +34,7 @@ endif()
 
 if(BIGFP_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  find_package(fmt REQUIRED)
 endif()
 
 if(BIGFP_BUILD_BENCH)

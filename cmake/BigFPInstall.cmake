@@ -6,6 +6,7 @@
 #
 # installs
 #   <dir>/include/bigfp/{Int.h,FP.h}
+#   <dir>/include/bigfp/fmt.h                        the integration headers of lib/bigfp
 #   <dir>/lib/libbigfp.a (or libbigfp.so.1.0.0 with BUILD_SHARED_LIBS=ON)
 #   <dir>/bin/TstFP                                  (when the program is built)
 #   <dir>/lib/cmake/BigFP/BigFP{Config,ConfigVersion,Targets}.cmake
@@ -36,6 +37,10 @@ install(TARGETS bigfp
           NAMELINK_COMPONENT BigFP_Development
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT BigFP_Runtime
   PUBLIC_HEADER DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/bigfp" COMPONENT BigFP_Development)
+
+install(FILES ${bigfp_integration_headers}
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/bigfp"
+  COMPONENT BigFP_Development)
 
 if(TARGET TstFP)
   # With a shared library the installed program finds it beside itself, in

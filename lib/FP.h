@@ -194,6 +194,7 @@
 
 #include "Int.h"
 
+#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <functional>
@@ -491,6 +492,57 @@ struct SetDigits {
 };
 SetDigits setdigits(int d);
 std::ostream& operator<<(std::ostream& os, SetDigits s);
+
+// ---- Text in the caller's characters, as <charconv> writes and reads it ---------
+// to_chars writes into [first, last) and returns {end of the text, errc{}},
+// or {last, errc::value_too_large} when the text does not fit (the contents
+// of [first, last) then unspecified); from_chars reads from [first, last).
+// Neither writes a NUL or touches the locale; neither throws but
+// std::bad_alloc. At widths up to 64 neither allocates for up to 390
+// significant digits (every shortest form; %e, %g and %f with that many
+// digits in all; texts read) unless the value lies within 2^-1400 of a unit
+// of its last digit from a half-way point (2^-3800 at up to 146 digits,
+// every shortest form), which no known value of a large exponent reaches and
+// none of a small one can: there the scratch moves to the heap, as it does
+// for more digits and at larger widths.
+//
+// The shortest forms write the fewest significant digits that from_chars
+// reads back as x itself, and of those the nearest to x:
+//   to_chars(f, l, x)            the shorter of the fixed and the scientific
+//                                form ("2.5", "1e+30", "0.001"), fixed on a tie
+//   ..., chars_format::scientific   d.ddde+XX (at least two exponent digits)
+//   ..., chars_format::fixed        ddd.ddd, every integer digit written
+//   ..., chars_format::general      fixed for decimal exponents -4 to 5, else
+//                                   scientific (as for double)
+// With a precision p the exact value of x is rounded once to nearest, ties to
+// even, as printf writes a double (and mpfr_sprintf with MPFR_RNDN): %.pe,
+// %.pf and %.pg (p = 0 is 1 digit for general; trailing zeros removed there).
+// A negative p is 6, as printf takes it; p above 10^8 gives value_too_large.
+// Zero is "0", "0e+00", "0.000" and so on; a negative value has a leading
+// '-' (also where it rounds to zero: "-0.00"). chars_format::hex writes
+// printf's %a without "0x": "1.8p+1" for 3, the leading digit 1 and the n - 2
+// bits below it in hex digits, trailing zeros removed (exact); with a
+// precision p, p digits rounded to nearest with ties to even (a carry can
+// make the leading digit 2: "2p+0"), a negative p giving the exact form.
+std::to_chars_result to_chars(char* first, char* last, const BigFP& x);
+std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt);
+std::to_chars_result to_chars(char* first, char* last, const BigFP& x, std::chars_format fmt, int precision);
+// Reads -?(d+[.d*]|.d+)([eE][+-]?d+)? from first on, at x's width, as
+// std::from_chars reads a double: no leading space or '+'; an exponent that
+// has no digit is not part of the number; with chars_format::fixed no
+// exponent is read, with chars_format::scientific one is required. The value
+// is the nearest of the width to the exact decimal, ties to even, however
+// many digits the text has. Returns {end of the number, errc{}} and sets x;
+// With chars_format::hex: -?(h+[.h*]|.h+)([pP][+-]?d+)?, hex digits without
+// "0x" and an optional binary exponent in decimal, as std::from_chars reads it.
+// {first, errc::invalid_argument} when no number starts there (NaN
+// included); {end of the number,
+// errc::result_out_of_range} when the nearest value lies beyond the width's
+// exponent range (infinity too, and texts of more than 2^28 significant
+// digits). x is left unchanged but on success. Every text to_chars writes
+// reads back as the value written.
+std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
+                                  std::chars_format fmt = std::chars_format::general);
 
 // ---- Truncation, reciprocal, square root, integer power --------------------------
 // Every function here returns a value of its argument's width.
