@@ -23,6 +23,7 @@
 #include "detail/Ext.h"
 #include "detail/ExtMath.h"
 #include "detail/FPRep.h"
+#include "detail/Limbs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,30 +73,34 @@ Ext sin_pi(const Ext& d)
 
 // ---- Stirling's series ------------------------------------------------------------------
 // c_k = B_2k / (2k (2k - 1)) = (-1)^(k-1) T_k / ((2k - 1) 2^(2k) (2^(2k) - 1)), k = 1 .. m,
-// with T_k the tangent numbers (T_1 = 1, T_2 = 2, T_3 = 16) by Brent and
-// Harvey's recurrence, whose sums have positive terms only: T_k within 3 k m
-// ulps.
+// with T_k the tangent numbers (T_1 = 1, T_2 = 2, T_3 = 16), exact integers
+// by Brent and Harvey's recurrence (m^2 / 2 products and sums of limbs by one
+// limb; T_m < 2 (2m - 1)!). Each c_k within 3 ulps: the truncation of T_k and
+// three divisions.
 std::vector<Ext> stirling_coefficients(int m, int L)
 {
-    std::vector<Ext> T(static_cast<std::size_t>(m) + 1, Ext(L));
-    if (m < 1) return T;
-    T[1] = one(L);
-    for (int k = 2; k <= m; ++k) T[k] = mul_u(T[k - 1], static_cast<u64>(k - 1));
+    std::vector<Ext> c(static_cast<std::size_t>(m) + 1, Ext(L));
+    if (m < 1) return c;
+    const int n = static_cast<int>((std::lgamma(2.0 * m) / std::log(2.0) + 2.0) / 64.0) + 2;
+    std::vector<u64> t(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(n), u64{0});
+    const auto T = [&](int k) { return t.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n); };
+    T(1)[0] = 1;
+    for (int k = 2; k <= m; ++k) mul_1(T(k), T(k - 1), n, static_cast<u64>(k - 1));
     for (int k = 2; k <= m; ++k)
         for (int j = k; j <= m; ++j) {
-            const Ext a = j - k ? mul_u(T[j - 1], static_cast<u64>(j - k)) : Ext(L);
-            T[j] = a + mul_u(T[j], static_cast<u64>(j - k + 2));
+            mul_1(T(j), T(j), n, static_cast<u64>(j - k + 2));
+            if (j > k) addmul_1(T(j), T(j - 1), n, static_cast<u64>(j - k));
         }
     for (int k = 1; k <= m; ++k) {
-        Ext c = ldexp(div_u(T[k], static_cast<u64>(2 * k - 1)), -2 * i64{k});
+        Ext v = ldexp(div_u(ext_integer(T(k), n, 0, L), static_cast<u64>(2 * k - 1)), -2 * i64{k});
         if (2 * k < 64)
-            c = div_u(c, (u64{1} << (2 * k)) - 1);
+            v = div_u(v, (u64{1} << (2 * k)) - 1);
         else
-            c = c / (ldexp(one(L), 2 * i64{k}) - one(L));
-        c.neg = (k % 2) == 0;
-        T[k] = c;
+            v = v / (ldexp(one(L), 2 * i64{k}) - one(L));
+        v.neg = (k % 2) == 0;
+        c[static_cast<std::size_t>(k)] = v;
     }
-    return T;
+    return c;
 }
 
 // An upper bound of log2(|c_k| / z^(2k-1)): |B_2k| = 2 (2k)! zeta(2k) / (2 pi)^(2k)
@@ -118,32 +123,35 @@ struct LogGamma {
 Ext larger(const Ext& a, const Ext& b) { return cmp_abs(a, b) >= 0 ? abs(a) : abs(b); }
 
 // ---- ln Gamma(x) for x > 0 --------------------------------------------------------------
-// With z0 = 0.2 P + 4: below z0, z = x + n (n = ceil(z0 - x)) and
+// With z0 = 0.3 P + 4: below z0, z = x + n (n = ceil(z0 - x)) and
 // ln Gamma(x) = ln Gamma(z) - ln(x (x + 1) ... (x + n - 1)); then Stirling's
 // series ln Gamma(z) = (z - 1/2) ln z - z + ln(2 pi) / 2 + sum_(k <= m) c_k / z^(2k-1),
 // m the least count whose first omitted term is below 2^-(P+16). At z >= z0
-// the terms' least magnitude is about e^(-2 pi z) < 2^-(1.8 P), so such an m
-// exists (m = 20 at P = 128, 44 at 256). The product takes n - 1 products,
-// the series m terms by Horner's rule in 1/z^2. Errors: the product within n
-// ulps, its logarithm 52, the series' main part about 60, the coefficients'
-// part far below: within 2^12 ulps of the bound up to P = 2^14.
+// the terms' least magnitude is about e^(-2 pi z) < 2^-(2.7 P), so such an m
+// exists (m = 23 at width 16, 37 at width 32, 65 at width 64). The constant
+// and the product share one logarithm, ln(sqrt(2 pi) / product). The product
+// takes n - 1 products, the series m terms by Horner's rule in 1/z^2.
+// Errors: the product within n ulps, the logarithms 52 each, the series' main
+// part about 60, the coefficients' part far below: within 2^12 ulps of the
+// bound up to P = 2^13.
 LogGamma log_gamma_positive(const Ext& x)
 {
     const int L = x.limbs();
     const i64 P = 64 * i64{L};
-    const double z0 = 0.2 * static_cast<double>(P) + 4.0;
+    const double z0 = 0.3 * static_cast<double>(P) + 4.0;
     const double xd = to_double(x);
-    Ext z = x, logprod(L);
+    // ln(2 pi) / 2 - ln(x (x + 1) ... (x + n - 1)) as one logarithm.
+    Ext tail = ext_sqrt(ldexp(constant(Constant::Pi, L), 1));
+    Ext z = x;
     if (xd < z0) {
         const u64 n = static_cast<u64>(std::ceil(z0 - xd));
         Ext prod = x;
         for (u64 k = 1; k < n; ++k) prod = prod * (x + ext_u64(k, L));
         z = x + ext_u64(n, L);
-        logprod = log_ext(prod);
+        tail = tail / prod;
     }
-    const Ext lz = log_ext(z);
-    const Ext half_ln_2pi = ldexp(log_ext(ldexp(constant(Constant::Pi, L), 1)), -1);
-    const Ext main = (z - ldexp(one(L), -1)) * lz - z + half_ln_2pi;
+    const Ext lt = log_ext(tail);
+    const Ext main = (z - ldexp(one(L), -1)) * log_ext(z) - z;
     const double zd = to_double(z);
     int m = 0;
     while (std::isfinite(zd) && stirling_term_log2(m + 1, zd) >= -static_cast<double>(P + 16)) ++m;
@@ -157,19 +165,19 @@ LogGamma log_gamma_positive(const Ext& x)
         series = s * iz;
     }
     const Ext lg = main + series;
-    return {lg - logprod, larger(lg, logprod)};
+    return {lg + lt, larger(lg, lt)};
 }
 
 // ---- ln |Gamma(x)| for any x off the poles ------------------------------------------------
 // x > 0: log_gamma_positive. x < 0: the reflection Gamma(x) Gamma(1 - x) =
-// pi / sin(pi x): ln |Gamma(x)| = ln pi - ln sin(pi d) - ln Gamma(1 - x), d the
+// pi / sin(pi x): ln |Gamma(x)| = ln(pi / sin(pi d)) - ln Gamma(1 - x), d the
 // distance from x to the nearest integer (exact), in (0, 1/2].
 LogGamma log_gamma(const BigFP& x, int L)
 {
     const Ext a = ext_of(x, L);
     if (!x.GetSign()) return log_gamma_positive(a);
     const Ext d = abs(a - ext_of(round(x), L));
-    const Ext refl = log_ext(constant(Constant::Pi, L)) - log_ext(sin_pi(d));
+    const Ext refl = log_ext(constant(Constant::Pi, L) / sin_pi(d));
     const LogGamma g = log_gamma_positive(one(L) - a);
     return {refl - g.value, larger(larger(refl, g.value), g.bound)};
 }
@@ -289,15 +297,17 @@ Ext erfc_fraction(const Ext& x)
 // The least x at which erfc_fraction is taken: sqrt(P ln 2 / 2).
 double fraction_from(int L) { return std::sqrt(64.0 * L * std::log(2.0) / 2.0); }
 
-// Beyond this x^2, erfc x < 2^-(P+8): erf is +-1 and erfc(-x) is 2 to the width.
-double saturated_from(int L) { return (64.0 * L + 8.0) * std::log(2.0); }
+// Beyond this x^2, erfc x < e^(-x^2) < 2^-(N+8), far below half a unit of the
+// values next to 1 and 2 (2^-N and 2^-(N-1)): erf is +-1 and erfc(-x) is 2
+// at width w.
+double saturated_from(int w) { return (8.0 * (w - 4) + 8.0) * std::log(2.0); }
 
 }  // namespace
 
 // ---- erf(x) ----------------------------------------------------------------------------------
 // Algorithm: erf(-x) = -erf(x); erf_series below sqrt(P ln 2 / 2), 1 -
 //            erfc_fraction from there (erfc below 2^-(P/2), no cancellation),
-//            +-1 where x^2 > (P + 8) ln 2.
+//            +-1 where x^2 > (N + 8) ln 2.
 // Terms:     about 2x^2 + 30 of the series at width 16; the fraction's.
 // Accuracy:  within 80 ulps before the rounding. erf(0) is 0.
 BigFP erf(const BigFP& x)
@@ -307,7 +317,7 @@ BigFP erf(const BigFP& x)
     const Ext a = abs(ext_of(x, L));
     const double ad = to_double(a);
     Ext r(L);
-    if (ad * ad > saturated_from(L))
+    if (ad * ad > saturated_from(w))
         r = one(L);
     else if (ad < fraction_from(L))
         r = erf_series(a);
@@ -337,7 +347,7 @@ BigFP erfc(const BigFP& x)
     const double ad = to_double(a);
     Ext r(L);
     if (x.GetSign()) {
-        if (ad * ad > saturated_from(L))
+        if (ad * ad > saturated_from(w))
             r = ext_u64(2, L);
         else if (ad < fraction_from(L))
             r = one(L) + erf_series(a);
