@@ -38,6 +38,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ namespace {
 using namespace support;
 
 const int kWidths[] = {8, 9, 12, 16, 20, 32, 64};
+const int kWiderWidths[] = {100, 330};
 
 // Significant bits of a mantissa at width w: n = 8(w - 4) - 1.
 int sig_bits(int w) { return 8 * (w - 4) - 1; }
@@ -665,13 +667,11 @@ std::string short_text(double d)
 
 class CmathAccuracy : public ::testing::TestWithParam<int> {};
 
-TEST_P(CmathAccuracy, WithinHalfAUnitAndATinyFraction)
+void check_unary(int index, std::span<const int> widths, int cases)
 {
     widest_mpfr_range();
-    const int index = GetParam();
     const UnaryFn& fn = unary_functions()[static_cast<std::size_t>(index)];
-    const int cases = scaled(60);
-    for (int w : kWidths) {
+    for (int w : widths) {
         Worst worst;
         std::uint64_t seed = 0x67616d6dULL + static_cast<std::uint64_t>(index) * 1000 + static_cast<std::uint64_t>(w);
         for (const Region& region : fn.regions) {
@@ -702,6 +702,12 @@ TEST_P(CmathAccuracy, WithinHalfAUnitAndATinyFraction)
         report(fn.name, w, worst);
     }
 }
+
+TEST_P(CmathAccuracy, WithinHalfAUnitAndATinyFraction) { check_unary(GetParam(), kWidths, scaled(60)); }
+
+// Beyond the widths of the table of constants (40 limbs, width 324), where
+// the constants and the tangent numbers are long.
+TEST_P(CmathAccuracy, AtWiderWidths) { check_unary(GetParam(), kWiderWidths, scaled(3)); }
 
 INSTANTIATE_TEST_SUITE_P(Functions, CmathAccuracy, ::testing::Range(0, static_cast<int>(unary_functions().size())),
                          [](const ::testing::TestParamInfo<int>& info) {
