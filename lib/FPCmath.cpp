@@ -22,6 +22,7 @@
 #include "detail/ExtMath.h"
 #include "detail/FPRep.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -155,8 +156,11 @@ BigFP scalbn(const BigFP& x, int n) { BIGFP_RETURN(ldexp(x, n)); }
 BigFP scalbln(const BigFP& x, long n)
 {
     if (is_zero(x)) BIGFP_RETURN(x);
+    // Beyond 2^40 in magnitude n moves every value out of the range; the
+    // clamp keeps the sum within 64 bits.
+    const i64 k = std::clamp<i64>(n, -(i64{1} << 40), i64{1} << 40);
     BigFP r(x);
-    exponent_of(r) = checked_exponent(i64{x.GetExponent()} + n);
+    exponent_of(r) = checked_exponent(i64{x.GetExponent()} + k);
     BIGFP_RETURN(r);
 }
 

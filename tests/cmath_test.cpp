@@ -313,6 +313,8 @@ const ErrorCase kErrors[] = {
     {"logb(0)", [](int w) { logb(num(w, 0)); }, Throws::Domain},
     {"scalbn(max, 1)", [](int w) { scalbn(range_ends(w).max, 1); }, Throws::Overflow},
     {"scalbln(1, -2^40)", [](int w) { scalbln(num(w, 1), -(1L << 40)); }, Throws::Underflow},
+    {"scalbln(1, LONG_MAX)", [](int w) { scalbln(num(w, 1), std::numeric_limits<long>::max()); }, Throws::Overflow},
+    {"scalbln(1, LONG_MIN)", [](int w) { scalbln(num(w, 1), std::numeric_limits<long>::min()); }, Throws::Underflow},
     {"nexttoward(-max, -inf)",
      [](int w) { nexttoward(0.0 - range_ends(w).max, -std::numeric_limits<long double>::infinity()); }, Throws::Overflow},
     {"nexttoward(1, NaN)", [](int w) { nexttoward(num(w, 1), std::numeric_limits<long double>::quiet_NaN()); }, Throws::Domain},
@@ -461,7 +463,8 @@ TEST(CmathExactOps, MatchMpfrBitForBit)
                 Ref rr;
                 if (outcome_of(w, q, &rr) == Outcome::Value) {
                     EXPECT_TRUE(Same(remquo(x, y, &quo), rr));
-                    const long mag = (mq < 0 ? -mq : mq) % 8;
+                    const unsigned long umq = static_cast<unsigned long>(mq);
+                    const long mag = static_cast<long>((mq < 0 ? 0UL - umq : umq) % 8);
                     EXPECT_EQ(quo, mq < 0 ? -mag : mag) << "MPFR's quotient bits " << mq;
                 }
                 // modf: both parts exact.
