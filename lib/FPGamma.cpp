@@ -81,15 +81,21 @@ std::vector<Ext> stirling_coefficients(int m, int L)
 {
     std::vector<Ext> c(static_cast<std::size_t>(m) + 1, Ext(L));
     if (m < 1) return c;
-    const int n = static_cast<int>((std::lgamma(2.0 * m) / std::log(2.0) + 2.0) / 64.0) + 2;
+    // The limbs of T_j: every value it takes on the way is below its last,
+    // T_j < 2 (2j - 1)! (the steps only add positive terms).
+    const auto limbs_of = [](int j) { return static_cast<int>((std::lgamma(2.0 * j) / std::log(2.0) + 2.0) / 64.0) + 2; };
+    const int n = limbs_of(m);
+    std::vector<int> len(static_cast<std::size_t>(m) + 1);
+    for (int j = 1; j <= m; ++j) len[static_cast<std::size_t>(j)] = limbs_of(j);
     std::vector<u64> t(static_cast<std::size_t>(m + 1) * static_cast<std::size_t>(n), u64{0});
     const auto T = [&](int k) { return t.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(n); };
     T(1)[0] = 1;
-    for (int k = 2; k <= m; ++k) mul_1(T(k), T(k - 1), n, static_cast<u64>(k - 1));
+    for (int k = 2; k <= m; ++k) mul_1(T(k), T(k - 1), len[static_cast<std::size_t>(k)], static_cast<u64>(k - 1));
     for (int k = 2; k <= m; ++k)
         for (int j = k; j <= m; ++j) {
-            mul_1(T(j), T(j), n, static_cast<u64>(j - k + 2));
-            if (j > k) addmul_1(T(j), T(j - 1), n, static_cast<u64>(j - k));
+            const int lj = len[static_cast<std::size_t>(j)];
+            mul_1(T(j), T(j), lj, static_cast<u64>(j - k + 2));
+            if (j > k) addmul_1(T(j), T(j - 1), lj, static_cast<u64>(j - k));
         }
     for (int k = 1; k <= m; ++k) {
         Ext v = ldexp(div_u(ext_integer(T(k), n, 0, L), static_cast<u64>(2 * k - 1)), -2 * i64{k});
