@@ -56,14 +56,18 @@ BigFP round_even(const Ext& a, int w, const char* fn)
     const int L = a.limbs(), K = 8 * (w - 4) - 1;
     const i64 sh = 64 * i64{L} - K;  // the bits below the kept K
     if (sh < 1) return r;
+    // Bits 0 .. sh - 2 zero and bit sh - 1 set: whole limbs below limb q, then
+    // the low r + 1 bits of limb q (q = (sh - 1) / 64, r = (sh - 1) % 64).
     const u64* m = a.m();
-    const auto bit = [&](i64 pos) { return (m[pos / 64] >> (pos % 64)) & 1; };
-    if (!bit(sh - 1)) return r;
-    for (i64 i = 0; i < sh - 1; ++i)
-        if (bit(i)) return r;
+    const i64 q = (sh - 1) / 64;
+    const int rb = static_cast<int>((sh - 1) % 64);
+    const u64 low = rb == 63 ? ~u64{0} : (u64{1} << (rb + 1)) - 1;
+    if ((m[q] & low) != (u64{1} << rb)) return r;
+    for (i64 i = 0; i < q; ++i)
+        if (m[i] != 0) return r;
     if ((r.GetMantissa().GetDigit(0) & 1) == 0) return r;
     Ext t(a);
-    for (i64 i = 0; i < sh; ++i) t.m()[i / 64] &= ~(u64{1} << (i % 64));
+    t.m()[q] &= ~low;
     return ext_round(t, w, fn);
 }
 
