@@ -714,15 +714,18 @@ BigFP pow(const BigFP& x, const BigFP& y);
 
 // ---- Gamma and error functions ---------------------------------------------------------
 // Computed at a working precision and rounded once to the nearest value of
-// the width, like the functions above: each result within half a unit of its
-// last bit and a tiny fraction more (below 2 units in every case; the test
-// against MPFR holds them to that). Exact values come out exact
+// the width, like the functions above: before the rounding each result is
+// within 2^-(n+20) of the exact value relative, so it lies within half a unit
+// of its last bit and a tiny fraction more (the test against MPFR holds them
+// to half a unit and 2^-8 of a unit). Exact values come out exact
 // (tgamma(5) is 24, lgamma(1) is 0, erf(0) is 0, erfc(0) is 1).
 //
 // Gamma: tgamma(x) = Gamma(x), lgamma(x) = ln |Gamma(x)|. At 0 and the
 // negative integers (the poles) both throw std::domain_error; a tgamma beyond
-// the exponent range throws std::overflow_error (large x, and x just beside a
-// pole) or std::underflow_error (x far below 0).
+// the exponent range throws std::overflow_error (x above about 4.47e7) or
+// std::underflow_error (x far below 0). Next to the zeros of ln |Gamma| (x
+// near 1 and 2, -2.457...) lgamma evaluates at the precision the cancellation
+// needs, at up to about four times the cost.
 BigFP tgamma(const BigFP& x);
 BigFP lgamma(const BigFP& x);
 // erf(x) = 2/sqrt(pi) int_0^x e^(-t^2) dt and erfc(x) = 1 - erf(x), erfc with
