@@ -725,7 +725,7 @@ BigFP pow(const BigFP& x, const BigFP& y);
 // the exponent range throws std::overflow_error (x above about 4.47e7) or
 // std::underflow_error (x far below 0). Next to the zeros of ln |Gamma| (x
 // near 1 and 2, -2.457...) lgamma evaluates at the precision the cancellation
-// needs, at up to about four times the cost.
+// needs, at up to a few times the cost.
 BigFP tgamma(const BigFP& x);
 BigFP lgamma(const BigFP& x);
 // erf(x) = 2/sqrt(pi) int_0^x e^(-t^2) dt and erfc(x) = 1 - erf(x), erfc with

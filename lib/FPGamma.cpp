@@ -200,8 +200,9 @@ void check_pole(const BigFP& x, const char* fn)
 // Algorithm: log_gamma at gamma_limbs(w) limbs; where the result is smaller
 //            than the terms that make it (next to the zeros of ln |Gamma|,
 //            x near 1 and 2, about -2.457, -2.747, ...) the cancellation of k
-//            bits is met by evaluating again at P >= N + 32 + k. lgamma(1) and
-//            lgamma(2) are 0.
+//            bits is met by evaluating again at P >= N + 32 + k (next to 1 and
+//            2, where k is about -log2 |x - 1| or -log2 |x - 2|, at once).
+//            lgamma(1) and lgamma(2) are 0.
 // Terms:     those of log_gamma_positive (m = 20 at width 16).
 // Accuracy:  within 2^-(N+20) relative before the rounding.
 // Zero and the negative integers throw std::domain_error.
@@ -212,6 +213,13 @@ BigFP lgamma(const BigFP& x)
     if (x == 1.0 || x == 2.0) BIGFP_RETURN(BigFP(w, 0));
     const i64 N = 8 * (i64{w} - 4);
     int L = gamma_limbs(w);
+    // Next to 1 and 2, ln Gamma(c + d) is about -0.58 d and 0.42 d while the
+    // terms summed stay near 1: the bits lost are about -log2 |d|, taken at
+    // once instead of by a first evaluation that would not decide.
+    for (const u64 c : {1, 2}) {
+        const Ext d = ext_of(x, L) - ext_u64(c, L);
+        if (!d.zero() && d.e < -1) L = std::max(L, static_cast<int>((N + 40 - d.e + 63) / 64));
+    }
     for (;;) {
         const LogGamma g = log_gamma(x, L);
         if (g.value.zero()) {
