@@ -21,6 +21,12 @@
 //   assign   c = a + b, a - b, a * b into an existing c, and c += b, c -= b,
 //            c *= u, at widths 16 and 32, beside mpfr_op(r, a, b) and
 //            mpfr_op(r, r, b).
+//   special  tgamma, lgamma, erf and erfc at widths 16 and 32 on c = b / 100
+//            (9.8765: erfc's far tail), u = 0.6 and s = -2.3 (the reflection),
+//            and fma, remainder and pow(a, u) of two BigFP, beside MPFR at 96
+//            and 224 bits, rounding to nearest (MPFR keeps the Bernoulli
+//            numbers of its gamma functions once computed; the library
+//            computes its coefficients on every call).
 //   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
 //
 // Operands are made before the timed loop; every result is kept with
@@ -415,6 +421,59 @@ void rounded(int w)
     });
 }
 
+// The rounded operands and s = -2.3, for the gamma and error functions.
+struct OursSpecial : OursRounded {
+    BigFP s;
+    explicit OursSpecial(int w) : OursRounded(w), s(w, -2.3) {}
+};
+struct TheirsSpecial : TheirsRounded {
+    Mpfr s;
+    explicit TheirsSpecial(int w) : TheirsRounded(w), s(p, -2.3) {}
+};
+
+void special(int w)
+{
+    constexpr const char* g = "special";
+    using O = OursSpecial;
+    using T = TheirsSpecial;
+    const auto rn = MPFR_RNDN;
+    ours<O>(g, "tgamma(c)", w, [](const O& x) { return tgamma(x.c); });
+    theirs<T>(g, "tgamma(c)", w, "mpfr", [=](T& x) { mpfr_gamma(x.r, x.c, rn); });
+    ours<O>(g, "tgamma(u)", w, [](const O& x) { return tgamma(x.u); });
+    theirs<T>(g, "tgamma(u)", w, "mpfr", [=](T& x) { mpfr_gamma(x.r, x.u, rn); });
+    ours<O>(g, "tgamma(s)", w, [](const O& x) { return tgamma(x.s); });
+    theirs<T>(g, "tgamma(s)", w, "mpfr", [=](T& x) { mpfr_gamma(x.r, x.s, rn); });
+    ours<O>(g, "lgamma(c)", w, [](const O& x) { return lgamma(x.c); });
+    theirs<T>(g, "lgamma(c)", w, "mpfr", [=](T& x) {
+        int sign = 0;
+        mpfr_lgamma(x.r, &sign, x.c, rn);
+    });
+    ours<O>(g, "lgamma(a)", w, [](const O& x) { return lgamma(x.a); });
+    theirs<T>(g, "lgamma(a)", w, "mpfr", [=](T& x) {
+        int sign = 0;
+        mpfr_lgamma(x.r, &sign, x.a, rn);
+    });
+    ours<O>(g, "lgamma(s)", w, [](const O& x) { return lgamma(x.s); });
+    theirs<T>(g, "lgamma(s)", w, "mpfr", [=](T& x) {
+        int sign = 0;
+        mpfr_lgamma(x.r, &sign, x.s, rn);
+    });
+    ours<O>(g, "erf(u)", w, [](const O& x) { return erf(x.u); });
+    theirs<T>(g, "erf(u)", w, "mpfr", [=](T& x) { mpfr_erf(x.r, x.u, rn); });
+    ours<O>(g, "erf(c)", w, [](const O& x) { return erf(x.c); });
+    theirs<T>(g, "erf(c)", w, "mpfr", [=](T& x) { mpfr_erf(x.r, x.c, rn); });
+    ours<O>(g, "erfc(u)", w, [](const O& x) { return erfc(x.u); });
+    theirs<T>(g, "erfc(u)", w, "mpfr", [=](T& x) { mpfr_erfc(x.r, x.u, rn); });
+    ours<O>(g, "erfc(c)", w, [](const O& x) { return erfc(x.c); });
+    theirs<T>(g, "erfc(c)", w, "mpfr", [=](T& x) { mpfr_erfc(x.r, x.c, rn); });
+    ours<O>(g, "fma(a,b,c)", w, [](const O& x) { return fma(x.a, x.b, x.c); });
+    theirs<T>(g, "fma(a,b,c)", w, "mpfr", [=](T& x) { mpfr_fma(x.r, x.a, x.b, x.c, rn); });
+    ours<O>(g, "remainder(a,b)", w, [](const O& x) { return remainder(x.a, x.b); });
+    theirs<T>(g, "remainder(a,b)", w, "mpfr", [=](T& x) { mpfr_remainder(x.r, x.a, x.b, rn); });
+    ours<O>(g, "pow(a,u)", w, [](const O& x) { return pow(x.a, x.u); });
+    theirs<T>(g, "pow(a,u)", w, "mpfr", [=](T& x) { mpfr_pow(x.r, x.a, x.u, rn); });
+}
+
 void extra(int w)
 {
     constexpr const char* g = "extra";
@@ -434,6 +493,7 @@ int main(int argc, char** argv)
     for (const int n : {16, 32, 64, 128, 256}) integers(n);
     for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) growth(w);
     for (const int w : {16, 32}) rounded(w);
+    for (const int w : {16, 32}) special(w);
     for (const int w : {16, 32, 64}) extra(w);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -30,6 +30,12 @@
 //   atan, atan2, asin, acos                                FPInverseTrig.cpp
 //     (these compute at a working precision, detail/Ext.h  FPExt.cpp,
 //     and detail/ExtMath.h, and round once to nearest)     FPExtMath.cpp
+//   the rest of <cmath>: signbit ... fpclassify, fabs,    FPCmath.cpp
+//     fmin, fmax, copysign, ilogb, logb, scalbn, scalbln,
+//     nextafter, nexttoward, fdim, fma, modf, remainder,
+//     remquo, lround, llround, lrint, llrint, pow(x, n)
+//     of every integer type, pow(x, y) of two BigFP
+//   tgamma, lgamma, erf, erfc                              FPGamma.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, FP.cpp
 //     widths
 //
@@ -195,12 +201,14 @@
 #include "Int.h"
 
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
@@ -714,6 +722,126 @@ BigFP atan(const BigFP& x);
 BigFP atan2(const BigFP& y, const BigFP& x);
 BigFP asin(const BigFP& x);
 BigFP acos(const BigFP& x);
+
+// ---- The rest of <cmath>: classification, exact operations, integer rounding ----------
+// As <cmath> spells them, so that generic code finds them by argument-dependent
+// lookup (using std::fabs; fabs(x)). Every BigFP is finite, and normal or
+// zero: there are no infinities, NaNs, subnormals or -0, so what IEEE arithmetic
+// signals with those throws here, as the functions above do. Functions of two
+// or three BigFP operands throw std::invalid_argument when their widths differ.
+// Unless stated otherwise a result has its (first) argument's width.
+//
+// Classification, exact and throwing nothing: signbit is x < 0; isfinite is
+// always true, isnan and isinf always false; isnormal is x != 0; fpclassify
+// is FP_ZERO for zero and FP_NORMAL otherwise.
+bool signbit(const BigFP& x);
+bool isfinite(const BigFP& x);
+bool isnan(const BigFP& x);
+bool isinf(const BigFP& x);
+bool isnormal(const BigFP& x);
+int fpclassify(const BigFP& x);
+// |x|, exact (as abs).
+BigFP fabs(const BigFP& x);
+// The smaller and the larger operand, exact (equal operands are one value).
+BigFP fmin(const BigFP& x, const BigFP& y);
+BigFP fmax(const BigFP& x, const BigFP& y);
+// |x| with the sign of y, exact; the result is never -0 (copysign(0, -1) is 0).
+BigFP copysign(const BigFP& x, const BigFP& y);
+// The exponent of x as an integer: floor(log2 |x|), exact (ilogb(1) is 0,
+// ilogb(0.75) is -1). x = 0 throws std::domain_error.
+int ilogb(const BigFP& x);
+BigFP logb(const BigFP& x);
+// x * 2^n, exact, as ldexp; scalbln takes a long n. A result beyond the
+// exponent range throws std::overflow_error / std::underflow_error.
+BigFP scalbn(const BigFP& x, int n);
+BigFP scalbln(const BigFP& x, long n);
+// The neighbour of x in the direction of y: y itself when x == y, otherwise
+// the next value of x's width toward y. The values next to 0 are +-2^(n - 1 -
+// FP_BIAS), the smallest normal magnitudes (there are no subnormals), and the
+// step from +-that smallest toward 0 gives 0. nexttoward compares with a
+// long double exactly (NaN throws std::domain_error) or with a BigFP as
+// nextafter does; a step beyond the largest magnitude (toward an infinity or
+// a long double beyond the range) throws std::overflow_error.
+BigFP nextafter(const BigFP& x, const BigFP& y);
+BigFP nexttoward(const BigFP& x, long double y);
+BigFP nexttoward(const BigFP& x, const BigFP& y);
+// The exact operations of two and three operands: each result is the exact
+// value rounded once to the nearest value of the width, ties to even (exact
+// whenever the width holds it). fdim(x, y) is x - y for x > y and 0
+// otherwise; fma(x, y, z) is x y + z with a single rounding. A result beyond
+// the exponent range throws std::overflow_error, a non-zero one below it
+// std::underflow_error.
+BigFP fdim(const BigFP& x, const BigFP& y);
+BigFP fma(const BigFP& x, const BigFP& y, const BigFP& z);
+// Splits x into an integral part, stored at *iptr, and a fractional part,
+// returned, both exact and with x's sign (a zero part is 0): modf(-2.5) is
+// -0.5 with -2. A null iptr throws std::invalid_argument.
+BigFP modf(const BigFP& x, BigFP* iptr);
+// x - q y with q the integer nearest to x / y, ties to even (IEEE remainder):
+// exact, |result| <= |y| / 2 (remainder(5, 2) is 1, remainder(7, 2) is -1).
+// remquo also stores at *quo the sign of x / y times |q| mod 8 (0 when that
+// is 0). y = 0 throws std::domain_error, a non-zero result below the exponent
+// range std::underflow_error, a null quo std::invalid_argument.
+BigFP remainder(const BigFP& x, const BigFP& y);
+BigFP remquo(const BigFP& x, const BigFP& y, int* quo);
+// x rounded to an integer: lround and llround with halves away from zero
+// (as round), lrint and llrint to nearest with halves to even (the rounding
+// of the arithmetic of <cfenv>'s default mode: lrint(2.5) is 2, lrint(3.5)
+// is 4). A result outside the return type's range throws std::overflow_error.
+long lround(const BigFP& x);
+long long llround(const BigFP& x);
+long lrint(const BigFP& x);
+long long llrint(const BigFP& x);
+
+// ---- Powers of any integer type, and of a BigFP exponent ---------------------------------
+namespace bigfp::detail {
+BigFP pow_signed(const BigFP& x, long long n);
+BigFP pow_unsigned(const BigFP& x, unsigned long long n);
+}  // namespace bigfp::detail
+// x^n for an integer n of any type: the recursive squaring of pow(x, int),
+// bit for bit the same result whenever n fits an int (pow(x, std::size_t(3))
+// is pow(x, 3)), and the same steps beyond; the errors of pow(x, int).
+template <std::integral T>
+    requires(!std::same_as<T, int> && !std::same_as<T, bool>)
+BigFP pow(const BigFP& x, T n)
+{
+    if constexpr (std::is_signed_v<T>)
+        return bigfp::detail::pow_signed(x, static_cast<long long>(n));
+    else
+        return bigfp::detail::pow_unsigned(x, static_cast<unsigned long long>(n));
+}
+// x^y for two BigFP, computed at a working precision and rounded once to the
+// nearest value (unlike pow(x, double), which keeps its defined steps): within
+// half a unit of the last bit and a tiny fraction more (see Limits), so exact
+// powers come out exact (pow(4, 0.5) is 2, pow(-2, 3) is -8). pow(x, 0) is 1
+// and pow(0, y > 0) is 0. A negative x with a y that is not an integer, and
+// pow(0, y < 0), throw std::domain_error; a result beyond the exponent range
+// std::overflow_error / std::underflow_error.
+BigFP pow(const BigFP& x, const BigFP& y);
+
+// ---- Gamma and error functions ---------------------------------------------------------
+// Computed at a working precision and rounded once to the nearest value of
+// the width, like the functions above: before the rounding each result is
+// within 2^-(n+20) of the exact value relative, so it lies within half a unit
+// of its last bit and a tiny fraction more (the test against MPFR holds them
+// to half a unit and 2^-8 of a unit). Exact values come out exact
+// (tgamma(5) is 24, lgamma(1) is 0, erf(0) is 0, erfc(0) is 1).
+//
+// Gamma: tgamma(x) = Gamma(x), lgamma(x) = ln |Gamma(x)|. At 0 and the
+// negative integers (the poles) both throw std::domain_error; a tgamma beyond
+// the exponent range throws std::overflow_error (x above about 4.47e7) or
+// std::underflow_error (x far below 0). Next to the zeros of ln |Gamma| (x
+// near 1 and 2, -2.457...) lgamma evaluates at the precision the cancellation
+// needs, at up to a few times the cost.
+BigFP tgamma(const BigFP& x);
+BigFP lgamma(const BigFP& x);
+// erf(x) = 2/sqrt(pi) int_0^x e^(-t^2) dt and erfc(x) = 1 - erf(x), erfc with
+// its relative accuracy kept in the tail (erfc(10) is 2.088e-45 to the last
+// bit). erf of large |x| is +-1; erfc of x below about -sqrt(n ln 2) is 2, and
+// an erfc below the exponent range (x beyond about 27000) throws
+// std::underflow_error.
+BigFP erf(const BigFP& x);
+BigFP erfc(const BigFP& x);
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).
