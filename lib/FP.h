@@ -156,6 +156,8 @@
 #include <iosfwd>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
@@ -182,9 +184,11 @@ public:
     // they hold), as BigFP(w, BigInt(9, v)): exact whenever its significant
     // bits fit the n - 1 of the mantissa (every 64-bit value from width 13
     // up), otherwise truncated toward zero.
-    template <std::integral T>
+    // The 128-bit types are taken in both -std=c++20 and -std=gnu++20, as
+    // BigFP(w, BigInt(17, v)).
+    template <bigfp::detail::integer_type T>
         requires(!std::same_as<T, int>)
-    BigFP(int w, T v) : BigFP(w, BigInt(9, v))
+    BigFP(int w, T v) : BigFP(w, BigInt(bigfp::detail::exact_width<T>, v))
     {
     }
     // d at width w: exact from width 11 up; at widths 8 to 10 the mantissa keeps
@@ -203,6 +207,9 @@ public:
     // Throws std::invalid_argument quoting the text, std::overflow_error or
     // std::underflow_error when the value is beyond the exponent range.
     BigFP(int w, const char* text);
+    // The same for text of any length in a view (or a std::string); a view
+    // that holds a '\0' throws std::invalid_argument.
+    BigFP(int w, std::string_view text);
     // The integer m at width w: exact while |m| < 2^(n-1), otherwise its
     // magnitude truncated toward zero to the n - 1 bits of the mantissa.
     // Throws std::overflow_error when the value is beyond the exponent range.
@@ -240,6 +247,34 @@ public:
     BigFP& operator-=(double d);
     BigFP& operator*=(double d);
     BigFP& operator/=(double d);
+    // With an integer v of any type: x = x op v, v converted exactly as the
+    // mixed operators below convert it.
+    template <bigfp::detail::integer_type T>
+    BigFP& operator+=(T v)
+    {
+        return *this = *this + v;
+    }
+    template <bigfp::detail::integer_type T>
+    BigFP& operator-=(T v)
+    {
+        return *this = *this - v;
+    }
+    template <bigfp::detail::integer_type T>
+    BigFP& operator*=(T v)
+    {
+        return *this = *this * v;
+    }
+    template <bigfp::detail::integer_type T>
+    BigFP& operator/=(T v)
+    {
+        return *this = *this / v;
+    }
+    // ++x is x += 1 and --x is x -= 1 (the rules of + and -, with their
+    // exceptions); the postfix forms return the value before.
+    BigFP& operator++();
+    BigFP& operator--();
+    BigFP operator++(int);
+    BigFP operator--(int);
 
     // Restores the normal form in place (every value already is normal).
     void Normalize();
@@ -255,6 +290,22 @@ public:
     // Truncated toward zero; throws std::overflow_error when that lies
     // outside -2^63 .. 2^63-1. (trunc(x) keeps its wrapping int result.)
     explicit operator long long() const;
+    // Truncated toward zero to any other integer type T (the 128-bit ones
+    // included); throws std::overflow_error when that lies outside T's range
+    // (static_cast<unsigned>(-0.5) is 0, static_cast<unsigned>(-1.0) throws).
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, long long> && !std::same_as<T, bool>)
+    explicit operator T() const
+    {
+        return bigfp::detail::join_bits<T>(integer_bits(8 * sizeof(T), bigfp::detail::signed_integer<T>));
+    }
+    // The nearest float and long double, ties to even, as double(x); below
+    // the normal range the nearest subnormal or zero; beyond the type's
+    // largest finite value std::overflow_error.
+    explicit operator float() const;
+    explicit operator long double() const;
+    // Whether x is non-zero (so `if (x)` reads as for a double).
+    explicit operator bool() const { return exponent != 0; }
 
     // ---- Accessors ----------------------------------------------------------
     // The fields of the representation above: the width w in bytes, the sign
@@ -273,6 +324,9 @@ private:
     // Defined inline by the library's sources (detail/FPRep.h), its only users.
     struct Blank {};
     inline BigFP(int w, Blank);
+    // The low 128 bits of trunc(x), once it is known to fit `bits` bits
+    // (see bigfp::detail::checked_bits); otherwise std::overflow_error.
+    bigfp::detail::Bits128 integer_bits(int bits, bool is_signed) const;
 
     int width;
     int sign;
@@ -285,40 +339,113 @@ private:
 // ---- Fixed widths ----------------------------------------------------------
 // BigFP16 and BigFP32: BigFP values of width 16 (95 significant bits, 23
 // decimal digits written) and 32 (223 bits, 55 digits). They add no fields:
-// every BigFP operation applies, results are plain BigFP values of the same
-// width, and assignment keeps the width. They are made like a double: zero by
-// default, implicitly from a double (exactly), from any integer type and from
-// a BigFP of any width (converted as assignment converts it), so results of
-// arithmetic initialise and return them; explicitly from text and from a
-// BigInt. swap takes two values of the same fixed type only, so that neither
-// can take another width.
+// every BigFP operation applies, and assignment keeps the width. They are
+// made like a double: zero by default, implicitly from a double (exactly),
+// from any integer type and from a BigFP of any width (converted as
+// assignment converts it), so results of arithmetic initialise and return
+// them; explicitly from text and from a BigInt. swap takes two values of the
+// same fixed type only, so that neither can take another width.
+//
+// Closed under the operations (see Int.h, "The fixed widths closed under the
+// operations"): every operator, function and mixed form whose operands
+// include one fixed width, the others that type, BigFP, a double or an
+// integer, returns that type with the bits and exceptions of the BigFP form;
+// so do x op= y, ++x and x++. Two different fixed widths in one operation
+// keep the BigFP form, which throws std::invalid_argument.
 template <class Derived, int W>
 class FixedWidthFP : public BigFP {
 public:
+    using fixed_type = Derived;
+    using base_type = BigFP;
+    static constexpr int fixed_width = W;
+
     FixedWidthFP() : BigFP(W, 0) {}
     FixedWidthFP(double d) : BigFP(W, d) {}
-    template <std::integral T>
+    template <bigfp::detail::integer_type T>
     FixedWidthFP(T v) : BigFP(W, v)
     {
     }
     explicit FixedWidthFP(const char* text) : BigFP(W, text) {}
+    explicit FixedWidthFP(std::string_view text) : BigFP(W, text) {}
     explicit FixedWidthFP(const BigInt& m) : BigFP(W, m) {}
     FixedWidthFP(const BigFP& src) : BigFP(W, 0) { BigFP::operator=(src); }
+    // As the copy, but a value of width W is moved (every result of the
+    // operations on this type has that width).
+    FixedWidthFP(BigFP&& src) : BigFP(take(std::move(src))) {}
 
     Derived& operator=(const BigFP& src)
     {
         BigFP::operator=(src);
-        return static_cast<Derived&>(*this);
+        return self();
     }
     Derived& operator=(double d)
     {
         BigFP::operator=(d);
-        return static_cast<Derived&>(*this);
+        return self();
+    }
+
+    // BigFP's compound assignments, returning the fixed type.
+    template <class T>
+    Derived& operator+=(const T& v)
+    {
+        BigFP::operator+=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator-=(const T& v)
+    {
+        BigFP::operator-=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator*=(const T& v)
+    {
+        BigFP::operator*=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator/=(const T& v)
+    {
+        BigFP::operator/=(v);
+        return self();
+    }
+    Derived& operator++()
+    {
+        BigFP::operator++();
+        return self();
+    }
+    Derived& operator--()
+    {
+        BigFP::operator--();
+        return self();
+    }
+    Derived operator++(int)
+    {
+        Derived old(self());
+        BigFP::operator++();
+        return old;
+    }
+    Derived operator--(int)
+    {
+        Derived old(self());
+        BigFP::operator--();
+        return old;
     }
 
     friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
     friend void swap(Derived&, BigFP&) = delete;
     friend void swap(BigFP&, Derived&) = delete;
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    static BigFP take(BigFP&& src)
+    {
+        if (src.GetWidth() == W) return std::move(src);
+        BigFP r(W, 0);
+        r = src;
+        return r;
+    }
 };
 
 class BigFP16 : public FixedWidthFP<BigFP16, 16> {
@@ -332,6 +459,12 @@ public:
     using FixedWidthFP::FixedWidthFP;
     using FixedWidthFP::operator=;
 };
+
+// A BigFP result takes the fixed width of any fixed-width BigFP operand.
+namespace bigfp::detail {
+template <>
+inline constexpr fixed_rule rule_of<BigFP> = fixed_rule::any_operand;
+}  // namespace bigfp::detail
 
 // ---- Arithmetic --------------------------------------------------------------
 // Each returns a new value of the operands' width; nothing rounds to nearest:
@@ -372,6 +505,77 @@ BigFP operator-(const BigFP& x);
 BigFP operator+(const BigFP& x);
 BigFP abs(const BigFP& x);
 
+// With an integer v of any type (bool, the character types and the 128-bit
+// types included), v is converted at x's width as BigFP(x.GetWidth(), v)
+// (exact while it fits n - 1 bits, every 64-bit value from width 13 up),
+// never through a double, and then combined as the double form combines its
+// converted d: x + v and v + x are BigFP(w, v) + x, x - v is
+// -BigFP(w, v) + x, v - x is BigFP(w, v) - x, x * v and v * x are
+// x * BigFP(w, v), x / v is x / BigFP(w, v), v / x is BigFP(w, v) / x.
+// Where BigFP(w, double(v)) is that same value (|v| <= 2^53 from width 11
+// up; |v| < 2^30 at width 8) the result is the double form's, bit for bit.
+namespace bigfp::detail {
+// |v| <= 2^53, so that double(v) is v.
+template <integer_type T>
+constexpr bool fits_double(T v)
+{
+    if constexpr (sizeof(T) < 7) {
+        return true;
+    } else {
+        constexpr T limit = T(1) << 53;
+        if constexpr (signed_integer<T>)
+            return v >= -limit && v <= limit;
+        else
+            return v <= limit;
+    }
+}
+}  // namespace bigfp::detail
+
+template <bigfp::detail::integer_type T>
+BigFP operator+(const BigFP& x, T v)
+{
+    return BigFP(x.GetWidth(), v) + x;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator+(T v, const BigFP& x)
+{
+    return BigFP(x.GetWidth(), v) + x;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator-(const BigFP& x, T v)
+{
+    return -BigFP(x.GetWidth(), v) + x;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator-(T v, const BigFP& x)
+{
+    return BigFP(x.GetWidth(), v) - x;
+}
+// From width 11 up a v of at most 53 bits takes the double form's product,
+// x * BigFP(w, double(v)) with the same converted value (BigFP(w, d) is
+// exact there), so the bits are those of x * BigFP(w, v).
+template <bigfp::detail::integer_type T>
+BigFP operator*(const BigFP& x, T v)
+{
+    if (x.GetWidth() >= 11 && bigfp::detail::fits_double(v)) return x * static_cast<double>(v);
+    return x * BigFP(x.GetWidth(), v);
+}
+template <bigfp::detail::integer_type T>
+BigFP operator*(T v, const BigFP& x)
+{
+    return x * v;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator/(const BigFP& x, T v)
+{
+    return x / BigFP(x.GetWidth(), v);
+}
+template <bigfp::detail::integer_type T>
+BigFP operator/(T v, const BigFP& x)
+{
+    return BigFP(x.GetWidth(), v) / x;
+}
+
 // ---- Comparison (exact; 1 for true, 0 for false) -------------------------------
 // The exact values are compared. Operands of different widths throw
 // std::invalid_argument. A double is first converted at x's width (exact
@@ -397,6 +601,28 @@ int operator<(const BigFP& x, double d);
 int operator>(const BigFP& x, double d);
 int operator<=(const BigFP& x, double d);
 int operator>=(const BigFP& x, double d);
+
+// An integer v of any type is converted as BigFP(x.GetWidth(), v) (see the
+// mixed arithmetic above), never through a double: for the 64-bit
+// n = 2^53 + 1, BigFP32(n) == n is 1.
+#define BIGFP_FP_COMPARE(op)                                \
+    template <bigfp::detail::integer_type T>                \
+    int operator op(const BigFP& x, T v)                    \
+    {                                                       \
+        return x op BigFP(x.GetWidth(), v);                 \
+    }                                                       \
+    template <bigfp::detail::integer_type T>                \
+    int operator op(T v, const BigFP& x)                    \
+    {                                                       \
+        return BigFP(x.GetWidth(), v) op x;                 \
+    }
+BIGFP_FP_COMPARE(==)
+BIGFP_FP_COMPARE(!=)
+BIGFP_FP_COMPARE(<)
+BIGFP_FP_COMPARE(>)
+BIGFP_FP_COMPARE(<=)
+BIGFP_FP_COMPARE(>=)
+#undef BIGFP_FP_COMPARE
 
 // ---- Decimal text --------------------------------------------------------------
 // "0.ddd...En" (see the table above); one insertion, so a field width applies
@@ -607,6 +833,46 @@ BigFP atan(const BigFP& x);
 BigFP atan2(const BigFP& y, const BigFP& x);
 BigFP asin(const BigFP& x);
 BigFP acos(const BigFP& x);
+
+// ---- Fixed-width forms of the functions -------------------------------------------------
+// Each function above that returns a BigFP of its argument's width returns
+// BigFP16 or BigFP32 for those (abs and pow: Int.h). A function added
+// elsewhere gets its form by one line of its own, BIGFP_FIXED_WIDTH(name),
+// after its declaration (see Int.h).
+BIGFP_FIXED_WIDTH(inv)
+BIGFP_FIXED_WIDTH(sqrt)
+BIGFP_FIXED_WIDTH(ldexp)
+BIGFP_FIXED_WIDTH(exp_help)
+BIGFP_FIXED_WIDTH(exp)
+BIGFP_FIXED_WIDTH(log_help)
+BIGFP_FIXED_WIDTH(log)
+BIGFP_FIXED_WIDTH(cos_help)
+BIGFP_FIXED_WIDTH(sin_help)
+BIGFP_FIXED_WIDTH(cos)
+BIGFP_FIXED_WIDTH(sin)
+BIGFP_FIXED_WIDTH(tan)
+BIGFP_FIXED_WIDTH(floor)
+BIGFP_FIXED_WIDTH(ceil)
+BIGFP_FIXED_WIDTH(round)
+BIGFP_FIXED_WIDTH(fmod)
+BIGFP_FIXED_WIDTH(frexp)
+BIGFP_FIXED_WIDTH(cbrt)
+BIGFP_FIXED_WIDTH(hypot)
+BIGFP_FIXED_WIDTH(exp2)
+BIGFP_FIXED_WIDTH(expm1)
+BIGFP_FIXED_WIDTH(log2)
+BIGFP_FIXED_WIDTH(log10)
+BIGFP_FIXED_WIDTH(log1p)
+BIGFP_FIXED_WIDTH(sinh)
+BIGFP_FIXED_WIDTH(cosh)
+BIGFP_FIXED_WIDTH(tanh)
+BIGFP_FIXED_WIDTH(asinh)
+BIGFP_FIXED_WIDTH(acosh)
+BIGFP_FIXED_WIDTH(atanh)
+BIGFP_FIXED_WIDTH(atan)
+BIGFP_FIXED_WIDTH(atan2)
+BIGFP_FIXED_WIDTH(asin)
+BIGFP_FIXED_WIDTH(acos)
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).
