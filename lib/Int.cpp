@@ -602,7 +602,7 @@ std::istream& operator>>(std::istream& is, BigInt& x)
 BigInt::BigInt(int n, Bits128 v) : BigInt(n, 0)
 {
     const int L = nl(n);
-    std::fill(limbs, limbs + L, static_cast<std::int64_t>(v.high) < 0 ? ~u64{0} : 0);
+    std::fill(limbs, limbs + L, v.negative ? ~u64{0} : 0);
     limbs[0] = v.low;
     if (L > 1) limbs[1] = v.high;
     extend_top(limbs, n);  // below 16 digits: the low n digits of the bits, read with their sign
@@ -779,7 +779,7 @@ Bits128 bigfp::detail::checked_bits(const BigInt& a, int bits, bool is_signed, c
                                   (is_signed ? "a signed" : "an unsigned") + " integer of " + std::to_string(bits) +
                                   " bits");
     const u64 fill = fill_of(a);
-    return {lb(a)[0], nl(a) > 1 ? lb(a)[1] : fill};
+    return {lb(a)[0], nl(a) > 1 ? lb(a)[1] : fill, is_neg(a)};
 }
 
 BigInt::operator bool() const

@@ -121,22 +121,24 @@ concept integer_type = std::integral<T>;
 // -std=c++20).
 template <integer_type T>
 inline constexpr bool signed_integer = T(-1) < T(0);
-// Two 64-bit halves of an integer of up to 128 bits, two's complement.
+// An integer of up to 128 bits: its two 64-bit halves, two's complement,
+// and whether it is negative (the bits above them all ones, else zeros).
 struct Bits128 {
     std::uint64_t low;
     std::uint64_t high;
+    bool negative;
 };
 // v's halves; a value of 64 bits or fewer is extended by its sign.
 template <integer_type T>
 constexpr Bits128 split_bits(T v)
 {
     const std::uint64_t low = static_cast<std::uint64_t>(v);
+    bool negative = false;
+    if constexpr (signed_integer<T>) negative = v < T(0);
     if constexpr (sizeof(T) > 8)
-        return {low, static_cast<std::uint64_t>(v >> 64)};
-    else if constexpr (signed_integer<T>)
-        return {low, v < T(0) ? ~std::uint64_t{0} : 0};
+        return {low, static_cast<std::uint64_t>(v >> 64), negative};
     else
-        return {low, 0};
+        return {low, negative ? ~std::uint64_t{0} : 0, negative};
 }
 // The integer of type T with the halves b, modulo 2^(8 sizeof(T)).
 template <integer_type T>
