@@ -853,16 +853,19 @@ concept operator_operand =
     fixed_width<T> || arithmetic_type<T> || std::same_as<T, BigInt> || std::same_as<T, BigFP>;
 }  // namespace bigfp::detail
 
+// The result type is deduced from the body, so that no compiler forms the
+// inner call while it only tries the template on BigInt or BigFP operands
+// (which the constraint, checked first, refuses).
 #define BIGFP_FIXED_WIDTH(f)                                                                         \
     template <class... A>                                                                            \
         requires(::bigfp::detail::has_fixed_operand<A...> &&                                         \
                  ::bigfp::detail::fixed_form<                                                        \
                      false, decltype(f(::bigfp::detail::as_base(std::declval<A>())...)), A...>)      \
     auto f(A&&... a)                                                                                 \
-        -> ::bigfp::detail::fixed_result_t<false, decltype(f(::bigfp::detail::as_base(std::declval<A>())...)), \
-                                           A...>                                                     \
     {                                                                                                \
-        return f(::bigfp::detail::as_base(std::forward<A>(a))...);                                   \
+        using R = ::bigfp::detail::fixed_result_t<false, decltype(f(::bigfp::detail::as_base(std::forward<A>(a))...)), \
+                                                  A...>;                                             \
+        return R(f(::bigfp::detail::as_base(std::forward<A>(a))...));                                \
     }
 
 // The operators, for both families (BigFP's forms are declared in FP.h and
@@ -877,11 +880,10 @@ concept operator_operand =
                                                               std::declval<const B&>())),            \
                                              A, B>)                                                  \
     auto operator op(const A& a, const B& b)                                                         \
-        -> ::bigfp::detail::fixed_result_t<product,                                                  \
-                                           decltype(::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b)), \
-                                           A, B>                                                     \
     {                                                                                                \
-        return ::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b);                           \
+        using R = ::bigfp::detail::fixed_result_t<                                                   \
+            product, decltype(::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b)), A, B>;   \
+        return R(::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b));                        \
     }
 BIGFP_FIXED_WIDTH_BINARY(+, false)
 BIGFP_FIXED_WIDTH_BINARY(-, false)
@@ -897,9 +899,10 @@ BIGFP_FIXED_WIDTH_BINARY(>>, false)
         requires(::bigfp::detail::fixed_width<A> &&                                                  \
                  ::bigfp::detail::fixed_form<false, decltype(op ::bigfp::detail::as_base(std::declval<const A&>())), \
                                              A>)                                                     \
-    auto operator op(const A& a)->::bigfp::detail::fixed_result_t<false, decltype(op ::bigfp::detail::as_base(a)), A> \
+    auto operator op(const A& a)                                                                     \
     {                                                                                                \
-        return op ::bigfp::detail::as_base(a);                                                       \
+        using R = ::bigfp::detail::fixed_result_t<false, decltype(op ::bigfp::detail::as_base(a)), A>; \
+        return R(op ::bigfp::detail::as_base(a));                                                    \
     }
 BIGFP_FIXED_WIDTH_UNARY(-)
 BIGFP_FIXED_WIDTH_UNARY(+)

@@ -50,11 +50,11 @@ TEST(Int128, ConvertedBack)
     const i128 highest = ~lowest;
     EXPECT_TRUE(static_cast<i128>(BigInt(32, lowest)) == lowest);
     EXPECT_TRUE(static_cast<i128>(BigInt(17, highest)) == highest);
-    EXPECT_THROW(static_cast<i128>(BigInt(32, highest) + 1), std::overflow_error);
+    EXPECT_THROW((void)static_cast<i128>(BigInt(32, highest) + 1), std::overflow_error);
     EXPECT_TRUE(static_cast<u128>(BigInt(32, ~u128{0})) == ~u128{0});
-    EXPECT_THROW(static_cast<u128>(BigInt(32, -1)), std::overflow_error);
+    EXPECT_THROW((void)static_cast<u128>(BigInt(32, -1)), std::overflow_error);
     EXPECT_TRUE(static_cast<i128>(ldexp(BigFP32(-1), 127)) == lowest);
-    EXPECT_THROW(static_cast<i128>(ldexp(BigFP32(1), 127)), std::overflow_error);
+    EXPECT_THROW((void)static_cast<i128>(ldexp(BigFP32(1), 127)), std::overflow_error);
     EXPECT_TRUE(static_cast<u128>(BigFP32(7.75)) == 7);
 }
 

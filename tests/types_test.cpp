@@ -181,8 +181,6 @@ namespace {
 template <class G, class H>
 ::testing::AssertionResult SameOutcome(G fixed, H base)
 {
-    std::string got, want;
-    BigFP a(8, 0), b(8, 0);
     const auto run = [](auto f, BigFP& out) -> std::string {
         try {
             out = BigFP(f());
@@ -197,11 +195,8 @@ template <class G, class H>
             return "invalid_argument";
         }
     };
-    a = BigFP(8, 0);
-    b = BigFP(8, 0);
     BigFP ra(8, 0), rb(8, 0);
-    got = run(fixed, ra);
-    want = run(base, rb);
+    const std::string got = run(fixed, ra), want = run(base, rb);
     if (got != want) return ::testing::AssertionFailure() << "fixed form: '" << got << "', BigFP form: '" << want << "'";
     if (got.empty()) return Same(ra, rb);
     return ::testing::AssertionSuccess();
@@ -594,10 +589,10 @@ TEST(Conversions, IntegerEdges)
         }
     }
     EXPECT_EQ(static_cast<std::size_t>(BigFP32(1e19)), 10000000000000000000u);
-    EXPECT_THROW(static_cast<std::size_t>(BigFP32(2e19)), std::overflow_error);
+    EXPECT_THROW((void)static_cast<std::size_t>(BigFP32(2e19)), std::overflow_error);
     EXPECT_EQ(static_cast<int>(BigInt16(-7)), -7);
-    EXPECT_THROW(static_cast<unsigned>(BigInt16(-7)), std::overflow_error);
-    EXPECT_THROW(static_cast<short>(BigInt(4, 40000)), std::overflow_error);
+    EXPECT_THROW((void)static_cast<unsigned>(BigInt16(-7)), std::overflow_error);
+    EXPECT_THROW((void)static_cast<short>(BigInt(4, 40000)), std::overflow_error);
     EXPECT_EQ(static_cast<unsigned short>(BigInt(4, 65535)), 65535);
 }
 
