@@ -6,10 +6,12 @@
 //     SPI120                                               FPFunc.cpp
 //   class BigFP: construction (int, every other integer   FP.cpp (the text
 //     type, double, text, BigInt), copy and move,          constructor:
-//     assignment, swap, compound assignment, Normalize,    FPTextRead.cpp)
-//     Dump, conversions to double and long long,
-//     accessors
-//   Fixed widths: BigFP16, BigFP32                         here
+//     assignment, swap, compound assignment, ++ --,        FPTextRead.cpp)
+//     Normalize, Dump, conversions to every arithmetic
+//     type and bool, accessors
+//   Fixed widths: BigFP16, BigFP32, closed under the       here (the
+//     operations, and their forms of the functions         mechanism: Int.h)
+//   Mixed forms with every integer type                    here
 //   Arithmetic: + - *                                      FPAddMul.cpp
 //     /                                                    FPDiv.cpp
 //     unary - +, abs                                       FP.cpp
@@ -58,6 +60,10 @@
 //                                                     every b; x / 0 throws std::domain_error
 //   comparisons      int 1 / 0                        exact
 //   d op x, x op d   width of x                       d converted by BigFP(x's width, d) first
+//   v op x, x op v   width of x                       v of any integer type converted by
+//                                                     BigFP(x's width, v) first, never
+//                                                     through a double
+//   ++x, x++         width of x                       x + 1 (--x: x - 1)
 //   -x, +x, abs(x)   width of x                       exact
 //   x op= y          width of x                       x = x op y
 //   BigFP(w, v)      width w                          v of any integer type or a BigInt:
@@ -70,6 +76,12 @@
 //                                                     std::overflow_error
 //   long long(x)     -                                truncated toward zero; beyond its
 //                                                     range std::overflow_error
+//   T(x), explicit   -                                T any other integer type: as long
+//                                                     long(x), in T's range; float, long
+//                                                     double: nearest, as double(x);
+//                                                     bool: x != 0
+//   fixed widths     BigFP16 / BigFP32                every form above with a BigFP16 or
+//                                                     BigFP32 operand returns that type
 //   exponent range   -                                a result beyond it throws
 //                                                     std::overflow_error or std::underflow_error
 //   text out         0.ddd...En                       at most 2(w-4) - 1 digits, the last one
@@ -90,8 +102,9 @@
 // can escape, and it leaves every operand unchanged.
 //
 // Limits. Nothing rounds to nearest but the decimal input with an exponent,
-// the conversion to double, to_string(x, d) (which round the exact value
-// once; d runs from 1 to 10^6, at a cost that grows as d^2) and the functions
+// the conversions to double, float and long double, to_string(x, d) (which
+// round the exact value once; d runs from 1 to 10^6, at a cost that grows as
+// d^2) and the functions
 // computed at a working precision: cbrt, hypot, e_help, ln2_help, exp2, expm1,
 // log2, log10, log1p, sinh, cosh, tanh, asinh, acosh, atanh, atan, atan2, asin
 // and acos. Those compute at least 32 bits beyond the mantissa, with an error

@@ -4,9 +4,14 @@
 //   Representation, semantics, Limits, BIGINT_MAX_WIDTH    here
 //   class BigInt: construction (int, every other integer   Int.cpp (from a
 //     type, double, text, BigFP), copy and move,           BigFP: FP.cpp)
-//     assignment, swap, compound assignment, conversions
-//     to long long and double, accessors, Dump
+//     assignment, swap, compound assignment, ++ --,
+//     conversions to every arithmetic type and bool,
+//     accessors, Dump
+//   Integer types (the 128-bit ones in both modes)         here
 //   Fixed widths: BigInt16, BigInt32                       here
+//   The fixed widths closed under the operations, and      here
+//     BIGFP_FIXED_WIDTH, the one line that gives a
+//     function its fixed-width form
 //   Width changes: DoubleSize, HalfSize, intExtract        Int.cpp
 //   Shifts: >> <<                                          Int.cpp
 //   Arithmetic: + - * / %, unary - +, abs, div_help        Int.cpp
@@ -38,12 +43,18 @@
 //   x / 0, x % 0         -                   std::domain_error for x != 0; 0/0 = 0, 0%0 = 0
 //   comparisons          int 1 / 0           true signed values
 //   int v with a BigInt  the BigInt's width  v sign-extended to that width
+//   v of another integer the BigInt's width  exact: + - * modulo 256^w, / % the exact
+//     type with a BigInt                     quotient and remainder, comparisons true
+//   ++a, a++             na                  a + 1 modulo 256^na (--a: a - 1)
 //   -a, abs(a)           na                  0 - a modulo 256^na: MIN is its own negation
 //   a op= b              na                  a = a op b
 //   BigInt(n, v)         n                   v of any integer type, modulo 256^n
 //   BigInt(n, x)         n                   BigFP x truncated toward zero; beyond the
 //                                            width std::overflow_error
 //   long long(a)         -                   exact; beyond its range std::overflow_error
+//   T(a), explicit       -                   any other integer type T likewise; float,
+//                                            long double nearest; bool a != 0
+//   fixed widths         BigInt16 / BigInt32 a result of the fixed width has the fixed type
 //   double(a)            -                   nearest, ties to even; beyond the largest
 //                                            double std::overflow_error
 //   a >> s, a << s       na                  arithmetic shift; s < 0 shifts the other way;
@@ -63,8 +74,8 @@
 // behind). Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
-// Limits. Every result is exact modulo 256^w; nothing else is lost (double(a)
-// rounds once, to nearest). Widths run from 4 bytes (8 for HalfSize) to
+// Limits. Every result is exact modulo 256^w; nothing else is lost (double(a),
+// float(a) and long double(a) round once, to nearest). Widths run from 4 bytes (8 for HalfSize) to
 // BIGINT_MAX_WIDTH, and DoubleSize needs twice the width within it
 // (std::length_error).
 #pragma once

@@ -178,12 +178,12 @@ namespace {
 // ---- The fixed forms give the bits and exceptions of the BigFP forms ----------------
 
 // Both calls give the same value, or throw the same kind of exception.
-template <class G, class H>
-::testing::AssertionResult SameOutcome(G fixed, H base)
+::testing::AssertionResult SameOutcome(const std::function<BigFP()>& fixed, const std::function<BigFP()>& base)
 {
-    const auto run = [](auto f, BigFP& out) -> std::string {
+    const auto run = [](const std::function<BigFP()>& f, BigFP& out) -> std::string {
         try {
-            out = BigFP(f());
+            BigFP r = f();
+            out.swap(r);  // the result with its own width
             return "";
         } catch (const std::domain_error&) {
             return "domain_error";
