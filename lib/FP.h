@@ -345,6 +345,11 @@ private:
     int sign;
     BigInt mantissa;
     int exponent;
+    // Fills the object's tail, which would otherwise be padding: compilers
+    // build a returned BigFP in place as the base of a fixed width only when
+    // the base has no tail padding (which a derived class could reuse), so
+    // that the fixed-width forms need no copy. Always 0; no operation reads it.
+    int tail_ = 0;
 
     friend struct BigFPRep;
 };
@@ -382,9 +387,16 @@ public:
     explicit FixedWidthFP(std::string_view text) : BigFP(W, text) {}
     explicit FixedWidthFP(const BigInt& m) : BigFP(W, m) {}
     FixedWidthFP(const BigFP& src) : BigFP(W, 0) { BigFP::operator=(src); }
-    // As the copy, but a value of width W is moved (every result of the
-    // operations on this type has that width).
-    FixedWidthFP(BigFP&& src) : BigFP(take(std::move(src))) {}
+    // As the copy, but src is moved (then converted if its width is not W).
+    FixedWidthFP(BigFP&& src) : BigFP(std::move(src)) { to_width(); }
+    // The BigFP that make() returns, made in place: the fixed-width forms
+    // build their results so, with no copy (a result of another width would
+    // be converted as assignment converts it).
+    template <class Make>
+    FixedWidthFP(bigfp::detail::made_by, Make&& make) : BigFP(make())
+    {
+        to_width();
+    }
 
     Derived& operator=(const BigFP& src)
     {
@@ -452,12 +464,12 @@ public:
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
-    static BigFP take(BigFP&& src)
+    void to_width()
     {
-        if (src.GetWidth() == W) return std::move(src);
+        if (GetWidth() == W) return;
         BigFP r(W, 0);
-        r = src;
-        return r;
+        r = static_cast<const BigFP&>(*this);
+        BigFP::swap(r);
     }
 };
 
@@ -525,13 +537,18 @@ BigFP abs(const BigFP& x);
 // converted d: x + v and v + x are BigFP(w, v) + x, x - v is
 // -BigFP(w, v) + x, v - x is BigFP(w, v) - x, x * v and v * x are
 // x * BigFP(w, v), x / v is x / BigFP(w, v), v / x is BigFP(w, v) / x.
-// Where BigFP(w, double(v)) is that same value (|v| <= 2^53 from width 11
-// up; |v| < 2^30 at width 8) the result is the double form's, bit for bit.
+// Where BigFP(w, double(v)) is that same value the result is the double
+// form's, bit for bit.
 namespace bigfp::detail {
-// |v| <= 2^53, so that double(v) is v.
+// Whether the double form with double(v) gives the bits of the integer form:
+// from width 11 up BigFP(w, d) is exact, and a v of |v| <= 2^53 is a double
+// and fits the n - 1 >= 55 bits there, so both convert v to the same value
+// (the normal form is unique). The mixed forms then take the double form,
+// whose products by a double have their own faster path.
 template <integer_type T>
-constexpr bool fits_double(T v)
+constexpr bool same_as_double(int w, T v)
 {
+    if (w < 11) return false;
     if constexpr (sizeof(T) < 7) {
         return true;
     } else {
@@ -547,30 +564,30 @@ constexpr bool fits_double(T v)
 template <bigfp::detail::integer_type T>
 BigFP operator+(const BigFP& x, T v)
 {
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x + static_cast<double>(v);
     return BigFP(x.GetWidth(), v) + x;
 }
 template <bigfp::detail::integer_type T>
 BigFP operator+(T v, const BigFP& x)
 {
-    return BigFP(x.GetWidth(), v) + x;
+    return x + v;
 }
 template <bigfp::detail::integer_type T>
 BigFP operator-(const BigFP& x, T v)
 {
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x - static_cast<double>(v);
     return -BigFP(x.GetWidth(), v) + x;
 }
 template <bigfp::detail::integer_type T>
 BigFP operator-(T v, const BigFP& x)
 {
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return static_cast<double>(v) - x;
     return BigFP(x.GetWidth(), v) - x;
 }
-// From width 11 up a v of at most 53 bits takes the double form's product,
-// x * BigFP(w, double(v)) with the same converted value (BigFP(w, d) is
-// exact there), so the bits are those of x * BigFP(w, v).
 template <bigfp::detail::integer_type T>
 BigFP operator*(const BigFP& x, T v)
 {
-    if (x.GetWidth() >= 11 && bigfp::detail::fits_double(v)) return x * static_cast<double>(v);
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x * static_cast<double>(v);
     return x * BigFP(x.GetWidth(), v);
 }
 template <bigfp::detail::integer_type T>
@@ -581,11 +598,13 @@ BigFP operator*(T v, const BigFP& x)
 template <bigfp::detail::integer_type T>
 BigFP operator/(const BigFP& x, T v)
 {
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x / static_cast<double>(v);
     return x / BigFP(x.GetWidth(), v);
 }
 template <bigfp::detail::integer_type T>
 BigFP operator/(T v, const BigFP& x)
 {
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return static_cast<double>(v) / x;
     return BigFP(x.GetWidth(), v) / x;
 }
 
@@ -618,16 +637,18 @@ int operator>=(const BigFP& x, double d);
 // An integer v of any type is converted as BigFP(x.GetWidth(), v) (see the
 // mixed arithmetic above), never through a double: for the 64-bit
 // n = 2^53 + 1, BigFP32(n) == n is 1.
-#define BIGFP_FP_COMPARE(op)                                \
-    template <bigfp::detail::integer_type T>                \
-    int operator op(const BigFP& x, T v)                    \
-    {                                                       \
-        return x op BigFP(x.GetWidth(), v);                 \
-    }                                                       \
-    template <bigfp::detail::integer_type T>                \
-    int operator op(T v, const BigFP& x)                    \
-    {                                                       \
-        return BigFP(x.GetWidth(), v) op x;                 \
+#define BIGFP_FP_COMPARE(op)                                                                       \
+    template <bigfp::detail::integer_type T>                                                       \
+    int operator op(const BigFP& x, T v)                                                           \
+    {                                                                                              \
+        if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x op static_cast<double>(v);    \
+        return x op BigFP(x.GetWidth(), v);                                                        \
+    }                                                                                              \
+    template <bigfp::detail::integer_type T>                                                       \
+    int operator op(T v, const BigFP& x)                                                           \
+    {                                                                                              \
+        if (bigfp::detail::same_as_double(x.GetWidth(), v)) return static_cast<double>(v) op x;    \
+        return BigFP(x.GetWidth(), v) op x;                                                        \
     }
 BIGFP_FP_COMPARE(==)
 BIGFP_FP_COMPARE(!=)

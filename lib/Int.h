@@ -167,6 +167,9 @@ constexpr T join_bits(Bits128 b)
 // -2^(bits-1) .. 2^(bits-1)-1, else 0 .. 2^bits-1), 8 <= bits <= 128;
 // otherwise std::overflow_error, its text starting with `who` (Int.cpp).
 Bits128 checked_bits(const BigInt& a, int bits, bool is_signed, const char* who);
+// The tag of the fixed widths' constructor from a function that makes
+// their value (see FixedWidthInt, FixedWidthFP).
+struct made_by {};
 // The integer and floating-point types, the 128-bit ones included.
 template <class T>
 concept arithmetic_type = integer_type<T> || std::floating_point<T>;
@@ -443,9 +446,16 @@ public:
     explicit FixedWidthInt(const char* text) : BigInt(W, text) {}
     explicit FixedWidthInt(std::string_view text) : BigInt(W, text) {}
     FixedWidthInt(const BigInt& src) : BigInt(W, 0) { BigInt::operator=(src); }
-    // As the copy, but a value of width W is moved (the results of the
-    // operations above, which have that width).
-    FixedWidthInt(BigInt&& src) : BigInt(take(std::move(src))) {}
+    // As the copy, but src is moved (then converted if its width is not W).
+    FixedWidthInt(BigInt&& src) : BigInt(std::move(src)) { to_width(); }
+    // The BigInt that make() returns, made in place: the fixed-width forms
+    // build their results so, with no copy (a result of another width would
+    // be converted as assignment converts it).
+    template <class Make>
+    FixedWidthInt(bigfp::detail::made_by, Make&& make) : BigInt(make())
+    {
+        to_width();
+    }
     explicit FixedWidthInt(const BigFP& x) : BigInt(W, x) {}
 
     Derived& operator=(const BigInt& src)
@@ -522,12 +532,12 @@ public:
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
     const Derived& self() const { return static_cast<const Derived&>(*this); }
-    static BigInt take(BigInt&& src)
+    void to_width()
     {
-        if (src.GetSize() == W) return std::move(src);
+        if (GetSize() == W) return;
         BigInt r(W, 0);
-        r = src;
-        return r;
+        r = static_cast<const BigInt&>(*this);
+        BigInt::swap(r);
     }
 };
 
@@ -876,7 +886,7 @@ concept operator_operand =
     {                                                                                                \
         using R = ::bigfp::detail::fixed_result_t<false, decltype(f(::bigfp::detail::as_base(std::forward<A>(a))...)), \
                                                   A...>;                                             \
-        return R(f(::bigfp::detail::as_base(std::forward<A>(a))...));                                \
+        return R(::bigfp::detail::made_by{}, [&] { return f(::bigfp::detail::as_base(std::forward<A>(a))...); }); \
     }
 
 // The operators, for both families (BigFP's forms are declared in FP.h and
@@ -894,7 +904,7 @@ concept operator_operand =
     {                                                                                                \
         using R = ::bigfp::detail::fixed_result_t<                                                   \
             product, decltype(::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b)), A, B>;   \
-        return R(::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b));                        \
+        return R(::bigfp::detail::made_by{}, [&] { return ::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b); }); \
     }
 BIGFP_FIXED_WIDTH_BINARY(+, false)
 BIGFP_FIXED_WIDTH_BINARY(-, false)
@@ -913,7 +923,7 @@ BIGFP_FIXED_WIDTH_BINARY(>>, false)
     auto operator op(const A& a)                                                                     \
     {                                                                                                \
         using R = ::bigfp::detail::fixed_result_t<false, decltype(op ::bigfp::detail::as_base(a)), A>; \
-        return R(op ::bigfp::detail::as_base(a));                                                    \
+        return R(::bigfp::detail::made_by{}, [&] { return op ::bigfp::detail::as_base(a); });        \
     }
 BIGFP_FIXED_WIDTH_UNARY(-)
 BIGFP_FIXED_WIDTH_UNARY(+)
