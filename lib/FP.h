@@ -246,6 +246,13 @@ public:
     BigFP& operator=(BigFP&& src);
     // d converted at the target's width, as by BigFP(width, d).
     BigFP& operator=(double d);
+    // v of any integer type converted at the target's width, as by
+    // BigFP(width, v) (never through a double).
+    template <bigfp::detail::integer_type T>
+    BigFP& operator=(T v)
+    {
+        return *this = BigFP(width, v);
+    }
     // Exchanges the two values with their widths; nothing is converted or
     // allocated.
     void swap(BigFP& other) noexcept;
@@ -406,6 +413,12 @@ public:
     Derived& operator=(double d)
     {
         BigFP::operator=(d);
+        return self();
+    }
+    template <bigfp::detail::integer_type T>
+    Derived& operator=(T v)
+    {
+        BigFP::operator=(v);
         return self();
     }
 

@@ -221,6 +221,13 @@ public:
     // returns the target.
     BigInt& operator=(const BigInt& src);
     BigInt& operator=(int v);
+    // v of any other integer type, as BigInt(n, v) at the target's width n.
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator=(T v)
+    {
+        return *this = BigInt(nbytes, v);
+    }
     // As the copy assignment; when the widths are equal the digits are
     // exchanged with src instead of copied.
     BigInt& operator=(BigInt&& src) noexcept;
@@ -463,7 +470,8 @@ public:
         BigInt::operator=(src);
         return self();
     }
-    Derived& operator=(int v)
+    template <bigfp::detail::integer_type T>
+    Derived& operator=(T v)
     {
         BigInt::operator=(v);
         return self();

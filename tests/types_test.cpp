@@ -306,6 +306,10 @@ TEST(FixedWidthClosure, IntFormsGiveTheBaseDigits)
 // The code of a double port compiles and runs unchanged.
 TEST(FixedWidthClosure, StandardAlgorithms)
 {
+    using std::abs;
+    using std::sqrt;
+    static_assert(std::is_same_v<decltype(abs(BigFP32() - 1)), BigFP32> &&
+                  std::is_same_v<decltype(sqrt(BigFP16())), BigFP16>);
     std::vector<BigFP32> v;
     for (int i = 0; i < 20; ++i) v.push_back(BigFP32((i * 7) % 20) - 10);
     std::sort(v.begin(), v.end());
@@ -473,6 +477,19 @@ TEST(MixedIntegers, NoTripThroughADouble)
     EXPECT_TRUE(Same(n - x, BigFP(32, 0)));
     EXPECT_TRUE(Same(x * n, converted(32, mpz_of(n) * mpz_of(n))));
     EXPECT_EQ(BigFP16(n) < n + 1, 1);
+    // Assignment converts as construction does.
+    BigFP32 y = 0.5;
+    y = n;
+    EXPECT_TRUE(Same(y, converted(32, mpz_of(n))));
+    BigFP z(8, 0);
+    z = 1073741825;  // 31 bits: exact at width 8, where the double form kept 30
+    EXPECT_TRUE(Same(z, converted(8, 1073741825)));
+    BigInt16 k;
+    k = 1LL << 40;
+    EXPECT_TRUE(support::Is(k, 16, pow2(40)));
+    BigInt m(8, 0);
+    m = ~0ull;
+    EXPECT_TRUE(support::Is(m, 8, -1));
     const unsigned long long u = ~0ull;
     EXPECT_EQ(BigFP16(u) == u, 1);
     EXPECT_EQ(BigInt16(u) == u, 1);
