@@ -175,6 +175,32 @@ static_assert(std::is_constructible_v<BigFP32, std::string> && std::is_construct
 
 namespace {
 
+// ---- A function added later gets its fixed form by one line ------------------------
+// As another file would add one: its BigFP forms (here two overloads, one
+// with a rounding style, as the rounded family has), then one line.
+namespace added_later {
+BigFP twice(const BigFP& x) { return x * 2.0; }
+BigFP twice(const BigFP& x, std::float_round_style) { return x + x; }
+int exponent_of(const BigFP& x) { return x.GetExponent(); }
+BIGFP_FIXED_WIDTH(twice)
+BIGFP_FIXED_WIDTH(exponent_of)
+
+static_assert(std::is_same_v<decltype(twice(BigFP32())), BigFP32> &&
+              std::is_same_v<decltype(twice(BigFP16(), std::round_to_nearest)), BigFP16> &&
+              std::is_same_v<decltype(twice(BigFP(16, 1))), BigFP>);
+// A result that is no BigFP keeps its type.
+static_assert(std::is_same_v<decltype(exponent_of(BigFP32())), int>);
+
+TEST(FixedWidthClosure, OneLineGivesAFunctionItsForm)
+{
+    const BigFP32 x = 0.375;
+    const BigFP32 r = twice(x);
+    EXPECT_TRUE(Same(r, BigFP(32, 0.75)));
+    EXPECT_TRUE(Same(twice(BigFP16(3), std::round_to_nearest), BigFP(16, 6)));
+    EXPECT_EQ(exponent_of(x), BigFP(32, 0.375).GetExponent());
+}
+}  // namespace added_later
+
 // ---- The fixed forms give the bits and exceptions of the BigFP forms ----------------
 
 // Both calls give the same value, or throw the same kind of exception.
