@@ -757,9 +757,10 @@ std::string to_string(const BigInt& a);
 // BigInt and BigFP forms that takes the operands as they are (fixed widths,
 // BigInt, BigFP, numbers, anything else f takes), calls f with each fixed
 // width read as its base (BigInt or BigFP), and returns the result as the
-// fixed type it is (the same value moved, so the same bits and the same
-// exceptions). It is offered only when that changes the result's type, that
-// is when f's result is a BigInt or BigFP that has the fixed width:
+// fixed type it is (the value f returns, built in place in the fixed type:
+// the same bits and the same exceptions, no copy). It is offered only when
+// that changes the result's type, that is when f's result is a BigInt or
+// BigFP that has the fixed width:
 //   BigFP results   take the fixed type of any fixed-width BigFP operand;
 //                   two different fixed widths are not offered (the BigFP
 //                   form throws std::invalid_argument, as it always did);
@@ -769,7 +770,8 @@ std::string to_string(const BigInt& a);
 // Everywhere else the BigInt or BigFP form is called as before.
 //
 // Giving a new BigInt or BigFP function its fixed-width form is one line
-// after its declarations, at namespace scope:
+// after its declarations, in the function's namespace (the global one for
+// the library's own):
 //     BIGFP_FIXED_WIDTH(tgamma)
 // One line per name: it covers every overload of the name, present and
 // later, BigInt and BigFP alike (e.g. sin(x) and sin(x, round_style)); a
