@@ -28,6 +28,8 @@
 //            numbers of its gamma functions once computed; the library
 //            computes its coefficients on every call).
 //   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
+//   fixed    a*b+c, a*3+1 and sin(c) with BigFP16 and BigFP32 operands
+//            (library "fixed") beside BigFP's and MPFR's at 96 and 224 bits.
 //
 // Operands are made before the timed loop; every result is kept with
 // DoNotOptimize. Figures are for reading (bench/perf_report.py turns a run's
@@ -484,6 +486,53 @@ void extra(int w)
     ours<Huge>(g, "log(1e300000000)", w, [](const Huge& h) { return log(h.x); });
 }
 
+// The fixed widths beside BigFP and MPFR on the same expressions (library
+// "fixed": BigFP16 or BigFP32 operands, whose forms build each result in
+// place and take the double forms for small integers).
+template <class F>
+struct Fixed {
+    F a, b, c;
+    explicit Fixed(const Ours& x) : a(x.a), b(x.b), c(x.c) {}
+};
+
+template <class F, class Op>
+void fixed_form(const char* op_name, Op op)
+{
+    constexpr int w = F::fixed_width;
+    benchmark::RegisterBenchmark(name("fixed", op_name, w, "fixed").c_str(), [op](benchmark::State& s) {
+        const Fixed<F> x{Ours(w)};
+        for (auto _ : s) {
+            auto r = op(x);
+            benchmark::DoNotOptimize(r);
+        }
+    });
+}
+
+template <class F>
+void fixed(int w)
+{
+    constexpr const char* g = "fixed";
+    using O = Ours;
+    using T = Theirs;
+    using X = Fixed<F>;
+    const auto rn = MPFR_RNDN;
+    ours<O>(g, "a*b+c", w, [](const O& x) { return x.a * x.b + x.c; });
+    fixed_form<F>("a*b+c", [](const X& x) { return x.a * x.b + x.c; });
+    theirs<T>(g, "a*b+c", w, "mpfr", [=](T& x) {
+        mpfr_mul(x.t, x.a, x.b, rn);
+        mpfr_add(x.r, x.t, x.c, rn);
+    });
+    ours<O>(g, "a*3+1", w, [](const O& x) { return x.a * 3 + 1; });
+    fixed_form<F>("a*3+1", [](const X& x) { return x.a * 3 + 1; });
+    theirs<T>(g, "a*3+1", w, "mpfr", [=](T& x) {
+        mpfr_mul_ui(x.t, x.a, 3, rn);
+        mpfr_add_ui(x.r, x.t, 1, rn);
+    });
+    ours<O>(g, "sin(c)", w, [](const O& x) { return sin(x.c); });
+    fixed_form<F>("sin(c)", [](const X& x) { return sin(x.c); });
+    theirs<T>(g, "sin(c)", w, "mpfr", [=](T& x) { mpfr_sin(x.r, x.c, rn); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -495,6 +544,8 @@ int main(int argc, char** argv)
     for (const int w : {16, 32}) rounded(w);
     for (const int w : {16, 32}) special(w);
     for (const int w : {16, 32, 64}) extra(w);
+    fixed<BigFP16>(16);
+    fixed<BigFP32>(32);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

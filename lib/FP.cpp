@@ -345,3 +345,61 @@ std::size_t std::hash<BigFP>::operator()(const BigFP& x) const noexcept
         h ^= field + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return static_cast<std::size_t>(h);
 }
+
+// ---- Text of any kind, other integer types and floats, increments -----------------
+
+BigFP::BigFP(int w, std::string_view text)
+    : BigFP(w, [&] {
+          // A '\0' would end the C string early: refused as the reader refuses
+          // any other character that is not part of a number.
+          if (text.find('\0') != std::string_view::npos)
+              throw std::invalid_argument("BigFP: not a decimal number: text holds a '\\0'");
+          return std::string(text);
+      }().c_str())
+{
+}
+
+// trunc(x) at width 17, which holds every value of 128 bits and one more
+// bit, then checked against the type's range.
+Bits128 BigFP::integer_bits(int bits, bool is_signed) const
+{
+    const std::string type = std::string(is_signed ? "a signed" : "an unsigned") + " integer of " +
+                             std::to_string(bits) + " bits";
+    return checked_bits(integer_part(*this, 17, type.c_str()), bits, is_signed, "BigFP");
+}
+
+namespace {
+
+// The magnitude M * 2^(exponent - FP_BIAS) rounded once to the nearest F.
+template <class F>
+F nearest_of(const BigFP& x, const char* type)
+{
+    if (is_zero(x)) return F(0);
+    const BigInt& m = x.GetMantissa();
+    const F f = nearest_binary<F>(BigIntRep::limbs(m), BigIntRep::limb_count(m.GetSize()),
+                                  i64{x.GetExponent()} - FP_BIAS);
+    if (std::isinf(f)) throw std::overflow_error(std::string("BigFP: value is beyond the range of ") + type);
+    return x.GetSign() ? -f : f;
+}
+
+}  // namespace
+
+BigFP::operator float() const { return nearest_of<float>(*this, "float"); }
+BigFP::operator long double() const { return nearest_of<long double>(*this, "long double"); }
+
+// x + 1 and x - 1 as the mixed operators form them: BigFP(w, 1) + x and
+// -BigFP(w, 1) + x, the bits of x + 1.0 and x - 1.0.
+BigFP& BigFP::operator++() { return *this = BigFP(width, 1) + *this; }
+BigFP& BigFP::operator--() { return *this = BigFP(width, -1) + *this; }
+BigFP BigFP::operator++(int)
+{
+    BigFP old(*this);
+    ++*this;
+    return old;
+}
+BigFP BigFP::operator--(int)
+{
+    BigFP old(*this);
+    --*this;
+    return old;
+}

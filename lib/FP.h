@@ -6,10 +6,12 @@
 //     SPI120                                               FPFunc.cpp
 //   class BigFP: construction (int, every other integer   FP.cpp (the text
 //     type, double, text, BigInt), copy and move,          constructor:
-//     assignment, swap, compound assignment, Normalize,    FPTextRead.cpp)
-//     Dump, conversions to double and long long,
-//     accessors
-//   Fixed widths: BigFP16, BigFP32                         here
+//     assignment, swap, compound assignment, ++ --,        FPTextRead.cpp)
+//     Normalize, Dump, conversions to every arithmetic
+//     type and bool, accessors
+//   Fixed widths: BigFP16, BigFP32, closed under the       here (the
+//     operations, and their forms of the functions         mechanism: Int.h)
+//   Mixed forms with every integer type                    here
 //   Arithmetic: + - *                                      FPAddMul.cpp
 //     /                                                    FPDiv.cpp
 //     unary - +, abs                                       FP.cpp
@@ -64,6 +66,10 @@
 //                                                     every b; x / 0 throws std::domain_error
 //   comparisons      int 1 / 0                        exact
 //   d op x, x op d   width of x                       d converted by BigFP(x's width, d) first
+//   v op x, x op v   width of x                       v of any integer type converted by
+//                                                     BigFP(x's width, v) first, never
+//                                                     through a double
+//   ++x, x++         width of x                       x + 1 (--x: x - 1)
 //   -x, +x, abs(x)   width of x                       exact
 //   x op= y          width of x                       x = x op y
 //   BigFP(w, v)      width w                          v of any integer type or a BigInt:
@@ -76,6 +82,12 @@
 //                                                     std::overflow_error
 //   long long(x)     -                                truncated toward zero; beyond its
 //                                                     range std::overflow_error
+//   T(x), explicit   -                                T any other integer type: as long
+//                                                     long(x), in T's range; float, long
+//                                                     double: nearest, as double(x);
+//                                                     bool: x != 0
+//   fixed widths     BigFP16 / BigFP32                every form above with a BigFP16 or
+//                                                     BigFP32 operand returns that type
 //   exponent range   -                                a result beyond it throws
 //                                                     std::overflow_error or std::underflow_error
 //   text out         0.ddd...En                       at most 2(w-4) - 1 digits, the last one
@@ -97,8 +109,9 @@
 // can escape, and it leaves every operand unchanged.
 //
 // Limits. Nothing rounds to nearest but the decimal input with an exponent,
-// the conversion to double, to_string(x, d) (which round the exact value
-// once; d runs from 1 to 10^6, at a cost that grows as d^2) and the functions
+// the conversions to double, float and long double, to_string(x, d) (which
+// round the exact value once; d runs from 1 to 10^6, at a cost that grows as
+// d^2) and the functions
 // computed at a working precision: cbrt, hypot, e_help, ln2_help, exp2, expm1,
 // log2, log10, log1p, sinh, cosh, tanh, asinh, acosh, atanh, atan, atan2, asin
 // and acos. Those compute at least 32 bits beyond the mantissa, with an error
@@ -209,6 +222,8 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <string_view>
+#include <utility>
 
 // Exponent bias: exponent - FP_BIAS is the power of two of the mantissa's unit bit.
 inline constexpr int FP_BIAS = 1073741823;  // 2^30 - 1
@@ -235,9 +250,11 @@ public:
     // they hold), as BigFP(w, BigInt(9, v)): exact whenever its significant
     // bits fit the n - 1 of the mantissa (every 64-bit value from width 13
     // up), otherwise truncated toward zero.
-    template <std::integral T>
+    // The 128-bit types are taken in both -std=c++20 and -std=gnu++20, as
+    // BigFP(w, BigInt(17, v)).
+    template <bigfp::detail::integer_type T>
         requires(!std::same_as<T, int>)
-    BigFP(int w, T v) : BigFP(w, BigInt(9, v))
+    BigFP(int w, T v) : BigFP(w, BigInt(bigfp::detail::exact_width<T>, v))
     {
     }
     // d at width w: exact from width 11 up; at widths 8 to 10 the mantissa keeps
@@ -256,6 +273,9 @@ public:
     // Throws std::invalid_argument quoting the text, std::overflow_error or
     // std::underflow_error when the value is beyond the exponent range.
     BigFP(int w, const char* text);
+    // The same for text of any length in a view (or a std::string); a view
+    // that holds a '\0' throws std::invalid_argument.
+    BigFP(int w, std::string_view text);
     // The integer m at width w: exact while |m| < 2^(n-1), otherwise its
     // magnitude truncated toward zero to the n - 1 bits of the mantissa.
     // Throws std::overflow_error when the value is beyond the exponent range.
@@ -280,6 +300,13 @@ public:
     BigFP& operator=(BigFP&& src);
     // d converted at the target's width, as by BigFP(width, d).
     BigFP& operator=(double d);
+    // v of any integer type converted at the target's width, as by
+    // BigFP(width, v) (never through a double).
+    template <bigfp::detail::integer_type T>
+    BigFP& operator=(T v)
+    {
+        return *this = BigFP(width, v);
+    }
     // Exchanges the two values with their widths; nothing is converted or
     // allocated.
     void swap(BigFP& other) noexcept;
@@ -295,6 +322,34 @@ public:
     BigFP& operator-=(double d);
     BigFP& operator*=(double d);
     BigFP& operator/=(double d);
+    // With an integer v of any type: x = x op v, v converted exactly as the
+    // mixed operators below convert it.
+    template <bigfp::detail::integer_type T>
+    BigFP& operator+=(T v)
+    {
+        return *this = *this + v;
+    }
+    template <bigfp::detail::integer_type T>
+    BigFP& operator-=(T v)
+    {
+        return *this = *this - v;
+    }
+    template <bigfp::detail::integer_type T>
+    BigFP& operator*=(T v)
+    {
+        return *this = *this * v;
+    }
+    template <bigfp::detail::integer_type T>
+    BigFP& operator/=(T v)
+    {
+        return *this = *this / v;
+    }
+    // ++x is x += 1 and --x is x -= 1 (the rules of + and -, with their
+    // exceptions); the postfix forms return the value before.
+    BigFP& operator++();
+    BigFP& operator--();
+    BigFP operator++(int);
+    BigFP operator--(int);
 
     // Restores the normal form in place (every value already is normal).
     void Normalize();
@@ -310,6 +365,22 @@ public:
     // Truncated toward zero; throws std::overflow_error when that lies
     // outside -2^63 .. 2^63-1. (trunc(x) keeps its wrapping int result.)
     explicit operator long long() const;
+    // Truncated toward zero to any other integer type T (the 128-bit ones
+    // included); throws std::overflow_error when that lies outside T's range
+    // (static_cast<unsigned>(-0.5) is 0, static_cast<unsigned>(-1.0) throws).
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, long long> && !std::same_as<T, bool>)
+    explicit operator T() const
+    {
+        return bigfp::detail::join_bits<T>(integer_bits(8 * sizeof(T), bigfp::detail::signed_integer<T>));
+    }
+    // The nearest float and long double, ties to even, as double(x); below
+    // the normal range the nearest subnormal or zero; beyond the type's
+    // largest finite value std::overflow_error.
+    explicit operator float() const;
+    explicit operator long double() const;
+    // Whether x is non-zero (so `if (x)` reads as for a double).
+    explicit operator bool() const { return exponent != 0; }
 
     // ---- Accessors ----------------------------------------------------------
     // The fields of the representation above: the width w in bytes, the sign
@@ -328,11 +399,19 @@ private:
     // Defined inline by the library's sources (detail/FPRep.h), its only users.
     struct Blank {};
     inline BigFP(int w, Blank);
+    // The low 128 bits of trunc(x), once it is known to fit `bits` bits
+    // (see bigfp::detail::checked_bits); otherwise std::overflow_error.
+    bigfp::detail::Bits128 integer_bits(int bits, bool is_signed) const;
 
     int width;
     int sign;
     BigInt mantissa;
     int exponent;
+    // Fills the object's tail, which would otherwise be padding: compilers
+    // build a returned BigFP in place as the base of a fixed width only when
+    // the base has no tail padding (which a derived class could reuse), so
+    // that the fixed-width forms need no copy. Always 0; no operation reads it.
+    int tail_ = 0;
 
     friend struct BigFPRep;
 };
@@ -340,40 +419,126 @@ private:
 // ---- Fixed widths ----------------------------------------------------------
 // BigFP16 and BigFP32: BigFP values of width 16 (95 significant bits, 23
 // decimal digits written) and 32 (223 bits, 55 digits). They add no fields:
-// every BigFP operation applies, results are plain BigFP values of the same
-// width, and assignment keeps the width. They are made like a double: zero by
-// default, implicitly from a double (exactly), from any integer type and from
-// a BigFP of any width (converted as assignment converts it), so results of
-// arithmetic initialise and return them; explicitly from text and from a
-// BigInt. swap takes two values of the same fixed type only, so that neither
-// can take another width.
+// every BigFP operation applies, and assignment keeps the width. They are
+// made like a double: zero by default, implicitly from a double (exactly),
+// from any integer type and from a BigFP of any width (converted as
+// assignment converts it), so results of arithmetic initialise and return
+// them; explicitly from text and from a BigInt. swap takes two values of the
+// same fixed type only, so that neither can take another width.
+//
+// Closed under the operations (see Int.h, "The fixed widths closed under the
+// operations"): every operator, function and mixed form whose operands
+// include one fixed width, the others that type, BigFP, a double or an
+// integer, returns that type with the bits and exceptions of the BigFP form;
+// so do x op= y, ++x and x++. Two different fixed widths in one operation
+// keep the BigFP form, which throws std::invalid_argument.
 template <class Derived, int W>
 class FixedWidthFP : public BigFP {
 public:
+    using fixed_type = Derived;
+    using base_type = BigFP;
+    static constexpr int fixed_width = W;
+
     FixedWidthFP() : BigFP(W, 0) {}
     FixedWidthFP(double d) : BigFP(W, d) {}
-    template <std::integral T>
+    template <bigfp::detail::integer_type T>
     FixedWidthFP(T v) : BigFP(W, v)
     {
     }
     explicit FixedWidthFP(const char* text) : BigFP(W, text) {}
+    explicit FixedWidthFP(std::string_view text) : BigFP(W, text) {}
     explicit FixedWidthFP(const BigInt& m) : BigFP(W, m) {}
     FixedWidthFP(const BigFP& src) : BigFP(W, 0) { BigFP::operator=(src); }
+    // As the copy, but src is moved (then converted if its width is not W).
+    FixedWidthFP(BigFP&& src) : BigFP(std::move(src)) { to_width(); }
+    // The BigFP that make() returns, made in place: the fixed-width forms
+    // build their results so, with no copy (a result of another width would
+    // be converted as assignment converts it).
+    template <class Make>
+    FixedWidthFP(bigfp::detail::made_by, Make&& make) : BigFP(make())
+    {
+        to_width();
+    }
 
     Derived& operator=(const BigFP& src)
     {
         BigFP::operator=(src);
-        return static_cast<Derived&>(*this);
+        return self();
     }
     Derived& operator=(double d)
     {
         BigFP::operator=(d);
-        return static_cast<Derived&>(*this);
+        return self();
+    }
+    template <bigfp::detail::integer_type T>
+    Derived& operator=(T v)
+    {
+        BigFP::operator=(v);
+        return self();
+    }
+
+    // BigFP's compound assignments, returning the fixed type.
+    template <class T>
+    Derived& operator+=(const T& v)
+    {
+        BigFP::operator+=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator-=(const T& v)
+    {
+        BigFP::operator-=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator*=(const T& v)
+    {
+        BigFP::operator*=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator/=(const T& v)
+    {
+        BigFP::operator/=(v);
+        return self();
+    }
+    Derived& operator++()
+    {
+        BigFP::operator++();
+        return self();
+    }
+    Derived& operator--()
+    {
+        BigFP::operator--();
+        return self();
+    }
+    Derived operator++(int)
+    {
+        Derived old(self());
+        BigFP::operator++();
+        return old;
+    }
+    Derived operator--(int)
+    {
+        Derived old(self());
+        BigFP::operator--();
+        return old;
     }
 
     friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
     friend void swap(Derived&, BigFP&) = delete;
     friend void swap(BigFP&, Derived&) = delete;
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    void to_width()
+    {
+        if (GetWidth() == W) return;
+        BigFP r(W, 0);
+        r = static_cast<const BigFP&>(*this);
+        BigFP::swap(r);
+    }
 };
 
 class BigFP16 : public FixedWidthFP<BigFP16, 16> {
@@ -387,6 +552,12 @@ public:
     using FixedWidthFP::FixedWidthFP;
     using FixedWidthFP::operator=;
 };
+
+// A BigFP result takes the fixed width of any fixed-width BigFP operand.
+namespace bigfp::detail {
+template <>
+inline constexpr fixed_rule rule_of<BigFP> = fixed_rule::any_operand;
+}  // namespace bigfp::detail
 
 // ---- Arithmetic --------------------------------------------------------------
 // Each returns a new value of the operands' width; nothing rounds to nearest:
@@ -427,6 +598,84 @@ BigFP operator-(const BigFP& x);
 BigFP operator+(const BigFP& x);
 BigFP abs(const BigFP& x);
 
+// With an integer v of any type (bool, the character types and the 128-bit
+// types included), v is converted at x's width as BigFP(x.GetWidth(), v)
+// (exact while it fits n - 1 bits, every 64-bit value from width 13 up),
+// never through a double, and then combined as the double form combines its
+// converted d: x + v and v + x are BigFP(w, v) + x, x - v is
+// -BigFP(w, v) + x, v - x is BigFP(w, v) - x, x * v and v * x are
+// x * BigFP(w, v), x / v is x / BigFP(w, v), v / x is BigFP(w, v) / x.
+// Where BigFP(w, double(v)) is that same value the result is the double
+// form's, bit for bit.
+namespace bigfp::detail {
+// Whether the double form with double(v) gives the bits of the integer form:
+// from width 11 up BigFP(w, d) is exact, and a v of |v| <= 2^53 is a double
+// and fits the n - 1 >= 55 bits there, so both convert v to the same value
+// (the normal form is unique). The mixed forms then take the double form,
+// whose products by a double have their own faster path.
+template <integer_type T>
+constexpr bool same_as_double(int w, T v)
+{
+    if (w < 11) return false;
+    if constexpr (sizeof(T) < 7) {
+        return true;
+    } else {
+        constexpr T limit = T(1) << 53;
+        if constexpr (signed_integer<T>)
+            return v >= -limit && v <= limit;
+        else
+            return v <= limit;
+    }
+}
+}  // namespace bigfp::detail
+
+template <bigfp::detail::integer_type T>
+BigFP operator+(const BigFP& x, T v)
+{
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x + static_cast<double>(v);
+    return BigFP(x.GetWidth(), v) + x;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator+(T v, const BigFP& x)
+{
+    return x + v;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator-(const BigFP& x, T v)
+{
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x - static_cast<double>(v);
+    return -BigFP(x.GetWidth(), v) + x;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator-(T v, const BigFP& x)
+{
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return static_cast<double>(v) - x;
+    return BigFP(x.GetWidth(), v) - x;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator*(const BigFP& x, T v)
+{
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x * static_cast<double>(v);
+    return x * BigFP(x.GetWidth(), v);
+}
+template <bigfp::detail::integer_type T>
+BigFP operator*(T v, const BigFP& x)
+{
+    return x * v;
+}
+template <bigfp::detail::integer_type T>
+BigFP operator/(const BigFP& x, T v)
+{
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x / static_cast<double>(v);
+    return x / BigFP(x.GetWidth(), v);
+}
+template <bigfp::detail::integer_type T>
+BigFP operator/(T v, const BigFP& x)
+{
+    if (bigfp::detail::same_as_double(x.GetWidth(), v)) return static_cast<double>(v) / x;
+    return BigFP(x.GetWidth(), v) / x;
+}
+
 // ---- Comparison (exact; 1 for true, 0 for false) -------------------------------
 // The exact values are compared. Operands of different widths throw
 // std::invalid_argument. A double is first converted at x's width (exact
@@ -452,6 +701,30 @@ int operator<(const BigFP& x, double d);
 int operator>(const BigFP& x, double d);
 int operator<=(const BigFP& x, double d);
 int operator>=(const BigFP& x, double d);
+
+// An integer v of any type is converted as BigFP(x.GetWidth(), v) (see the
+// mixed arithmetic above), never through a double: for the 64-bit
+// n = 2^53 + 1, BigFP32(n) == n is 1.
+#define BIGFP_FP_COMPARE(op)                                                                       \
+    template <bigfp::detail::integer_type T>                                                       \
+    int operator op(const BigFP& x, T v)                                                           \
+    {                                                                                              \
+        if (bigfp::detail::same_as_double(x.GetWidth(), v)) return x op static_cast<double>(v);    \
+        return x op BigFP(x.GetWidth(), v);                                                        \
+    }                                                                                              \
+    template <bigfp::detail::integer_type T>                                                       \
+    int operator op(T v, const BigFP& x)                                                           \
+    {                                                                                              \
+        if (bigfp::detail::same_as_double(x.GetWidth(), v)) return static_cast<double>(v) op x;    \
+        return BigFP(x.GetWidth(), v) op x;                                                        \
+    }
+BIGFP_FP_COMPARE(==)
+BIGFP_FP_COMPARE(!=)
+BIGFP_FP_COMPARE(<)
+BIGFP_FP_COMPARE(>)
+BIGFP_FP_COMPARE(<=)
+BIGFP_FP_COMPARE(>=)
+#undef BIGFP_FP_COMPARE
 
 // ---- Decimal text --------------------------------------------------------------
 // "0.ddd...En" (see the table above); one insertion, so a field width applies
@@ -842,6 +1115,63 @@ BigFP lgamma(const BigFP& x);
 // std::underflow_error.
 BigFP erf(const BigFP& x);
 BigFP erfc(const BigFP& x);
+// ---- Fixed-width forms of the functions -------------------------------------------------
+// Each function above that returns a BigFP of its argument's width returns
+// BigFP16 or BigFP32 for those (abs and pow: Int.h). A function added
+// elsewhere gets its form by one line of its own, BIGFP_FIXED_WIDTH(name),
+// after its declaration (see Int.h).
+BIGFP_FIXED_WIDTH(inv)
+BIGFP_FIXED_WIDTH(sqrt)
+BIGFP_FIXED_WIDTH(ldexp)
+BIGFP_FIXED_WIDTH(exp_help)
+BIGFP_FIXED_WIDTH(exp)
+BIGFP_FIXED_WIDTH(log_help)
+BIGFP_FIXED_WIDTH(log)
+BIGFP_FIXED_WIDTH(cos_help)
+BIGFP_FIXED_WIDTH(sin_help)
+BIGFP_FIXED_WIDTH(cos)
+BIGFP_FIXED_WIDTH(sin)
+BIGFP_FIXED_WIDTH(tan)
+BIGFP_FIXED_WIDTH(floor)
+BIGFP_FIXED_WIDTH(ceil)
+BIGFP_FIXED_WIDTH(round)
+BIGFP_FIXED_WIDTH(fmod)
+BIGFP_FIXED_WIDTH(frexp)
+BIGFP_FIXED_WIDTH(cbrt)
+BIGFP_FIXED_WIDTH(hypot)
+BIGFP_FIXED_WIDTH(exp2)
+BIGFP_FIXED_WIDTH(expm1)
+BIGFP_FIXED_WIDTH(log2)
+BIGFP_FIXED_WIDTH(log10)
+BIGFP_FIXED_WIDTH(log1p)
+BIGFP_FIXED_WIDTH(sinh)
+BIGFP_FIXED_WIDTH(cosh)
+BIGFP_FIXED_WIDTH(tanh)
+BIGFP_FIXED_WIDTH(asinh)
+BIGFP_FIXED_WIDTH(acosh)
+BIGFP_FIXED_WIDTH(atanh)
+BIGFP_FIXED_WIDTH(atan)
+BIGFP_FIXED_WIDTH(atan2)
+BIGFP_FIXED_WIDTH(asin)
+BIGFP_FIXED_WIDTH(acos)
+BIGFP_FIXED_WIDTH(fabs)
+BIGFP_FIXED_WIDTH(fmin)
+BIGFP_FIXED_WIDTH(fmax)
+BIGFP_FIXED_WIDTH(copysign)
+BIGFP_FIXED_WIDTH(logb)
+BIGFP_FIXED_WIDTH(scalbn)
+BIGFP_FIXED_WIDTH(scalbln)
+BIGFP_FIXED_WIDTH(nextafter)
+BIGFP_FIXED_WIDTH(nexttoward)
+BIGFP_FIXED_WIDTH(fdim)
+BIGFP_FIXED_WIDTH(fma)
+BIGFP_FIXED_WIDTH(modf)
+BIGFP_FIXED_WIDTH(remainder)
+BIGFP_FIXED_WIDTH(remquo)
+BIGFP_FIXED_WIDTH(tgamma)
+BIGFP_FIXED_WIDTH(lgamma)
+BIGFP_FIXED_WIDTH(erf)
+BIGFP_FIXED_WIDTH(erfc)
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).

@@ -599,12 +599,13 @@ std::istream& operator>>(std::istream& is, BigInt& x)
 
 // ---- Other integer types, moves, compound assignment ------------------------------
 
-BigInt::BigInt(int n, Bits64 v) : BigInt(n, 0)
+BigInt::BigInt(int n, Bits128 v) : BigInt(n, 0)
 {
     const int L = nl(n);
     std::fill(limbs, limbs + L, v.negative ? ~u64{0} : 0);
-    limbs[0] = v.bits;
-    extend_top(limbs, n);  // below 8 digits: the low n digits of the bits, read with their sign
+    limbs[0] = v.low;
+    if (L > 1) limbs[1] = v.high;
+    extend_top(limbs, n);  // below 16 digits: the low n digits of the bits, read with their sign
 }
 
 BigInt::BigInt(BigInt&& src) noexcept : nbytes(src.nbytes), limbs(local)
@@ -736,3 +737,74 @@ std::size_t std::hash<BigInt>::operator()(const BigInt& a) const noexcept
     }
     return static_cast<std::size_t>(h);
 }
+
+// ---- Text of any kind, other integer types and floats, truth -------------------------
+
+namespace {
+
+// The view as a C string; a '\0' inside it would end the text early, so it
+// is refused as the text reader refuses other characters.
+std::string text_of(std::string_view text, const char* who)
+{
+    if (text.find('\0') != std::string_view::npos)
+        throw std::invalid_argument(std::string(who) + ": not a decimal number: text holds a '\\0'");
+    return std::string(text);
+}
+
+// Whether every bit of x at positions p and above (sign extension
+// included) equals `bit`.
+bool bits_from_are(const BigInt& x, int p, bool bit)
+{
+    if (is_neg(x) != bit) return false;
+    const u64 fill = bit ? ~u64{0} : 0;
+    const int L = nl(x);
+    for (int i = p / 64; i < L; ++i) {
+        const u64 mask = i == p / 64 ? ~u64{0} << (p % 64) : ~u64{0};
+        if ((lb(x)[i] & mask) != (fill & mask)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BigInt::BigInt(int n, std::string_view text) : BigInt(n, text_of(text, "BigInt").c_str()) {}
+
+Bits128 bigfp::detail::checked_bits(const BigInt& a, int bits, bool is_signed, const char* who)
+{
+    // Signed: every bit from bits - 1 up repeats the sign; unsigned: the
+    // value is not negative and has no bit from `bits` up.
+    const bool fits = is_signed ? bits_from_are(a, bits - 1, is_neg(a)) : bits_from_are(a, bits, false);
+    if (!fits)
+        throw std::overflow_error(std::string(who) + ": value is beyond the range of " +
+                                  (is_signed ? "a signed" : "an unsigned") + " integer of " + std::to_string(bits) +
+                                  " bits");
+    const u64 fill = fill_of(a);
+    return {lb(a)[0], nl(a) > 1 ? lb(a)[1] : fill, is_neg(a)};
+}
+
+BigInt::operator bool() const
+{
+    const int L = nl(nbytes);
+    for (int i = 0; i < L; ++i)
+        if (limbs[i] != 0) return true;
+    return false;
+}
+
+namespace {
+
+// The magnitude of a, rounded once to the nearest F.
+template <class F>
+F nearest_of(const BigInt& a, const char* type)
+{
+    Scratch area(static_cast<std::size_t>(nl(a)));
+    u64* m = area.data();
+    const int L = magnitude(m, a, nl(a));
+    const F f = nearest_binary<F>(m, L, 0);
+    if (std::isinf(f)) throw std::overflow_error(std::string("BigInt: value is beyond the range of ") + type);
+    return is_neg(a) ? -f : f;
+}
+
+}  // namespace
+
+BigInt::operator float() const { return nearest_of<float>(*this, "float"); }
+BigInt::operator long double() const { return nearest_of<long double>(*this, "long double"); }

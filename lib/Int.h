@@ -4,9 +4,14 @@
 //   Representation, semantics, Limits, BIGINT_MAX_WIDTH    here
 //   class BigInt: construction (int, every other integer   Int.cpp (from a
 //     type, double, text, BigFP), copy and move,           BigFP: FP.cpp)
-//     assignment, swap, compound assignment, conversions
-//     to long long and double, accessors, Dump
+//     assignment, swap, compound assignment, ++ --,
+//     conversions to every arithmetic type and bool,
+//     accessors, Dump
+//   Integer types (the 128-bit ones in both modes)         here
 //   Fixed widths: BigInt16, BigInt32                       here
+//   The fixed widths closed under the operations, and      here
+//     BIGFP_FIXED_WIDTH, the one line that gives a
+//     function its fixed-width form
 //   Width changes: DoubleSize, HalfSize, intExtract        Int.cpp
 //   Shifts: >> <<                                          Int.cpp
 //   Arithmetic: + - * / %, unary - +, abs, div_help        Int.cpp
@@ -38,12 +43,18 @@
 //   x / 0, x % 0         -                   std::domain_error for x != 0; 0/0 = 0, 0%0 = 0
 //   comparisons          int 1 / 0           true signed values
 //   int v with a BigInt  the BigInt's width  v sign-extended to that width
+//   v of another integer the BigInt's width  exact: + - * modulo 256^w, / % the exact
+//     type with a BigInt                     quotient and remainder, comparisons true
+//   ++a, a++             na                  a + 1 modulo 256^na (--a: a - 1)
 //   -a, abs(a)           na                  0 - a modulo 256^na: MIN is its own negation
 //   a op= b              na                  a = a op b
 //   BigInt(n, v)         n                   v of any integer type, modulo 256^n
 //   BigInt(n, x)         n                   BigFP x truncated toward zero; beyond the
 //                                            width std::overflow_error
 //   long long(a)         -                   exact; beyond its range std::overflow_error
+//   T(a), explicit       -                   any other integer type T likewise; float,
+//                                            long double nearest; bool a != 0
+//   fixed widths         BigInt16 / BigInt32 a result of the fixed width has the fixed type
 //   double(a)            -                   nearest, ties to even; beyond the largest
 //                                            double std::overflow_error
 //   a >> s, a << s       na                  arithmetic shift; s < 0 shifts the other way;
@@ -63,8 +74,8 @@
 // behind). Values never share storage. The only exception other than those
 // listed above is std::bad_alloc, which leaves every operand unchanged.
 //
-// Limits. Every result is exact modulo 256^w; nothing else is lost (double(a)
-// rounds once, to nearest). Widths run from 4 bytes (8 for HalfSize) to
+// Limits. Every result is exact modulo 256^w; nothing else is lost (double(a),
+// float(a) and long double(a) round once, to nearest). Widths run from 4 bytes (8 for HalfSize) to
 // BIGINT_MAX_WIDTH, and DoubleSize needs twice the width within it
 // (std::length_error).
 #pragma once
@@ -77,9 +88,12 @@
 #include <iosfwd>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 class BigFP;
+class BigInt;
 
 namespace bigfp::detail {
 // floor(p * log10(2)), exact for |p| < 2^32: from log10(2) * 2^64 rounded
@@ -95,6 +109,70 @@ constexpr long long floor_log10_pow2(long long p)
     const long long f = static_cast<long long>(t >> 32);  // floor(|p| * log10(2))
     return p < 0 ? -f - 1 : f;  // p * log10(2) is no integer for p != 0
 }
+}  // namespace bigfp::detail
+
+// ---- Integer types ---------------------------------------------------------
+// Every integer type the constructors, conversions and mixed operators take:
+// the standard ones (bool and the character types included) and, where the
+// compiler has them, the 128-bit ones. std::integral holds for those only
+// with the GNU extensions (-std=gnu++20), so they are named here as well and
+// taken in both modes; __extension__ keeps -Wpedantic quiet about them.
+namespace bigfp::detail {
+#ifdef __SIZEOF_INT128__
+__extension__ typedef __int128 int128;
+__extension__ typedef unsigned __int128 uint128;
+template <class T>
+concept integer_type = std::integral<T> || std::same_as<std::remove_cv_t<T>, int128> ||
+                       std::same_as<std::remove_cv_t<T>, uint128>;
+#else
+template <class T>
+concept integer_type = std::integral<T>;
+#endif
+// Signed as the value it holds (std::is_signed is false for int128 in
+// -std=c++20).
+template <integer_type T>
+inline constexpr bool signed_integer = T(-1) < T(0);
+// An integer of up to 128 bits: its two 64-bit halves, two's complement,
+// and whether it is negative (the bits above them all ones, else zeros).
+struct Bits128 {
+    std::uint64_t low;
+    std::uint64_t high;
+    bool negative;
+};
+// v's halves; a value of 64 bits or fewer is extended by its sign.
+template <integer_type T>
+constexpr Bits128 split_bits(T v)
+{
+    const std::uint64_t low = static_cast<std::uint64_t>(v);
+    bool negative = false;
+    if constexpr (signed_integer<T>) negative = v < T(0);
+    if constexpr (sizeof(T) > 8)
+        return {low, static_cast<std::uint64_t>(v >> 64), negative};
+    else
+        return {low, negative ? ~std::uint64_t{0} : 0, negative};
+}
+// The integer of type T with the halves b, modulo 2^(8 sizeof(T)).
+template <integer_type T>
+constexpr T join_bits(Bits128 b)
+{
+    if constexpr (sizeof(T) > 8) {
+#ifdef __SIZEOF_INT128__
+        return static_cast<T>((static_cast<uint128>(b.high) << 64) | b.low);
+#endif
+    } else {
+        return static_cast<T>(b.low);
+    }
+}
+// The low 128 bits of a, once a is known to fit `bits` bits (signed:
+// -2^(bits-1) .. 2^(bits-1)-1, else 0 .. 2^bits-1), 8 <= bits <= 128;
+// otherwise std::overflow_error, its text starting with `who` (Int.cpp).
+Bits128 checked_bits(const BigInt& a, int bits, bool is_signed, const char* who);
+// The tag of the fixed widths' constructor from a function that makes
+// their value (see FixedWidthInt, FixedWidthFP).
+struct made_by {};
+// The integer and floating-point types, the 128-bit ones included.
+template <class T>
+concept arithmetic_type = integer_type<T> || std::floating_point<T>;
 }  // namespace bigfp::detail
 
 // The widest BigInt, in bytes (64 MiB): every bit count 8n, limb index and
@@ -120,13 +198,17 @@ public:
     ~BigInt();
 
     // v of any other integer type (bool and the character types included,
-    // read as the numbers they hold), sign- or zero-extended to n digits, so
-    // exact whenever it fits n bytes and modulo 256^n otherwise.
-    template <std::integral T>
+    // read as the numbers they hold; the 128-bit types in both -std=c++20 and
+    // -std=gnu++20), sign- or zero-extended to n digits, so exact whenever it
+    // fits n bytes and modulo 256^n otherwise.
+    template <bigfp::detail::integer_type T>
         requires(!std::same_as<T, int>)
-    BigInt(int n, T v) : BigInt(n, Bits64{static_cast<std::uint64_t>(v), negative(v)})
+    BigInt(int n, T v) : BigInt(n, bigfp::detail::split_bits(v))
     {
     }
+    // Decimal text as above, of any length; a view that holds a '\0' throws
+    // std::invalid_argument (the text would end there).
+    BigInt(int n, std::string_view text);
     // The integer part of the BigFP x, truncated toward zero, at width n.
     // Throws std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1.
     BigInt(int n, const BigFP& x);
@@ -139,6 +221,13 @@ public:
     // returns the target.
     BigInt& operator=(const BigInt& src);
     BigInt& operator=(int v);
+    // v of any other integer type, as BigInt(n, v) at the target's width n.
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator=(T v)
+    {
+        return *this = BigInt(nbytes, v);
+    }
     // As the copy assignment; when the widths are equal the digits are
     // exchanged with src instead of copied.
     BigInt& operator=(BigInt&& src) noexcept;
@@ -160,6 +249,37 @@ public:
     BigInt& operator%=(int v);
     BigInt& operator<<=(int s);
     BigInt& operator>>=(int s);
+    // With any other integer type v: x = x op v, exact as below.
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator+=(T v)
+    {
+        return *this = *this + v;
+    }
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator-=(T v)
+    {
+        return *this = *this - v;
+    }
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator*=(T v)
+    {
+        return *this = *this * v;
+    }
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator/=(T v)
+    {
+        return *this = *this / v;
+    }
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, int>)
+    BigInt& operator%=(T v)
+    {
+        return *this = *this % v;
+    }
 
     // ---- Conversions to built-in types ----------------------------------------
     // The value; throws std::overflow_error outside -2^63 .. 2^63-1.
@@ -167,6 +287,40 @@ public:
     // The nearest double, ties to even (any rounding mode); throws
     // std::overflow_error when that is beyond the largest finite double.
     explicit operator double() const;
+    // The value as any other integer type T (the 128-bit ones included);
+    // throws std::overflow_error when it lies outside T's range (so a
+    // negative value for an unsigned T).
+    template <bigfp::detail::integer_type T>
+        requires(!std::same_as<T, long long> && !std::same_as<T, bool>)
+    explicit operator T() const
+    {
+        return bigfp::detail::join_bits<T>(
+            bigfp::detail::checked_bits(*this, 8 * sizeof(T), bigfp::detail::signed_integer<T>, "BigInt"));
+    }
+    // The nearest float and long double, ties to even, as double(a); beyond
+    // the type's largest finite value std::overflow_error.
+    explicit operator float() const;
+    explicit operator long double() const;
+    // Whether the value is non-zero (so `if (a)` reads as for an int).
+    explicit operator bool() const;
+
+    // ---- Increment and decrement ------------------------------------------------
+    // ++a is a += 1, --a is a -= 1 (modulo 256^n); the postfix forms return
+    // the value before.
+    BigInt& operator++() { return *this += 1; }
+    BigInt& operator--() { return *this -= 1; }
+    BigInt operator++(int)
+    {
+        BigInt old(*this);
+        *this += 1;
+        return old;
+    }
+    BigInt operator--(int)
+    {
+        BigInt old(*this);
+        *this -= 1;
+        return old;
+    }
 
     // ---- Accessors --------------------------------------------------------
     int GetSize() const { return nbytes; }
@@ -206,24 +360,12 @@ private:
     // that the inline constructors stay small).
     static std::uint64_t* heap_limbs(int n, const std::uint64_t* src, int fill);
 
-    // The low 64 bits of a value, extended above them with ones when negative.
-    struct Bits64 {
-        std::uint64_t bits;
-        bool negative;
-    };
-    BigInt(int n, Bits64 v);
+    // The 128-bit two's-complement value v, sign-extended to n digits or
+    // kept modulo 256^n.
+    BigInt(int n, bigfp::detail::Bits128 v);
     // A zero of width n <= 8 kInlineBlock, n not checked: the first block cleared.
     struct InlineZero {};
     BigInt(int n, InlineZero) noexcept : nbytes(n), limbs(local) { std::memset(local, 0, 8 * kInlineBlock); }
-    template <std::integral T>
-    static constexpr bool negative(T v)
-    {
-        if constexpr (std::is_signed_v<T>)
-            return v < 0;
-        else
-            return false;
-    }
-
     std::int32_t nbytes;
     std::uint64_t* limbs;
     std::uint64_t local[kInlineLimbs];
@@ -284,33 +426,127 @@ inline BigInt::~BigInt()
 // initialise and return them; explicitly from text and from a BigFP.
 // Assignment keeps the width. swap takes two values of the same fixed type
 // only, so that neither can take another width.
+//
+// Closed under the operations: an operation whose BigInt result has the
+// fixed width returns the fixed type (the same digits, the same exceptions):
+//   a + b, a - b, a / b, a % b, a << s, a >> s   the type of a when a is
+//        a fixed width (b a BigInt of any width, a fixed width or a number),
+//        and the type of b when a is a number
+//   a * b      a fixed width F when both are F, or one is F and the other a
+//              number (F16 * F32 has width 24 and stays a BigInt)
+//   -a, +a, abs(a), pow(a, e), div_help(a, b), ++a, a++, a op= b
+// Each fixed type names itself, its base and its width (fixed_type,
+// base_type, fixed_width), which the mechanism below reads.
 template <class Derived, int W>
 class FixedWidthInt : public BigInt {
 public:
+    using fixed_type = Derived;
+    using base_type = BigInt;
+    static constexpr int fixed_width = W;
+
     FixedWidthInt() : BigInt(W, 0) {}
-    template <std::integral T>
+    template <bigfp::detail::integer_type T>
     FixedWidthInt(T v) : BigInt(W, v)
     {
     }
     FixedWidthInt(double d) : BigInt(W, d) {}
     explicit FixedWidthInt(const char* text) : BigInt(W, text) {}
+    explicit FixedWidthInt(std::string_view text) : BigInt(W, text) {}
     FixedWidthInt(const BigInt& src) : BigInt(W, 0) { BigInt::operator=(src); }
+    // As the copy, but src is moved (then converted if its width is not W).
+    FixedWidthInt(BigInt&& src) : BigInt(std::move(src)) { to_width(); }
+    // The BigInt that make() returns, made in place: the fixed-width forms
+    // build their results so, with no copy (a result of another width would
+    // be converted as assignment converts it).
+    template <class Make>
+    FixedWidthInt(bigfp::detail::made_by, Make&& make) : BigInt(make())
+    {
+        to_width();
+    }
     explicit FixedWidthInt(const BigFP& x) : BigInt(W, x) {}
 
     Derived& operator=(const BigInt& src)
     {
         BigInt::operator=(src);
-        return static_cast<Derived&>(*this);
+        return self();
     }
-    Derived& operator=(int v)
+    template <bigfp::detail::integer_type T>
+    Derived& operator=(T v)
     {
         BigInt::operator=(v);
-        return static_cast<Derived&>(*this);
+        return self();
+    }
+
+    // BigInt's compound assignments, returning the fixed type.
+    template <class T>
+    Derived& operator+=(const T& v)
+    {
+        BigInt::operator+=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator-=(const T& v)
+    {
+        BigInt::operator-=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator*=(const T& v)
+    {
+        BigInt::operator*=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator/=(const T& v)
+    {
+        BigInt::operator/=(v);
+        return self();
+    }
+    template <class T>
+    Derived& operator%=(const T& v)
+    {
+        BigInt::operator%=(v);
+        return self();
+    }
+    Derived& operator<<=(int s)
+    {
+        BigInt::operator<<=(s);
+        return self();
+    }
+    Derived& operator>>=(int s)
+    {
+        BigInt::operator>>=(s);
+        return self();
+    }
+    Derived& operator++() { return *this += 1; }
+    Derived& operator--() { return *this -= 1; }
+    Derived operator++(int)
+    {
+        Derived old(self());
+        *this += 1;
+        return old;
+    }
+    Derived operator--(int)
+    {
+        Derived old(self());
+        *this -= 1;
+        return old;
     }
 
     friend void swap(Derived& a, Derived& b) noexcept { a.swap(b); }
     friend void swap(Derived&, BigInt&) = delete;
     friend void swap(BigInt&, Derived&) = delete;
+
+private:
+    Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    void to_width()
+    {
+        if (GetSize() == W) return;
+        BigInt r(W, 0);
+        r = static_cast<const BigInt&>(*this);
+        BigInt::swap(r);
+    }
 };
 
 class BigInt16 : public FixedWidthInt<BigInt16, 16> {
@@ -373,6 +609,82 @@ BigInt operator*(const BigInt& a, int v);
 BigInt operator/(const BigInt& a, int v);
 BigInt operator%(const BigInt& a, int v);
 
+// Every other integer type (the 128-bit ones included) is taken exactly:
+//   a + v, a - v, a * v, v + b, v - b, v * b   v converted at the BigInt's
+//                width first, as BigInt(n, v): the same digits modulo 256^n
+//                as with v's whole value
+//   a / v, a % v    the exact quotient and remainder, at a's width
+//   v / b, v % b    the exact quotient and remainder modulo 256^nb
+// (x / 0 as above). An int is sign-extended as before.
+namespace bigfp::detail {
+template <class T>
+concept other_integer = integer_type<T> && !std::same_as<T, int>;
+// A width that holds every value of T exactly.
+template <integer_type T>
+inline constexpr int exact_width = sizeof(T) > 8 ? 17 : 9;
+// v's value at a width that holds it and n digits.
+template <integer_type T>
+BigInt exact_int(int n, T v)
+{
+    return BigInt(n > exact_width<T> ? n : exact_width<T>, v);
+}
+}  // namespace bigfp::detail
+
+template <bigfp::detail::other_integer T>
+BigInt operator+(const BigInt& a, T v)
+{
+    return a + BigInt(a.GetSize(), v);
+}
+template <bigfp::detail::other_integer T>
+BigInt operator-(const BigInt& a, T v)
+{
+    return a - BigInt(a.GetSize(), v);
+}
+template <bigfp::detail::other_integer T>
+BigInt operator*(const BigInt& a, T v)
+{
+    return a * BigInt(a.GetSize(), v);
+}
+template <bigfp::detail::other_integer T>
+BigInt operator/(const BigInt& a, T v)
+{
+    return a / bigfp::detail::exact_int(a.GetSize(), v);
+}
+template <bigfp::detail::other_integer T>
+BigInt operator%(const BigInt& a, T v)
+{
+    return a % bigfp::detail::exact_int(a.GetSize(), v);
+}
+template <bigfp::detail::other_integer T>
+BigInt operator+(T v, const BigInt& b)
+{
+    return BigInt(b.GetSize(), v) + b;
+}
+template <bigfp::detail::other_integer T>
+BigInt operator-(T v, const BigInt& b)
+{
+    return BigInt(b.GetSize(), v) - b;
+}
+template <bigfp::detail::other_integer T>
+BigInt operator*(T v, const BigInt& b)
+{
+    return BigInt(b.GetSize(), v) * b;
+}
+template <bigfp::detail::other_integer T>
+BigInt operator/(T v, const BigInt& b)
+{
+    BigInt q(b.GetSize(), 0);
+    q = bigfp::detail::exact_int(b.GetSize(), v) / b;
+    return q;
+}
+template <bigfp::detail::other_integer T>
+BigInt operator%(T v, const BigInt& b)
+{
+    BigInt r(b.GetSize(), 0);
+    r = bigfp::detail::exact_int(b.GetSize(), v) % b;
+    return r;
+}
+
 // -a is 0 - a and +a a copy, at a's width; abs(a) is a for a >= 0, else -a.
 // Modulo 256^n, like all arithmetic: the most negative value is its own
 // negation and absolute value.
@@ -404,6 +716,26 @@ int operator>(const BigInt& a, int v);
 int operator<=(const BigInt& a, int v);
 int operator>=(const BigInt& a, int v);
 
+// Every other integer type: its exact value against the true signed value.
+#define BIGFP_INT_COMPARE(op)                                               \
+    template <bigfp::detail::other_integer T>                               \
+    int operator op(const BigInt& a, T v)                                   \
+    {                                                                       \
+        return a op BigInt(bigfp::detail::exact_width<T>, v);               \
+    }                                                                       \
+    template <bigfp::detail::other_integer T>                               \
+    int operator op(T v, const BigInt& b)                                   \
+    {                                                                       \
+        return BigInt(bigfp::detail::exact_width<T>, v) op b;               \
+    }
+BIGFP_INT_COMPARE(==)
+BIGFP_INT_COMPARE(!=)
+BIGFP_INT_COMPARE(<)
+BIGFP_INT_COMPARE(>)
+BIGFP_INT_COMPARE(<=)
+BIGFP_INT_COMPARE(>=)
+#undef BIGFP_INT_COMPARE
+
 // ---- Power -------------------------------------------------------------------
 // a^e modulo 256^n by squaring. For e < 0 the truncated value of 1/a^|e|:
 // 1 for a = 1, (-1)^e for a = -1, 0 for |a| > 1; throws std::domain_error for a = 0.
@@ -419,6 +751,198 @@ std::ostream& operator<<(std::ostream& os, const BigInt& a);
 std::istream& operator>>(std::istream& is, BigInt& x);
 // The text that << writes, as a string.
 std::string to_string(const BigInt& a);
+
+// ---- The fixed widths closed under the operations -----------------------------
+// The fixed-width form of an operation f is a function template beside the
+// BigInt and BigFP forms that takes the operands as they are (fixed widths,
+// BigInt, BigFP, numbers, anything else f takes), calls f with each fixed
+// width read as its base (BigInt or BigFP), and returns the result as the
+// fixed type it is (the value f returns, built in place in the fixed type:
+// the same bits and the same exceptions, no copy). It is offered only when
+// that changes the result's type, that is when f's result is a BigInt or
+// BigFP that has the fixed width:
+//   BigFP results   take the fixed type of any fixed-width BigFP operand;
+//                   two different fixed widths are not offered (the BigFP
+//                   form throws std::invalid_argument, as it always did);
+//   BigInt results  take the type of the first BigInt operand, when it is a
+//                   fixed width (its width is the result's), and a product
+//                   only when both factors are that type or a number.
+// Everywhere else the BigInt or BigFP form is called as before.
+//
+// Giving a new BigInt or BigFP function its fixed-width form is one line
+// after its declarations, in the function's namespace (the global one for
+// the library's own):
+//     BIGFP_FIXED_WIDTH(tgamma)
+// One line per name: it covers every overload of the name, present and
+// later, BigInt and BigFP alike (e.g. sin(x) and sin(x, round_style)); a
+// second line for the same name does not compile. It suits functions whose
+// BigInt or BigFP result has their operands' width (not DoubleSize or
+// HalfSize).
+namespace bigfp::detail {
+// A fixed width: BigInt16, BigInt32, BigFP16, BigFP32.
+template <class T>
+concept fixed_width = requires {
+    typename T::fixed_type;
+    typename T::base_type;
+} && std::same_as<typename T::fixed_type, T>;
+
+// A fixed width as its base, everything else as it is.
+template <class T>
+constexpr decltype(auto) as_base(T&& v) noexcept
+{
+    using D = std::remove_cvref_t<T>;
+    if constexpr (fixed_width<D>) {
+        using B = typename D::base_type;
+        if constexpr (std::is_lvalue_reference_v<T> && std::is_const_v<std::remove_reference_t<T>>)
+            return static_cast<const B&>(v);
+        else if constexpr (std::is_lvalue_reference_v<T>)
+            return static_cast<B&>(v);
+        else
+            return static_cast<B&&>(v);
+    } else {
+        return std::forward<T>(v);
+    }
+}
+
+template <class... A>
+concept has_fixed_operand = (fixed_width<std::remove_cvref_t<A>> || ...);
+
+// How a result of base K takes its type from the operands of base K (the
+// base itself or its fixed widths), as the table above says.
+enum class fixed_rule { none, any_operand, first_operand, every_operand };
+template <class K>
+inline constexpr fixed_rule rule_of = fixed_rule::none;
+template <>
+inline constexpr fixed_rule rule_of<BigInt> = fixed_rule::first_operand;
+
+// Two fixed widths where the rule needs one.
+struct mixed_fixed_widths {};
+
+template <class... T>
+struct type_list {};
+template <class T, class K>
+concept of_base = std::same_as<T, K> || (fixed_width<T> && std::same_as<typename T::base_type, K>);
+// The operands of base K, in order.
+template <class K, class L, class... A>
+struct of_base_list {
+    using type = L;
+};
+template <class K, class... L, class H, class... A>
+struct of_base_list<K, type_list<L...>, H, A...>
+    : of_base_list<K, std::conditional_t<of_base<H, K>, type_list<L..., H>, type_list<L...>>, A...> {};
+// The fixed widths among them.
+template <class L, class F = type_list<>>
+struct fixed_list {
+    using type = F;
+};
+template <class H, class... T, class... F>
+struct fixed_list<type_list<H, T...>, type_list<F...>>
+    : fixed_list<type_list<T...>, std::conditional_t<fixed_width<H>, type_list<F..., H>, type_list<F...>>> {};
+
+template <fixed_rule R, class K, class L>
+struct pick {
+    using type = K;
+};
+template <class K, class H, class... T>
+struct pick<fixed_rule::first_operand, K, type_list<H, T...>> {
+    using type = std::conditional_t<fixed_width<H>, H, K>;
+};
+template <class K, class H, class... T>
+struct pick<fixed_rule::every_operand, K, type_list<H, T...>> {
+    using type = std::conditional_t<fixed_width<H> && (std::same_as<H, T> && ...), H, K>;
+};
+template <class K, class L>
+struct any_pick {
+    using type = K;
+};
+template <class K, class H, class... T>
+struct any_pick<K, type_list<H, T...>> {
+    using type = std::conditional_t<(std::same_as<H, T> && ...), H, mixed_fixed_widths>;
+};
+template <class K, class... T>
+struct pick<fixed_rule::any_operand, K, type_list<T...>> : any_pick<K, typename fixed_list<type_list<T...>>::type> {};
+
+// The type the fixed-width form returns for a result R of f with operands
+// A; `product` makes BigInt products follow every_operand.
+template <bool product, class R, class... A>
+struct fixed_result {
+    using K = std::remove_cvref_t<R>;
+    static constexpr fixed_rule rule =
+        product && rule_of<K> == fixed_rule::first_operand ? fixed_rule::every_operand : rule_of<K>;
+    using picked = typename pick<rule, K, typename of_base_list<K, type_list<>, std::remove_cvref_t<A>...>::type>::type;
+    using type = std::conditional_t<std::same_as<picked, K>, R, picked>;
+};
+template <bool product, class R, class... A>
+using fixed_result_t = typename fixed_result<product, R, A...>::type;
+// Offered: the result takes a fixed type.
+template <bool product, class R, class... A>
+concept fixed_form = fixed_width<fixed_result_t<product, R, A...>>;
+
+// The operands of the operators: fixed widths, BigInt, BigFP and numbers.
+template <class T>
+concept operator_operand =
+    fixed_width<T> || arithmetic_type<T> || std::same_as<T, BigInt> || std::same_as<T, BigFP>;
+}  // namespace bigfp::detail
+
+// The result type is deduced from the body, so that no compiler forms the
+// inner call while it only tries the template on BigInt or BigFP operands
+// (which the constraint, checked first, refuses).
+#define BIGFP_FIXED_WIDTH(f)                                                                         \
+    template <class... A>                                                                            \
+        requires(::bigfp::detail::has_fixed_operand<A...> &&                                         \
+                 ::bigfp::detail::fixed_form<                                                        \
+                     false, decltype(f(::bigfp::detail::as_base(std::declval<A>())...)), A...>)      \
+    auto f(A&&... a)                                                                                 \
+    {                                                                                                \
+        using R = ::bigfp::detail::fixed_result_t<false, decltype(f(::bigfp::detail::as_base(std::forward<A>(a))...)), \
+                                                  A...>;                                             \
+        return R(::bigfp::detail::made_by{}, [&] { return f(::bigfp::detail::as_base(std::forward<A>(a))...); }); \
+    }
+
+// The operators, for both families (BigFP's forms are declared in FP.h and
+// found when the templates are used).
+#define BIGFP_FIXED_WIDTH_BINARY(op, product)                                                        \
+    template <class A, class B>                                                                      \
+        requires(::bigfp::detail::operator_operand<A> && ::bigfp::detail::operator_operand<B> &&     \
+                 ::bigfp::detail::has_fixed_operand<A, B> &&                                         \
+                 ::bigfp::detail::fixed_form<product,                                                \
+                                             decltype(::bigfp::detail::as_base(std::declval<const A&>()) \
+                                                          op ::bigfp::detail::as_base(               \
+                                                              std::declval<const B&>())),            \
+                                             A, B>)                                                  \
+    auto operator op(const A& a, const B& b)                                                         \
+    {                                                                                                \
+        using R = ::bigfp::detail::fixed_result_t<                                                   \
+            product, decltype(::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b)), A, B>;   \
+        return R(::bigfp::detail::made_by{}, [&] { return ::bigfp::detail::as_base(a) op ::bigfp::detail::as_base(b); }); \
+    }
+BIGFP_FIXED_WIDTH_BINARY(+, false)
+BIGFP_FIXED_WIDTH_BINARY(-, false)
+BIGFP_FIXED_WIDTH_BINARY(*, true)
+BIGFP_FIXED_WIDTH_BINARY(/, false)
+BIGFP_FIXED_WIDTH_BINARY(%, false)
+BIGFP_FIXED_WIDTH_BINARY(<<, false)
+BIGFP_FIXED_WIDTH_BINARY(>>, false)
+#undef BIGFP_FIXED_WIDTH_BINARY
+
+#define BIGFP_FIXED_WIDTH_UNARY(op)                                                                  \
+    template <class A>                                                                               \
+        requires(::bigfp::detail::fixed_width<A> &&                                                  \
+                 ::bigfp::detail::fixed_form<false, decltype(op ::bigfp::detail::as_base(std::declval<const A&>())), \
+                                             A>)                                                     \
+    auto operator op(const A& a)                                                                     \
+    {                                                                                                \
+        using R = ::bigfp::detail::fixed_result_t<false, decltype(op ::bigfp::detail::as_base(a)), A>; \
+        return R(::bigfp::detail::made_by{}, [&] { return op ::bigfp::detail::as_base(a); });        \
+    }
+BIGFP_FIXED_WIDTH_UNARY(-)
+BIGFP_FIXED_WIDTH_UNARY(+)
+#undef BIGFP_FIXED_WIDTH_UNARY
+
+// The functions of both families with one name.
+BIGFP_FIXED_WIDTH(abs)
+BIGFP_FIXED_WIDTH(pow)
+BIGFP_FIXED_WIDTH(div_help)
 
 // ---- swap, hash and limits ---------------------------------------------------
 // Exchanges values and widths (see BigInt::swap).

@@ -36,4 +36,45 @@ inline double nearest_double(std::uint64_t v, std::int64_t s)
     return std::ldexp(static_cast<double>(r), static_cast<int>(low));
 }
 
+// m[0..L) * 2^s rounded to the nearest F (float, double or long double),
+// ties to even, in integer arithmetic, subnormals included; +inf when the
+// result is beyond F's largest finite value. The kept bits (at most
+// digits + 1) are assembled 32 at a time from the top, each partial value an
+// integer below 2^digits, so every step is exact in F.
+template <class F>
+F nearest_binary(const std::uint64_t* m, int L, std::int64_t s)
+{
+    using L64 = std::numeric_limits<F>;
+    while (L > 0 && m[L - 1] == 0) --L;
+    if (L == 0) return F(0);
+    const std::int64_t bits = 64 * std::int64_t{L - 1} + std::bit_width(m[L - 1]);
+    const std::int64_t lead = bits - 1 + s;  // 2^lead <= value < 2^(lead+1)
+    if (lead >= L64::max_exponent) return L64::infinity();
+    // The lowest bit F keeps: digits from the top, never below its least subnormal.
+    const std::int64_t low = std::max<std::int64_t>(lead - (L64::digits - 1), L64::min_exponent - L64::digits);
+    const std::int64_t drop = low - s;  // bits of m below this index are dropped
+    const auto bit = [&](std::int64_t i) {
+        return i >= 0 && i < 64 * std::int64_t{L} && ((m[i / 64] >> (i % 64)) & 1) != 0;
+    };
+    // Bits [from, from + 32) of m, those beyond it 0.
+    const auto chunk = [&](std::int64_t from) {
+        std::uint64_t c = 0;
+        for (std::int64_t i = 31; i >= 0; --i) c = (c << 1) | (bit(from + i) ? 1 : 0);
+        return c;
+    };
+    const std::int64_t first = std::max<std::int64_t>(drop, 0);
+    F r = 0;
+    for (std::int64_t top = ((bits - first + 31) / 32) * 32 + first; top > first; top -= 32) {
+        r = r * F(4294967296.0) + F(chunk(top - 32));
+    }
+    if (drop > 0) {
+        bool sticky = false;
+        for (std::int64_t i = 0; i < drop - 1 && !sticky; ++i) sticky = bit(i);
+        const bool odd = bit(drop);
+        if (bit(drop - 1) && (sticky || odd)) r += 1;  // r + 1 <= 2^digits: exact
+        return std::ldexp(r, static_cast<int>(low));
+    }
+    return std::ldexp(r, static_cast<int>(s));
+}
+
 }  // namespace bigfp::detail

@@ -1,0 +1,107 @@
+// The mixed forms of BigInt with every integer type, against GMP.
+#include "FP.h"
+#include "Int.h"
+
+#include "support/assertions.h"
+#include "support/bridge.h"
+#include "support/integers.h"
+#include "support/mpfr_bridge.h"
+#include "support/operands.h"
+#include "support/outcome.h"
+#include "support/random.h"
+
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+using support::i128;
+using support::mpz_of;
+using support::pow2;
+using support::Rng;
+using support::converted;
+using support::Same;
+using support::SameOutcome;
+using support::value_of;
+
+namespace {
+
+template <class T>
+void CheckIntWithInteger(std::uint64_t seed)
+{
+    Rng rng(seed);
+    const std::vector<T> vs = support::values_of<T>(rng, 40);
+    for (const int n : {4, 5, 8, 9, 16, 17, 24, 32}) {
+        for (std::size_t i = 0; i < vs.size(); ++i) {
+            const T v = vs[i];
+            const mpz_class V = mpz_of(v);
+            const mpz_class A = support::int_value(rng, n);
+            const BigInt a = support::make_int(n, A);
+            SCOPED_TRACE(support::seed_note(seed, n, static_cast<int>(i)) + ", v " + V.get_str() + ", a " +
+                         A.get_str());
+            EXPECT_TRUE(support::Is(BigInt(n, v), n, V));
+            EXPECT_TRUE(support::Ordered(a, v, sgn(A - V)));
+            EXPECT_TRUE(support::Ordered(v, a, sgn(V - A)));
+            EXPECT_TRUE(support::Is(a + v, n, A + V));
+            EXPECT_TRUE(support::Is(v + a, n, A + V));
+            EXPECT_TRUE(support::Is(a - v, n, A - V));
+            EXPECT_TRUE(support::Is(v - a, n, V - A));
+            EXPECT_TRUE(support::Is(a * v, n, A * V));
+            EXPECT_TRUE(support::Is(v * a, n, A * V));
+            if (V != 0) {
+                EXPECT_TRUE(support::Is(a / v, n, support::tdiv_q(A, V)));
+                EXPECT_TRUE(support::Is(a % v, n, support::tdiv_r(A, V)));
+                BigInt b = a;
+                EXPECT_TRUE(support::Is(b /= v, n, support::tdiv_q(A, V)));
+            } else if (A != 0) {
+                EXPECT_THROW(a / v, std::domain_error);
+            }
+            if (A != 0) {
+                EXPECT_TRUE(support::Is(v / a, n, support::tdiv_q(V, A)));
+                EXPECT_TRUE(support::Is(v % a, n, support::tdiv_r(V, A)));
+            }
+            BigInt b = a;
+            EXPECT_TRUE(support::Is(b += v, n, A + V));
+            EXPECT_TRUE(support::Is(b *= v, n, (A + V) * V));
+        }
+    }
+}
+
+TEST(MixedIntegers, IntWithEveryIntegerType)
+{
+    CheckIntWithInteger<bool>(23002);
+    CheckIntWithInteger<char>(23004);
+    CheckIntWithInteger<signed char>(23006);
+    CheckIntWithInteger<unsigned char>(23008);
+    CheckIntWithInteger<char8_t>(23010);
+    CheckIntWithInteger<char16_t>(23012);
+    CheckIntWithInteger<char32_t>(23014);
+    CheckIntWithInteger<wchar_t>(23016);
+    CheckIntWithInteger<short>(23018);
+    CheckIntWithInteger<unsigned short>(23020);
+    CheckIntWithInteger<int>(23022);
+    CheckIntWithInteger<unsigned>(23024);
+    CheckIntWithInteger<long>(23026);
+    CheckIntWithInteger<unsigned long>(23028);
+    CheckIntWithInteger<long long>(23030);
+    CheckIntWithInteger<unsigned long long>(23032);
+#ifdef __SIZEOF_INT128__
+    CheckIntWithInteger<i128>(23034);
+    CheckIntWithInteger<support::u128>(23036);
+#endif
+}
+
+}  // namespace
