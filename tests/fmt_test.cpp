@@ -50,7 +50,7 @@ TEST(Fmt, SpecTable)
     };
     for (const Row& r : rows) EXPECT_EQ(r.got, r.want);
     // {} reads back as the value itself, the fixed widths and a plain BigFP alike.
-    for (const BigFP& x : {BigFP(third), third * 2, BigFP(BigFP32(1) / 7), BigFP(BigFP(9, 1) / 3)}) {
+    for (const BigFP& x : {BigFP(third), BigFP(third * 2), BigFP(BigFP32(1) / 7), BigFP(BigFP(9, 1) / 3)}) {
         const std::string s = fmt::format("{}", x);
         BigFP y(x.GetWidth(), 0);
         from_chars(s.data(), s.data() + s.size(), y);
