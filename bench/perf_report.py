@@ -41,8 +41,8 @@ from datetime import date
 PROGRAM_OPS = ["a+b", "a-b", "a*b", "a/b", "sqrt(a)", "pow(a,4)", "pow(a,0.5)", "exp(b/100)", "log(a)",
                "cos(b)", "sin(b)", "tan(b)", "from_double", "assign_double", "decimal_out", "decimal_in"]
 INT_OPS = ["a+b", "a-b", "a*b", "a/b", "a%b", "a<<13", "a>>13", "pow(b,3)", "decimal_out", "to_string", "decimal_in"]
-INT_WIDTHS = [16, 32, 64, 128, 256]
-GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "decimal_out"]
+INT_WIDTHS = [16, 32, 64, 128, 256, 512, 1024]
+GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "log(a)", "cos(b)", "decimal_out", "decimal_in"]
 ROUNDED_OPS = ["cbrt(a)", "hypot(a,b)", "exp2(c)", "expm1(c)", "log2(a)", "log10(a)", "log1p(c)", "sinh(c)",
                "cosh(c)", "tanh(c)", "asinh(a)", "acosh(a)", "atanh(u)", "atan(c)", "atan2(b,a)", "asin(u)",
                "acos(u)", "e_help", "ln2_help", "floor(a)", "ceil(a)", "round(a)", "fmod(a,b)", "frexp(a)"]
@@ -252,7 +252,7 @@ def main():
           "A dense n-byte a and a b of half its length, beside GMP's `mpz` on the same values (mpz keeps "
           "every bit where BigInt keeps the result modulo 256^n).", "",
           comparison_table(m, before, "int", INT_OPS, [32, 16], "gmp", lambda w: f"GMP-{8 * w}"),
-          "", "The ratios to GMP from 16 to 256 bytes (`decimal_out` writes to a `std::ostringstream`, "
+          "", "The ratios to GMP from 16 to 1024 bytes (a*b, a/b and decimal_out alone beyond 256; `decimal_out` writes to a `std::ostringstream`, "
           "`to_string` makes the string alone; GMP writes into a buffer it is given):", "",
           ratio_table(m, "int", INT_OPS, INT_WIDTHS),
           "", "## Growth with the width", "",
