@@ -1455,6 +1455,48 @@ void text_in_sizes(std::ostream& os, long& total)
     }
 }
 
+// The division and what runs on it at the wide widths (5 limbs and more keep
+// the refinement's product from step to step): random and exact quotients,
+// divisors of all ones and of one limb (the series' term numbers), square
+// roots, exp, log, cos and sin, and the constants pi and ln 2 (log of 2);
+// fewer of the functions at 512 and 1024 bytes, where each costs most.
+void growth_edges(std::ostream& os, long& total)
+{
+    os << "\n# Wide widths: divisions (random, exact quotients, divisors of one limb), square roots, exp,\n"
+          "# log, cos, sin, pi and log of 2 at widths 128 to 1024\n";
+    for (const int w : {128, 129, 136, 200, 256, 512, 1024}) {
+        const Layout L(w);
+        const int fns = w <= 256 ? 2 : 1;
+        const auto emit = [&](const char* op, auto gen) {
+            Rng r = stream(std::string("growth.") + op, w);
+            Writer out{os, op, w};
+            gen(out, r);
+            total += out.count;
+        };
+        emit("fp.div", [&](Writer& out, Rng& r) { kernel_div_pairs(out, r, L); });
+        emit("fp.div_xd", [&](Writer& out, Rng& r) {
+            for (const double d : kSmallDoubles) out({tok(L, general(r, L)), corpus::enc(d)});
+            for (const double d : {3.0, 17.0, 41.0, 99.0}) out({tok(L, in_binade(r, L, r.range(-40, 0))), corpus::enc(d)});
+        });
+        emit("fn.sqrt", [&](Writer& out, Rng& r) {
+            out({tok(L, of_int(2))});
+            for (int i = 0; i < fns; ++i) out({tok(L, positive(r, L))});
+        });
+        emit("fn.exp", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < fns; ++i) out({tok(L, in_binade(r, L, r.range(-8, 3), r.chance(40)))});
+        });
+        emit("fn.log", [&](Writer& out, Rng& r) {
+            out({tok(L, of_int(2))});
+            for (int i = 0; i < fns; ++i) out({tok(L, log_argument(r, L, static_cast<int>(r.below(6))))});
+        });
+        emit("fn.cos", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < fns; ++i) out({tok(L, trig_argument(r, L, static_cast<int>(r.below(6))))});
+        });
+        emit("fn.sin", [&](Writer& out, Rng& r) { out({tok(L, trig_argument(r, L, static_cast<int>(r.below(6))))}); });
+        emit("fn.pi", [&](Writer& out, Rng&) { out({}); });
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1548,6 +1590,7 @@ int main(int argc, char** argv)
     text_in_sizes(os, total);
     register_edges(os, total);
     products_next_to_the_cut(os, total);
+    growth_edges(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
