@@ -1,6 +1,8 @@
 // FPDiv.cpp: a / b of BigFP.
 //
 //   is_unit_mantissa, unit_divisor_quotient      a divisor +-1: the steps as masks
+//   QuotientProduct                              the product q*b kept from
+//                                                step to step (wider widths)
 //   num_refine_quotient                          the refinement on limbs
 //   QuotientCut, quotient_settled                a sum of a quotient: the steps
 //                                                cut short where the sum ends
@@ -24,11 +26,13 @@
 // Step 0 has rem = a. A zero remainder stops the steps, which makes exact
 // quotients such as 6 / 3 exact. 0 / b is 0; x / 0 throws std::domain_error.
 //
-// Two shortcuts give the same bits, each with its proof below: a divisor of
+// Three shortcuts give the same bits, each with its proof below: a divisor of
 // mantissa 2^(n-2) (+-1 at the unit exponent) from width 16 up runs the
-// steps as masks on integers (unit_divisor_quotient), and a sum of a
-// quotient (sum_with_quotient, from width 16 up) ends the steps once those
-// left can change no bit the sum reads of it (quotient_settled).
+// steps as masks on integers (unit_divisor_quotient), a sum of a quotient
+// (sum_with_quotient, from width 16 up) ends the steps once those left can
+// change no bit the sum reads of it (quotient_settled), and from 8 limbs up
+// (width 61) the exact product q*b is updated by the change of q rather
+// than formed again (QuotientProduct).
 
 #include "FP.h"
 
@@ -131,6 +135,112 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     return cmp_n(lo.data(), hi.data(), L) == 0;
 }
 
+// The exact product of q's and b's mantissas, kept from step to step, and
+// the truncated product q*b that num_mul takes from it.
+//
+// Why the bits are num_mul's. num_mul's result is a function of the exact
+// 2L-limb integer Mq * Mb alone (its upper n bits, normalised; the sign and
+// exponent from q's and b's): the row product and the register products
+// give the same integer, so the same bits, and so does this one. P holds
+// Mq0 * Mb for the mantissa Mq0 that q had at the last product (prev, at
+// exponent pe). When q keeps that exponent and sign, Mq = Mq0 + D with D =
+// Mq - Mq0 an exact integer, whatever the sum q +- s truncated, and P + D Mb
+// = Mq * Mb exactly: the limbs where Mq and Mq0 differ form D (a step adds
+// about 53 bits, so one to three limbs), each adds one row of Mb, and the
+// carry or borrow runs up P as far as it goes. The sum is never negative,
+// so a borrow ends inside P. Where q's exponent or sign moved, or the rows
+// of D cost more than those of the whole product, P is formed again; every
+// division's first product is formed whole. Reached by every division from
+// 8 limbs up (the corpus's divisions, square roots and series at widths 64,
+// 68, 72, 100 and 128 to 1024).
+template <int LC>
+class QuotientProduct {
+public:
+    QuotientProduct(const Shape& s, const u64* b) : s_(s), L_(limb_count<LC>(s)), b_(b), p_(2 * L_), prev_(L_), d_(L_)
+    {
+        zb_ = low_zero_limbs(b_, L_);
+    }
+
+    // qb = q * b (num_mul's bits) for q != 0, b the divisor's mantissa.
+    void product(Num<LC>& qb, const Num<LC>& q, int b_e, int b_sign)
+    {
+        const int L = L_;
+        const u64* mq = q.m.data();
+        u64* p = p_.data();
+        u64* prev = prev_.data();
+        const int zq = low_zero_limbs(mq, L);
+        // Rows of the whole product: the operand with more low zero limbs
+        // goes first, as num_mul's callers pass it.
+        const int rows = L - std::max(zq, zb_);
+        bool whole = !valid_ || q.e != pe_ || q.sign != ps_;
+        int lo = 0, hi = -1;
+        if (!whole) {
+            while (lo < L && mq[lo] == prev[lo]) ++lo;
+            hi = L - 1;
+            while (hi >= lo && mq[hi] == prev[hi]) --hi;
+            const long cost = i64{hi - lo + 1} * (L - zb_) + 2 * L;
+            whole = cost >= i64{rows} * L;
+        }
+        if (whole) {
+            if (zb_ > zq)
+                mul_limbs(p, b_, mq, L);
+            else
+                mul_limbs(p, mq, b_, L);
+            for (int i = 0; i < L; ++i) prev[i] = mq[i];
+            valid_ = true;
+            pe_ = q.e;
+            ps_ = q.sign;
+        } else if (hi >= lo) {
+            const int nd = hi - lo + 1;
+            u64* d = d_.data();
+            const bool negative = sub_n(d, mq + lo, prev + lo, nd) != 0;
+            if (negative) neg_n(d, d, nd);
+            const int nb = L - zb_;
+            for (int j = 0; j < nd; ++j) {
+                if (d[j] == 0) continue;
+                u64* at = p + lo + j + zb_;
+                u64 c = negative ? submul_1(at, b_ + zb_, nb, d[j]) : addmul_1(at, b_ + zb_, nb, d[j]);
+                for (int i = lo + j + zb_ + nb; c && i < 2 * L; ++i) {
+                    const u64 x = p[i];
+                    p[i] = negative ? x - c : x + c;
+                    c = negative ? x < c : p[i] < c;
+                }
+            }
+            for (int i = lo; i <= hi; ++i) prev[i] = mq[i];
+        }
+        int k;
+        u64* r = qb.m.data();
+        product_high(r, p, L, s_.n);
+        k = 2 - static_cast<int>(mant_bit(r, L, s_.n - 3));
+        shl_limbs<0>(r, L, k);
+        qb.sign = q.sign ^ b_sign;
+        qb.e = checked_exponent(i64{q.e} + b_e + s_.n - FP_BIAS - k);
+    }
+
+    static int low_zero_limbs(const u64* m, int L)
+    {
+        int z = 0;
+        while (z + 1 < L && m[z] == 0) ++z;
+        return z;
+    }
+
+private:
+    const Shape& s_;
+    int L_;
+    const u64* b_;
+    int zb_ = 0;
+    Area<LC == 0 ? 0 : 2 * LC> p_;
+    Area<LC> prev_, d_;
+    bool valid_ = false;
+    int pe_ = 0, ps_ = 0;
+};
+
+// Limb counts at which the refinement keeps its product (QuotientProduct):
+// 8 (widths 61 to 68) and the heap's; at 5 to 7 limbs the unrolled whole
+// product measured faster.
+template <int LC>
+inline constexpr bool kKeptProduct = LC == 0 || LC >= 8;
+
 // q = the refinement of a / b (DIVISION above) on a and b at the unit
 // exponent, step for step, ending early where cut says the sum it goes into
 // is settled. q holds about 53 + 30 i bits after step i, so its low limbs are
@@ -155,13 +265,24 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
         return z;
     };
     const int zb = low_zero_limbs(b.m.data());
+    std::conditional_t<kKeptProduct<LC>, QuotientProduct<LC>, int> kept = [&] {
+        if constexpr (kKeptProduct<LC>)
+            return QuotientProduct<LC>(s, b.m.data());
+        else
+            return 0;
+    }();
     for (unsigned i = 0; i < steps; ++i) {
         // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
         // meets the stop test (a's exponent minus its own is 0).
         if (i == 0) {
             num_copy<LC>(s, rem, a);
         } else {
-            if (zb > low_zero_limbs(q.m.data()))
+            if constexpr (kKeptProduct<LC>) {
+                if (q.e == 0)
+                    num_zero<LC>(s, qb);
+                else
+                    kept.product(qb, q, b.e, b.sign);
+            } else if (zb > low_zero_limbs(q.m.data()))
                 num_mul<LC>(s, qb, b, q);
             else
                 num_mul<LC>(s, qb, q, b);
