@@ -1497,6 +1497,28 @@ void growth_edges(std::ostream& os, long& total)
     }
 }
 
+// Quotients within a few units of a power of two, above and below it, at
+// the widths that keep the refinement's product: the steps may move q's
+// exponent up or down before they end.
+void quotients_next_to_powers(std::ostream& os, long& total)
+{
+    os << "\n# Quotients within a few units of a power of two at widths 64 to 1024\n";
+    for (const int w : {64, 69, 72, 100, 128, 256, 1024}) {
+        const Layout L(w);
+        Rng r = stream("growth.div.pow", w);
+        Writer out{os, "fp.div", w};
+        for (int i = 0; i < 8; ++i) {
+            const Val b = in_binade(r, L, r.range(-4, 4), r.chance(30));
+            const mpz_class j = static_cast<long>(r.range(1, 8)) * (i % 2 ? -1 : 1);
+            Val a{r.chance(30), (b.m * ((mpz_class(1) << (L.p - 1)) + j)) >> (L.p - 1), b.e + r.range(-2, 2)};
+            if (bit_length(a.m) > L.p) a.m >>= 1;
+            if (bit_length(a.m) < L.p) a.m <<= 1;
+            out({tok(L, a), tok(L, b)});
+        }
+        total += out.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1591,6 +1613,7 @@ int main(int argc, char** argv)
     register_edges(os, total);
     products_next_to_the_cut(os, total);
     growth_edges(os, total);
+    quotients_next_to_powers(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
