@@ -208,11 +208,20 @@ public:
             }
             for (int i = lo; i <= hi; ++i) prev[i] = mq[i];
         }
-        int k;
+        // num_mul's mantissa, floor(P / 2^n) * 2^k with k = 2 - (bit n - 3 of
+        // floor(P / 2^n)), in one pass: floor(P / 2^(n-k)) with its low k bits
+        // cleared is that value, and below 2^n as P < 2^(2n-2).
+        const int n = s_.n;
+        const int k = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
+        const int off = n - k, j0 = off / 64, sh = off % 64;
         u64* r = qb.m.data();
-        product_high(r, p, L, s_.n);
-        k = 2 - static_cast<int>(mant_bit(r, L, s_.n - 3));
-        shl_limbs<0>(r, L, k);
+        for (int i = 0; i < L; ++i) {
+            const int j = j0 + i;
+            const u64 lo = j < 2 * L ? p[j] : 0;
+            const u64 up = j + 1 < 2 * L ? p[j + 1] : 0;
+            r[i] = sh ? (lo >> sh) | (up << (64 - sh)) : lo;
+        }
+        r[0] &= ~((u64{1} << k) - 1);
         qb.sign = q.sign ^ b_sign;
         qb.e = checked_exponent(i64{q.e} + b_e + s_.n - FP_BIAS - k);
     }
@@ -235,11 +244,182 @@ private:
     int pe_ = 0, ps_ = 0;
 };
 
-// Limb counts at which the refinement keeps its product (QuotientProduct):
-// 8 (widths 61 to 68) and the heap's; at 5 to 7 limbs the unrolled whole
-// product measured faster.
+// Limb counts at which num_refine_quotient keeps its product
+// (QuotientProduct): 8 (widths 61 to 68; refine_wide keeps it at the heap's);
+// at 5 to 7 limbs the unrolled whole product measured faster.
 template <int LC>
-inline constexpr bool kKeptProduct = LC == 0 || LC >= 8;
+inline constexpr bool kKeptProduct = LC >= 8;
+
+// r = r + V, or r - V when subtract, for V = floor(m 2^pos) (m < 2^53): the
+// carry or borrow runs up r as far as it goes and the one out of r[L - 1] is
+// returned, so r holds the sum or difference modulo 2^(64 L) as add_n and
+// sub_n give it.
+u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
+{
+    u64 lo, hi;
+    int j;
+    if (pos >= 0) {
+        if (pos >= 64 * i64{L}) return 0;  // V = 0 within r: m is not zero, but the callers' V is below 2^n
+        j = static_cast<int>(pos / 64);
+        const int b = static_cast<int>(pos % 64);
+        lo = m << b;
+        hi = b ? m >> (64 - b) : 0;
+    } else {
+        j = 0;
+        lo = pos > -64 ? m >> -pos : 0;
+        hi = 0;
+    }
+    u64 c = 0;
+    for (int i = j; i < L; ++i) {
+        const u64 v = i == j ? lo : i == j + 1 ? hi : 0;
+        if (i > j + 1 && c == 0) break;
+        const u64 x = r[i];
+        if (subtract) {
+            const u64 d = x - v;
+            const u64 nb = (x < v) | (d < c);
+            r[i] = d - c;
+            c = nb;
+        } else {
+            const u64 t = x + v;
+            const u64 nc = t < v;
+            r[i] = t + c;
+            c = nc | (r[i] < c);
+        }
+    }
+    return c;
+}
+
+// The refinement at the heap's widths (above 68, so w >= 16), step for step
+// num_refine_quotient's, with the same bits and fewer passes over the limbs.
+// Each step's values are those of num_sub, num_add and num_mul (num_sum,
+// detail/FPNum.h); what changes is how they are formed:
+//  - rem = a - q*b is only read through its sign, its exponent and its top 32
+//    bits (the estimate, the stop test and quotient_settled read no other
+//    bit), so its difference is not shifted into normal form: with lz its
+//    leading zeros within n bits, the exponent is num_sum's ep - (lz - 1) and
+//    the top 32 bits are bits n - 32 - (lz - 1) .. n - 1 - (lz - 1) of the
+//    difference, zeros entering below as the shift would bring them.
+//  - the step s is the double t = HighLong(rem) / HighLong(b) at the width:
+//    t's 53-bit m at bits n - 54 .. n - 2 (num_from_double from width 16),
+//    so S >> c = floor(m 2^(n-54-c)) has at most two non-zero limbs. With q
+//    of the larger or equal exponent ep and d = ep - (s's exponent), q + s
+//    of one sign is num_sum's (Q >> 1) + (S >> (d + 1)) = T / 2 for T =
+//    (Q with bit 0 cleared) + 2 floor(m 2^(n-55-d)), an even number below
+//    2^n; normalising doubles T / 2 back (k = 1) unless bit n - 2 of T / 2,
+//    bit n - 1 of T, is set, when T / 2 stands (k = 0, exponent ep + 1). So
+//    the step adds two limbs and a carry to q, and shifts q only when its
+//    exponent grows. Of two signs it is Q - (S >> d), modulo 2^(64 L) as
+//    sub_n leaves it, negated on a borrow, shifted by lz - 1 only when q
+//    loses leading bits. A step of the larger exponent (or a zero q) takes
+//    num_add and num_sub as they are.
+// Reached by every division above width 68 (the corpus's at 69, 72, 100 and
+// 128 to 1024, the square roots and series there).
+void refine_wide(const Shape& s, Num<0>& q, const Num<0>& a, const Num<0>& b, const QuotientCut* cut)
+{
+    const int L = s.L, n = s.n;
+    Num<0> rem(s), step(s), qb(s);
+    Area<0> shifted(L);
+    num_zero<0>(s, q);
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const double hb = static_cast<double>(high_long(b.m.data(), L, n));
+    QuotientProduct<0> kept(s, b.m.data());
+    for (unsigned i = 0; i < steps; ++i) {
+        u32 hr;
+        if (i == 0 || q.e == 0) {
+            // rem = a - 0 = a (num_sub with a zero second operand copies a).
+            num_copy<0>(s, rem, a);
+            hr = high_long(rem.m.data(), L, n);
+        } else {
+            kept.product(qb, q, b.e, b.sign);
+            const int sa = a.sign, sb = qb.sign ^ 1;
+            if (sa == sb) {
+                num_sub<0>(s, rem, a, qb);
+                hr = high_long(rem.m.data(), L, n);
+            } else {
+                // num_sum's difference: P of the larger exponent (a on a tie)
+                // less Q >> d.
+                const bool a_first = a.e >= qb.e;
+                const Num<0>& P = a_first ? a : qb;
+                const Num<0>& Q = a_first ? qb : a;
+                const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
+                const u64 d = static_cast<u64>(a_first ? i64{a.e} - qb.e : i64{qb.e} - a.e);
+                u64* m = rem.m.data();
+                const u64* qm = Q.m.data();
+                if (d) {
+                    shr_limbs<0>(shifted.data(), qm, L, d);
+                    qm = shifted.data();
+                }
+                int sign = sp;
+                if (sub_n(m, P.m.data(), qm, L)) {
+                    neg_n(m, m, L);
+                    sign = sq;
+                }
+                const int lz = leading_zeros(m, L, n);
+                if (lz == n) {
+                    rem.sign = 0;
+                    rem.e = 0;
+                    hr = 0;
+                } else {
+                    rem.sign = sign;
+                    rem.e = checked_exponent(i64{P.e} - (lz - 1));
+                    const int lo = n - 32 - (lz - 1);  // >= -30: the difference is at least 1
+                    if (lo < 0) {
+                        hr = static_cast<u32>(m[0] << -lo);
+                    } else {
+                        const int j = lo / 64, bb = lo % 64;
+                        const u64 up = bb && j + 1 < L ? m[j + 1] << (64 - bb) : 0;
+                        hr = static_cast<u32>((m[j] >> bb) | up);
+                    }
+                }
+            }
+            if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > static_cast<u32>(n)) break;
+        }
+        const double t = static_cast<double>(hr) / hb;
+        const bool subtract = rem.sign != b.sign;
+        const DoubleBits v = double_bits(t);
+        const int step_e = checked_exponent(i64{checked_exponent(i64{FP_BIAS} + v.q + 1 - n)} + rem.e - b.e);
+        if (q.e == 0 || q.e < step_e) {
+            num_from_double<0>(s, step, t);
+            step.e = step_e;
+            if (subtract)
+                num_sub<0>(s, q, q, step);
+            else
+                num_add<0>(s, q, q, step);
+        } else {
+            const i64 d = i64{q.e} - step_e;
+            u64* m = q.m.data();
+            const int sq = subtract ? 1 : 0;
+            if (q.sign == sq) {
+                m[0] &= ~u64{1};
+                const i64 pos = n - 54 - d;
+                if (pos >= 1)
+                    add_scaled(m, L, v.m, pos, false);
+                else if (pos > -63)
+                    add_scaled(m, L, (v.m >> (1 - pos)) << 1, 0, false);
+                if ((m[L - 1] >> ((n - 1) % 64)) & 1) {
+                    shr_limbs<0>(m, m, L, 1);
+                    q.e = checked_exponent(i64{q.e} + 1);
+                } else {
+                    q.e = checked_exponent(i64{q.e});
+                }
+            } else {
+                if (add_scaled(m, L, v.m, n - 54 - d, true)) {
+                    neg_n(m, m, L);
+                    q.sign = sq;
+                }
+                const int lz = leading_zeros(m, L, n);
+                if (lz == n) {
+                    q.sign = 0;
+                    q.e = 0;
+                } else {
+                    if (lz > 1) shl_limbs<0>(m, L, lz - 1);
+                    q.e = checked_exponent(i64{q.e} - (lz - 1));
+                }
+            }
+        }
+        if (cut && i + 1 < steps && quotient_settled<0>(s, q, rem, *cut)) break;
+    }
+}
 
 // q = the refinement of a / b (DIVISION above) on a and b at the unit
 // exponent, step for step, ending early where cut says the sum it goes into
@@ -298,6 +478,17 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
             num_sub<LC>(s, q, q, step);
         if (cut && i + 1 < steps && quotient_settled<LC>(s, q, rem, *cut)) break;
     }
+}
+
+// The refinement of a / b: refine_wide at the heap's widths, else
+// num_refine_quotient.
+template <int LC>
+void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut = nullptr)
+{
+    if constexpr (LC == 0)
+        refine_wide(s, q, a, b, cut);
+    else
+        num_refine_quotient<LC>(s, q, a, b, cut);
 }
 
 // The refinement for a divisor b = +-1 from width 16 up, on the mantissas.
@@ -378,9 +569,9 @@ BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool su
     } else if (sum) {
         const QuotientCut cut{sum->GetExponent(), sum->GetSign(), subtract ? 1 : 0,
                               i64{a.GetExponent()} - b.GetExponent()};
-        num_refine_quotient<LC>(s, q, x, y, &cut);
+        refine<LC>(s, q, x, y, &cut);
     } else {
-        num_refine_quotient<LC>(s, q, x, y);
+        refine<LC>(s, q, x, y);
     }
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
     BigFP out = blank(a);

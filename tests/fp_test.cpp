@@ -1886,8 +1886,10 @@ TEST(FPDifferential, SumOfAQuotientAsThePlainOperations)
 // divisors (k significant bits at the top, as a double or a term number
 // gives; one limb for k <= 64), small whole divisors, exact quotients a = q b
 // of short q and b, and the ends of each row of the kept product (divisors
-// of all ones, dividends next to 1 and 2). Both orders of each pair; also
-// sum + a / b as the series form it, against the two plain operations.
+// of all ones, dividends next to 1 and 2), quotients within a few units of
+// a power of two (where the steps may move q's exponent either way). Both
+// orders of each pair; also sum + a / b as the series form it, against the
+// two plain operations.
 TEST(FPDifferential, DivisionWide)
 {
     for (const int w : {61, 64, 68, 69, 72, 100, 128, 129, 200, 256, 512, 1024}) {
@@ -1899,7 +1901,17 @@ TEST(FPDifferential, DivisionWide)
             const i64 ea = moderate_exponent(r, n);
             Ref a = random_ref(r, w, ea);
             Ref b = random_ref(r, w, ea + exponent_delta(r, n));
-            switch (i % 6) {
+            switch (i % 8) {
+            case 6:
+            case 7: {  // a quotient within a few units of a power of two, above or below: q may cross it
+                const long j = static_cast<long>(r.below(8)) + 1;
+                const mpz_class num = b.M * (pow2(n - 2) + (i % 8 == 6 ? j : -j));
+                a.M = shr(num, n - 2);
+                if (bit_length(a.M) > n - 1) a.M = shr(a.M, 1);  // normal: the top bit at n - 2
+                if (bit_length(a.M) < n - 1) a.M = shl(a.M, 1);
+                a.e = b.e + static_cast<i64>(r.below(5)) - 2;
+                break;
+            }
             case 1: {  // a short divisor
                 const int k = 1 + static_cast<int>(r.below(r.coin() ? 64 : static_cast<std::uint64_t>(n - 1)));
                 b.M = shl(pow2(k - 1) + r.uniform_bits(static_cast<unsigned long>(k - 1)), n - 1 - k);
