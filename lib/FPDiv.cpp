@@ -1,11 +1,12 @@
 // FPDiv.cpp: a / b of BigFP.
 //
 //   is_unit_mantissa, unit_divisor_quotient      a divisor +-1: the steps as masks
-//   QuotientProduct                              the product q*b kept from
-//                                                step to step (wider widths)
+//   QuotientProduct, add_scaled, refine_wide     the refinement from 8 limbs
+//                                                up, with fewer passes
 //   num_refine_quotient                          the refinement on limbs
 //   QuotientCut, quotient_settled                a sum of a quotient: the steps
 //                                                cut short where the sum ends
+//   refine                                       the choice of refinement
 //   div_op, div_fixed, div_any, div              the choice of limb count, checks
 //   sum_with_quotient, operator/                 the entry points
 //
@@ -31,8 +32,10 @@
 // steps as masks on integers (unit_divisor_quotient), a sum of a quotient
 // (sum_with_quotient, from width 16 up) ends the steps once those left can
 // change no bit the sum reads of it (quotient_settled), and from 8 limbs up
-// (width 61) the exact product q*b is updated by the change of q rather
-// than formed again (QuotientProduct).
+// (width 61) the steps run with fewer passes over the limbs (refine_wide):
+// the exact product q*b is updated by the change of q rather than formed
+// again (QuotientProduct), rem is not normalised, and a step is added to q
+// on the two limbs it covers.
 
 #include "FP.h"
 
@@ -150,9 +153,9 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
 // carry or borrow runs up P as far as it goes. The sum is never negative,
 // so a borrow ends inside P. Where q's exponent or sign moved, or the rows
 // of D cost more than those of the whole product, P is formed again; every
-// division's first product is formed whole. Reached by every division from
-// 8 limbs up (the corpus's divisions, square roots and series at widths 64,
-// 68, 72, 100 and 128 to 1024).
+// division's first product is formed whole. Used by refine_wide; reached
+// by every division from 8 limbs up (the corpus's divisions, square roots
+// and series at widths 64, 68, 72, 100 and 128 to 1024).
 template <int LC>
 class QuotientProduct {
 public:
@@ -244,12 +247,6 @@ private:
     int pe_ = 0, ps_ = 0;
 };
 
-// Limb counts at which num_refine_quotient keeps its product
-// (QuotientProduct): 8 (widths 61 to 68; refine_wide keeps it at the heap's);
-// at 5 to 7 limbs the unrolled whole product measured faster.
-template <int LC>
-inline constexpr bool kKeptProduct = LC >= 8;
-
 // r = r + V, or r - V when subtract, for V = floor(m 2^pos) (m < 2^53): the
 // carry or borrow runs up r as far as it goes and the one out of r[L - 1] is
 // returned, so r holds the sum or difference modulo 2^(64 L) as add_n and
@@ -289,8 +286,9 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
     return c;
 }
 
-// The refinement at the heap's widths (above 68, so w >= 16), step for step
-// num_refine_quotient's, with the same bits and fewer passes over the limbs.
+// The refinement from 8 limbs up (widths 61 and more, so w >= 16), step for
+// step num_refine_quotient's, with the same bits and fewer passes over the
+// limbs. q*b comes from the product kept from step to step (QuotientProduct).
 // Each step's values are those of num_sub, num_add and num_mul (num_sum,
 // detail/FPNum.h); what changes is how they are formed:
 //  - rem = a - q*b is only read through its sign, its exponent and its top 32
@@ -312,41 +310,42 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
 //    sub_n leaves it, negated on a borrow, shifted by lz - 1 only when q
 //    loses leading bits. A step of the larger exponent (or a zero q) takes
 //    num_add and num_sub as they are.
-// Reached by every division above width 68 (the corpus's at 69, 72, 100 and
-// 128 to 1024, the square roots and series there).
-void refine_wide(const Shape& s, Num<0>& q, const Num<0>& a, const Num<0>& b, const QuotientCut* cut)
+// Reached by every division from width 61 (the corpus's at 64, 68, 69, 72,
+// 100 and 128 to 1024, the square roots and series there).
+template <int LC>
+void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut)
 {
-    const int L = s.L, n = s.n;
-    Num<0> rem(s), step(s), qb(s);
-    Area<0> shifted(L);
-    num_zero<0>(s, q);
+    const int L = limb_count<LC>(s), n = s.n;
+    Num<LC> rem(s), step(s), qb(s);
+    Area<LC> shifted(L);
+    num_zero<LC>(s, q);
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const double hb = static_cast<double>(high_long(b.m.data(), L, n));
-    QuotientProduct<0> kept(s, b.m.data());
+    QuotientProduct<LC> kept(s, b.m.data());
     for (unsigned i = 0; i < steps; ++i) {
         u32 hr;
         if (i == 0 || q.e == 0) {
             // rem = a - 0 = a (num_sub with a zero second operand copies a).
-            num_copy<0>(s, rem, a);
+            num_copy<LC>(s, rem, a);
             hr = high_long(rem.m.data(), L, n);
         } else {
             kept.product(qb, q, b.e, b.sign);
             const int sa = a.sign, sb = qb.sign ^ 1;
             if (sa == sb) {
-                num_sub<0>(s, rem, a, qb);
+                num_sub<LC>(s, rem, a, qb);
                 hr = high_long(rem.m.data(), L, n);
             } else {
                 // num_sum's difference: P of the larger exponent (a on a tie)
                 // less Q >> d.
                 const bool a_first = a.e >= qb.e;
-                const Num<0>& P = a_first ? a : qb;
-                const Num<0>& Q = a_first ? qb : a;
+                const Num<LC>& P = a_first ? a : qb;
+                const Num<LC>& Q = a_first ? qb : a;
                 const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
                 const u64 d = static_cast<u64>(a_first ? i64{a.e} - qb.e : i64{qb.e} - a.e);
                 u64* m = rem.m.data();
                 const u64* qm = Q.m.data();
                 if (d) {
-                    shr_limbs<0>(shifted.data(), qm, L, d);
+                    shr_limbs<LC>(shifted.data(), qm, L, d);
                     qm = shifted.data();
                 }
                 int sign = sp;
@@ -379,12 +378,12 @@ void refine_wide(const Shape& s, Num<0>& q, const Num<0>& a, const Num<0>& b, co
         const DoubleBits v = double_bits(t);
         const int step_e = checked_exponent(i64{checked_exponent(i64{FP_BIAS} + v.q + 1 - n)} + rem.e - b.e);
         if (q.e == 0 || q.e < step_e) {
-            num_from_double<0>(s, step, t);
+            num_from_double<LC>(s, step, t);
             step.e = step_e;
             if (subtract)
-                num_sub<0>(s, q, q, step);
+                num_sub<LC>(s, q, q, step);
             else
-                num_add<0>(s, q, q, step);
+                num_add<LC>(s, q, q, step);
         } else {
             const i64 d = i64{q.e} - step_e;
             u64* m = q.m.data();
@@ -397,7 +396,7 @@ void refine_wide(const Shape& s, Num<0>& q, const Num<0>& a, const Num<0>& b, co
                 else if (pos > -63)
                     add_scaled(m, L, (v.m >> (1 - pos)) << 1, 0, false);
                 if ((m[L - 1] >> ((n - 1) % 64)) & 1) {
-                    shr_limbs<0>(m, m, L, 1);
+                    shr_limbs<LC>(m, m, L, 1);
                     q.e = checked_exponent(i64{q.e} + 1);
                 } else {
                     q.e = checked_exponent(i64{q.e});
@@ -412,12 +411,12 @@ void refine_wide(const Shape& s, Num<0>& q, const Num<0>& a, const Num<0>& b, co
                     q.sign = 0;
                     q.e = 0;
                 } else {
-                    if (lz > 1) shl_limbs<0>(m, L, lz - 1);
+                    if (lz > 1) shl_limbs<LC>(m, L, lz - 1);
                     q.e = checked_exponent(i64{q.e} - (lz - 1));
                 }
             }
         }
-        if (cut && i + 1 < steps && quotient_settled<0>(s, q, rem, *cut)) break;
+        if (cut && i + 1 < steps && quotient_settled<LC>(s, q, rem, *cut)) break;
     }
 }
 
@@ -445,24 +444,13 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
         return z;
     };
     const int zb = low_zero_limbs(b.m.data());
-    std::conditional_t<kKeptProduct<LC>, QuotientProduct<LC>, int> kept = [&] {
-        if constexpr (kKeptProduct<LC>)
-            return QuotientProduct<LC>(s, b.m.data());
-        else
-            return 0;
-    }();
     for (unsigned i = 0; i < steps; ++i) {
         // Step 0 has q = 0, so q*b is zero and rem = a - 0 is a, which never
         // meets the stop test (a's exponent minus its own is 0).
         if (i == 0) {
             num_copy<LC>(s, rem, a);
         } else {
-            if constexpr (kKeptProduct<LC>) {
-                if (q.e == 0)
-                    num_zero<LC>(s, qb);
-                else
-                    kept.product(qb, q, b.e, b.sign);
-            } else if (zb > low_zero_limbs(q.m.data()))
+            if (zb > low_zero_limbs(q.m.data()))
                 num_mul<LC>(s, qb, b, q);
             else
                 num_mul<LC>(s, qb, q, b);
@@ -480,13 +468,14 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     }
 }
 
-// The refinement of a / b: refine_wide at the heap's widths, else
+// The refinement of a / b: refine_wide from 8 limbs up, where its passes pay
+// (at 5 to 7 limbs the unrolled whole product measured faster), else
 // num_refine_quotient.
 template <int LC>
 void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut = nullptr)
 {
-    if constexpr (LC == 0)
-        refine_wide(s, q, a, b, cut);
+    if constexpr (LC == 0 || LC >= 8)
+        refine_wide<LC>(s, q, a, b, cut);
     else
         num_refine_quotient<LC>(s, q, a, b, cut);
 }
