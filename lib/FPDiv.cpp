@@ -171,10 +171,9 @@ public:
         const u64* mq = q.m.data();
         u64* p = p_.data();
         u64* prev = prev_.data();
-        const int zq = low_zero_limbs(mq, L);
         // Rows of the whole product: the operand with more low zero limbs
         // goes first, as num_mul's callers pass it.
-        const int rows = L - std::max(zq, zb_);
+        const int zq = low_zero_limbs(mq, L);
         bool whole = !valid_ || q.e != pe_ || q.sign != ps_;
         int lo = 0, hi = -1;
         if (!whole) {
@@ -182,7 +181,7 @@ public:
             hi = L - 1;
             while (hi >= lo && mq[hi] == prev[hi]) --hi;
             const long cost = i64{hi - lo + 1} * (L - zb_) + 2 * L;
-            whole = cost >= i64{rows} * L;
+            whole = cost >= i64{L - std::max(zq, zb_)} * L;
         }
         if (whole) {
             if (zb_ > zq)
@@ -213,16 +212,17 @@ public:
         }
         // num_mul's mantissa, floor(P / 2^n) * 2^k with k = 2 - (bit n - 3 of
         // floor(P / 2^n)), in one pass: floor(P / 2^(n-k)) with its low k bits
-        // cleared is that value, and below 2^n as P < 2^(2n-2).
+        // cleared is that value, and below 2^n as P < 2^(2n-2). It reads
+        // limbs j0 .. j0 + L of P, all inside P: n - k < 64 L gives j0 < L.
         const int n = s_.n;
         const int k = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
         const int off = n - k, j0 = off / 64, sh = off % 64;
         u64* r = qb.m.data();
-        for (int i = 0; i < L; ++i) {
-            const int j = j0 + i;
-            const u64 lo = j < 2 * L ? p[j] : 0;
-            const u64 up = j + 1 < 2 * L ? p[j + 1] : 0;
-            r[i] = sh ? (lo >> sh) | (up << (64 - sh)) : lo;
+        const u64* src = p + j0;
+        if (sh == 0) {
+            for (int i = 0; i < L; ++i) r[i] = src[i];
+        } else {
+            for (int i = 0; i < L; ++i) r[i] = (src[i] >> sh) | (src[i + 1] << (64 - sh));
         }
         r[0] &= ~((u64{1} << k) - 1);
         qb.sign = q.sign ^ b_sign;
