@@ -164,27 +164,32 @@ public:
         zb_ = low_zero_limbs(b_, L_);
     }
 
-    // qb = q * b (num_mul's bits) for q != 0, b the divisor's mantissa.
-    void product(Num<LC>& qb, const Num<LC>& q, int b_e, int b_sign)
+    // P = Mq * Mb for q != 0: formed whole, or from the last one by the rows
+    // of the change of q.
+    void update(const Num<LC>& q)
     {
         const int L = L_;
         const u64* mq = q.m.data();
         u64* p = p_.data();
         u64* prev = prev_.data();
-        // Rows of the whole product: the operand with more low zero limbs
-        // goes first, as num_mul's callers pass it.
-        const int zq = low_zero_limbs(mq, L);
         bool whole = !valid_ || q.e != pe_ || q.sign != ps_;
         int lo = 0, hi = -1;
         if (!whole) {
             while (lo < L && mq[lo] == prev[lo]) ++lo;
             hi = L - 1;
             while (hi >= lo && mq[hi] == prev[hi]) --hi;
-            const long cost = i64{hi - lo + 1} * (L - zb_) + 2 * L;
-            whole = cost >= i64{L - std::max(zq, zb_)} * L;
+            // Two limbs of change cost at most 4 L: fewer than a whole product
+            // but in the first steps, whose q is short; wider changes are
+            // weighed against the whole product's rows.
+            if (hi - lo + 1 > 2) {
+                const long cost = i64{hi - lo + 1} * (L - zb_) + 2 * L;
+                whole = cost >= i64{L - std::max(low_zero_limbs(mq, L), zb_)} * L;
+            }
         }
         if (whole) {
-            if (zb_ > zq)
+            // The operand with more low zero limbs goes first, as num_mul's
+            // callers pass it: the rows skip them.
+            if (zb_ > low_zero_limbs(mq, L))
                 mul_limbs(p, b_, mq, L);
             else
                 mul_limbs(p, mq, b_, L);
@@ -210,23 +215,57 @@ public:
             }
             for (int i = lo; i <= hi; ++i) prev[i] = mq[i];
         }
-        // num_mul's mantissa, floor(P / 2^n) * 2^k with k = 2 - (bit n - 3 of
-        // floor(P / 2^n)), in one pass: floor(P / 2^(n-k)) with its low k bits
-        // cleared is that value, and below 2^n as P < 2^(2n-2). It reads
-        // limbs j0 .. j0 + L of P, all inside P: n - k < 64 L gives j0 < L.
+        // num_mul's normalising shift k = 2 - (bit n - 3 of floor(P / 2^n)).
         const int n = s_.n;
-        const int k = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
-        const int off = n - k, j0 = off / 64, sh = off % 64;
-        u64* r = qb.m.data();
-        const u64* src = p + j0;
+        k_ = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
+    }
+
+    // num_mul's exponent of q * b after update(q).
+    int product_exponent(const Num<LC>& q, int b_e) const
+    {
+        return checked_exponent(i64{q.e} + b_e + s_.n - FP_BIAS - k_);
+    }
+
+    // num_mul's mantissa after update, floor(P / 2^n) * 2^k, in one pass:
+    // floor(P / 2^(n-k)) with its low k bits cleared is that value, and below
+    // 2^n as P < 2^(2n-2). Limb i reads limbs j0 + i and j0 + i + 1 of P, all
+    // inside P: n - k < 64 L gives j0 < L.
+    void extract(u64* r) const
+    {
+        const int L = L_, off = s_.n - k_, sh = off % 64;
+        const u64* src = p_.data() + off / 64;
         if (sh == 0) {
             for (int i = 0; i < L; ++i) r[i] = src[i];
         } else {
             for (int i = 0; i < L; ++i) r[i] = (src[i] >> sh) | (src[i + 1] << (64 - sh));
         }
-        r[0] &= ~((u64{1} << k) - 1);
-        qb.sign = q.sign ^ b_sign;
-        qb.e = checked_exponent(i64{q.e} + b_e + s_.n - FP_BIAS - k);
+        r[0] &= ~((u64{1} << k_) - 1);
+    }
+
+    // r = a - (extract's mantissa) modulo 2^(64 L), as sub_n gives it, in
+    // the same pass; returns the borrow out.
+    u64 extract_sub(u64* r, const u64* a) const
+    {
+        const int L = L_, off = s_.n - k_, sh = off % 64;
+        const u64* src = p_.data() + off / 64;
+        const auto limb = [&](int i) { return sh ? (src[i] >> sh) | (src[i + 1] << (64 - sh)) : src[i]; };
+        const u64 y0 = limb(0) & ~((u64{1} << k_) - 1);
+        r[0] = a[0] - y0;
+        u64 c = a[0] < y0;
+        if (sh == 0) {
+            for (int i = 1; i < L; ++i) {
+                const u64 x = a[i], y = src[i], d = x - y;
+                r[i] = d - c;
+                c = (x < y) | (d < c);
+            }
+        } else {
+            for (int i = 1; i < L; ++i) {
+                const u64 x = a[i], y = (src[i] >> sh) | (src[i + 1] << (64 - sh)), d = x - y;
+                r[i] = d - c;
+                c = (x < y) | (d < c);
+            }
+        }
+        return c;
     }
 
     static int low_zero_limbs(const u64* m, int L)
@@ -244,7 +283,7 @@ private:
     Area<LC == 0 ? 0 : 2 * LC> p_;
     Area<LC> prev_, d_;
     bool valid_ = false;
-    int pe_ = 0, ps_ = 0;
+    int pe_ = 0, ps_ = 0, k_ = 0;
 };
 
 // r = r + V, or r - V when subtract, for V = floor(m 2^pos) (m < 2^53): the
@@ -284,6 +323,18 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
         }
     }
     return c;
+}
+
+// r = a - b when subtract, else a + b: refine_wide's cases that take
+// num_sub and num_add as they are, rare (a zero q, a step above q), kept out
+// of line so that the register sums are inlined once.
+template <int LC>
+[[gnu::noinline]] void plain_sum(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b, bool subtract)
+{
+    if (subtract)
+        num_sub<LC>(s, r, a, b);
+    else
+        num_add<LC>(s, r, a, b);
 }
 
 // The refinement from 8 limbs up (widths 61 and more, so w >= 16), step for
@@ -329,10 +380,16 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
             num_copy<LC>(s, rem, a);
             hr = high_long(rem.m.data(), L, n);
         } else {
-            kept.product(qb, q, b.e, b.sign);
+            kept.update(q);
+            qb.sign = q.sign ^ b.sign;
+            qb.e = kept.product_exponent(q, b.e);
             const int sa = a.sign, sb = qb.sign ^ 1;
+            // One exponent and two signs (nearly every step): num_sum's
+            // difference a - q*b with d = 0, formed as q*b's mantissa is read.
+            const bool fused = sa != sb && a.e == qb.e;
+            if (!fused) kept.extract(qb.m.data());
             if (sa == sb) {
-                num_sub<LC>(s, rem, a, qb);
+                plain_sum<LC>(s, rem, a, qb, true);
                 hr = high_long(rem.m.data(), L, n);
             } else {
                 // num_sum's difference: P of the larger exponent (a on a tie)
@@ -349,7 +406,7 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
                     qm = shifted.data();
                 }
                 int sign = sp;
-                if (sub_n(m, P.m.data(), qm, L)) {
+                if (fused ? kept.extract_sub(m, a.m.data()) : sub_n(m, P.m.data(), qm, L)) {
                     neg_n(m, m, L);
                     sign = sq;
                 }
@@ -380,10 +437,7 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
         if (q.e == 0 || q.e < step_e) {
             num_from_double<LC>(s, step, t);
             step.e = step_e;
-            if (subtract)
-                num_sub<LC>(s, q, q, step);
-            else
-                num_add<LC>(s, q, q, step);
+            plain_sum<LC>(s, q, q, step, subtract);
         } else {
             const i64 d = i64{q.e} - step_e;
             u64* m = q.m.data();
