@@ -295,7 +295,7 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
     u64 lo, hi;
     int j;
     if (pos >= 0) {
-        if (pos >= 64 * i64{L}) return 0;  // V = 0 within r: m is not zero, but the callers' V is below 2^n
+        if (pos >= 64 * i64{L}) return 0;  // V beyond r's limbs: not reached, the callers' V lies below 2^n
         j = static_cast<int>(pos / 64);
         const int b = static_cast<int>(pos % 64);
         lo = m << b;
@@ -326,8 +326,9 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
 }
 
 // r = a - b when subtract, else a + b: refine_wide's cases that take
-// num_sub and num_add as they are, rare (a zero q, a step above q), kept out
-// of line so that the register sums are inlined once.
+// num_sub and num_add as they are, rare (a zero q, a step above q, q*b of
+// the sign opposite to a's), kept out of line so that the register sums are
+// inlined once.
 template <int LC>
 [[gnu::noinline]] void plain_sum(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b, bool subtract)
 {
