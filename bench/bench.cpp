@@ -8,11 +8,13 @@
 //            mantissa's bits, 8(w - 4)), rounding to nearest.
 //   int      BigInt arithmetic, shifts and text at widths 16 to 256 bytes,
 //            beside GMP's mpz on the same values (mpz keeps every bit where
-//            BigInt keeps the result modulo 256^n).
-//   growth   a*b, a/b, sqrt(a), exp(c) and decimal output at widths 8 to 256,
-//            beside MPFR at 8(w - 4) bits, on operands whose every mantissa bit
-//            may be set: a = 12345.6789 / 7, b = 987.65 / 3 and c = b / 100 as
-//            the library computes them at the width, given to MPFR exactly.
+//            BigInt keeps the result modulo 256^n); a*b, a/b and decimal
+//            output also at 512 and 1024 bytes.
+//   growth   a*b, a/b, sqrt(a), exp(c), log(a), cos(b) and decimal output and
+//            input at widths 8 to 1024, beside MPFR at 8(w - 4) bits, on
+//            operands whose every mantissa bit may be set: a = 12345.6789 / 7,
+//            b = 987.65 / 3 and c = b / 100 as the library computes them at
+//            the width, given to MPFR exactly.
 //   rounded  the functions rounded once to nearest and the exact ones at
 //            widths 16 and 32 on the program's operands (and u = 0.6 for
 //            atanh, asin and acos), beside MPFR at 96 and 224 bits, rounding
@@ -295,6 +297,20 @@ void assign(int w)
     theirs<T>(g, "c*=u", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.r, x.u, rn); });
 }
 
+// BigInt a*b, a/b and decimal output, the operations of the growth with the width.
+void integers_wide(int n)
+{
+    constexpr const char* g = "int";
+    using O = OursInt;
+    using T = TheirsInt;
+    ours<O>(g, "a*b", n, [](const O& x) { return x.a * x.b; });
+    theirs<T>(g, "a*b", n, "gmp", [](T& x) { mpz_mul(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
+    ours<O>(g, "a/b", n, [](const O& x) { return x.a / x.b; });
+    theirs<T>(g, "a/b", n, "gmp", [](T& x) { mpz_tdiv_q(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
+    ours<O>(g, "decimal_out", n, [](const O& x) { return text(x.a); });
+    theirs<T>(g, "decimal_out", n, "gmp", [](T& x) { mpz_get_str(x.buf.data(), 10, x.a.get_mpz_t()); });
+}
+
 void integers(int n)
 {
     constexpr const char* g = "int";
@@ -338,11 +354,17 @@ void growth(int w)
     theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r, x.a, rn); });
     ours<O>(g, "exp(c)", w, [](const O& x) { return exp(x.c); });
     theirs<T>(g, "exp(c)", w, "mpfr", [=](T& x) { mpfr_exp(x.r, x.c, rn); });
+    ours<O>(g, "log(a)", w, [](const O& x) { return log(x.a); });
+    theirs<T>(g, "log(a)", w, "mpfr", [=](T& x) { mpfr_log(x.r, x.a, rn); });
+    ours<O>(g, "cos(b)", w, [](const O& x) { return cos(x.b); });
+    theirs<T>(g, "cos(b)", w, "mpfr", [=](T& x) { mpfr_cos(x.r, x.b, rn); });
     ours<O>(g, "decimal_out", w, [](const O& x) { return text(x.a); });
     theirs<T>(g, "decimal_out", w, "mpfr", [=](T& x) {
         mpfr_exp_t e = 0;
         mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(x.digits), x.a, rn);
     });
+    ours<O>(g, "decimal_in", w, [](const O& x) { return BigFP(x.w, x.a_text.c_str()); });
+    theirs<T>(g, "decimal_in", w, "mpfr", [=](T& x) { mpfr_set_str(x.r, x.a_text.c_str(), 10, rn); });
 }
 
 // The value that log takes its most halvings for: 10^300000000.
@@ -540,7 +562,8 @@ int main(int argc, char** argv)
     for (const int w : {16, 32}) program(w);
     for (const int w : {16, 32}) assign(w);
     for (const int n : {16, 32, 64, 128, 256}) integers(n);
-    for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256}) growth(w);
+    for (const int n : {512, 1024}) integers_wide(n);
+    for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 512, 1024}) growth(w);
     for (const int w : {16, 32}) rounded(w);
     for (const int w : {16, 32}) special(w);
     for (const int w : {16, 32, 64}) extra(w);

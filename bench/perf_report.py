@@ -4,7 +4,7 @@
     perf_report.py --bench build/release/bench/bigfp_bench --docs docs
                    [--rounds 5] [--repetitions 3] [--min-time 0.05] [--filter REGEX]
                    [--json run.json ...]
-                   [--before docs/performance_before.csv]
+                   [--before docs/performance_before.csv] [--growth-before CSV]
                    [--gnuplot gnuplot --plot-script bench/performance.gp]
 
 Runs the whole benchmark --rounds times. Within a round every benchmark runs
@@ -24,7 +24,9 @@ the times, of the round's ratios for the ratios. Writes into --docs:
 
 With --json FILE ... the rounds are read from earlier runs' Google Benchmark
 JSON files instead of running. With --before CSV (a performance.csv of an earlier run) the tables
-gain that run's ratios beside the new ones. Only the standard library is used.
+gain that run's ratios beside the new ones; with --growth-before CSV the growth table and the BigInt
+ratios gain those of another (say the code before a change, run in the same rounds). Only the
+standard library is used.
 """
 
 import argparse
@@ -41,8 +43,8 @@ from datetime import date
 PROGRAM_OPS = ["a+b", "a-b", "a*b", "a/b", "sqrt(a)", "pow(a,4)", "pow(a,0.5)", "exp(b/100)", "log(a)",
                "cos(b)", "sin(b)", "tan(b)", "from_double", "assign_double", "decimal_out", "decimal_in"]
 INT_OPS = ["a+b", "a-b", "a*b", "a/b", "a%b", "a<<13", "a>>13", "pow(b,3)", "decimal_out", "to_string", "decimal_in"]
-INT_WIDTHS = [16, 32, 64, 128, 256]
-GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "decimal_out"]
+INT_WIDTHS = [16, 32, 64, 128, 256, 512, 1024]
+GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "log(a)", "cos(b)", "decimal_out", "decimal_in"]
 ROUNDED_OPS = ["cbrt(a)", "hypot(a,b)", "exp2(c)", "expm1(c)", "log2(a)", "log10(a)", "log1p(c)", "sinh(c)",
                "cosh(c)", "tanh(c)", "asinh(a)", "acosh(a)", "atanh(u)", "atan(c)", "atan2(b,a)", "asin(u)",
                "acos(u)", "e_help", "ln2_help", "floor(a)", "ceil(a)", "round(a)", "fmod(a,b)", "frexp(a)"]
@@ -181,6 +183,7 @@ def main():
     ap.add_argument("--min-time", type=float, default=0.05)
     ap.add_argument("--filter", help="only the benchmarks matching this regular expression")
     ap.add_argument("--before")
+    ap.add_argument("--growth-before")
     ap.add_argument("--title", default="Speed beside MPFR and GMP")
     ap.add_argument("--gnuplot")
     ap.add_argument("--plot-script")
@@ -203,6 +206,7 @@ def main():
     m = combine([round_medians(r) for r in runs])
     times, ratios = m
     before = read_csv(args.before) if args.before else None
+    growth_before = read_csv(args.growth_before) if args.growth_before else None
     os.makedirs(args.docs, exist_ok=True)
 
     with open(os.path.join(args.docs, "performance.csv"), "w", newline="") as f:
@@ -252,20 +256,27 @@ def main():
           "A dense n-byte a and a b of half its length, beside GMP's `mpz` on the same values (mpz keeps "
           "every bit where BigInt keeps the result modulo 256^n).", "",
           comparison_table(m, before, "int", INT_OPS, [32, 16], "gmp", lambda w: f"GMP-{8 * w}"),
-          "", "The ratios to GMP from 16 to 256 bytes (`decimal_out` writes to a `std::ostringstream`, "
+          "", "The ratios to GMP from 16 to 1024 bytes (a*b, a/b and decimal_out alone beyond 256; `decimal_out` writes to a `std::ostringstream`, "
           "`to_string` makes the string alone; GMP writes into a buffer it is given):", "",
           ratio_table(m, "int", INT_OPS, INT_WIDTHS),
+          *(["", "The same ratios in the run given as the code before (`--growth-before`):", "",
+              ratio_table(growth_before, "int", INT_OPS, INT_WIDTHS)] if growth_before else []),
           "", "## Growth with the width", "",
           "Operands with every mantissa bit in use: a = 12345.6789 / 7, b = 987.65 / 3, c = b / 100 as the "
           "library computes them at the width, given to MPFR exactly at 8(w - 4) bits. "
-          "Plot: performance_growth.png; figures: performance_growth.csv.", ""]
+          "Plot: performance_growth.png; figures: performance_growth.csv." +
+          (" Each cell: ns (ratio; the ratio of the code before, run in the same rounds)." if growth_before else ""),
+          ""]
     head = ["width", "bits"] + [f"{op} ns (ratio)" for op in GROWTH_OPS]
     md += ["| " + " | ".join(head) + " |", "|" + "---:|" * len(head)]
     for w in widths:
         row = [str(w), str(8 * (w - 4))]
         for op in GROWTH_OPS:
             key = ("growth", op, w, "bigfp")
-            row.append(f"{fmt_ns(times.get(key, (float('nan'),))[0])} ({fmt_ratio(ratio(m, key))})")
+            cell = f"{fmt_ns(times.get(key, (float('nan'),))[0])} ({fmt_ratio(ratio(m, key))}"
+            if growth_before:
+                cell += f"; {fmt_ratio(ratio(growth_before, key))}"
+            row.append(cell + ")")
         md.append("| " + " | ".join(row) + " |")
     md += ["", "## The library alone", "",
            "| operation | " + " | ".join(f"width {w} ns" for w in (16, 32, 64)) + " |",

@@ -10,16 +10,16 @@ set output png
 set datafile separator comma
 set key autotitle columnhead
 
-ops = "a*b a/b sqrt(a) exp(c) decimal_out"
-colours = "#1f77b4 #d62728 #2ca02c #9467bd #ff7f0e"
+ops = "a*b a/b sqrt(a) exp(c) log(a) cos(b) decimal_out decimal_in"
+colours = "#1f77b4 #d62728 #2ca02c #9467bd #8c564b #e377c2 #ff7f0e #17becf"
 is(op) = strcol(1) eq op
 
 set multiplot layout 1,2 title "BigFP beside MPFR at the same mantissa bits: CPU time per operation (medians over rounds; ratios paired within a round)" font "sans,12"
 set grid
 set logscale xy
 set xlabel "width (bytes)"
-set xrange [7:290]
-set xtics (8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256)
+set xrange [7:1200]
+set xtics (8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 512, 1024)
 set key top left opaque box
 
 set title "Time (solid: BigFP, dashed: MPFR)"

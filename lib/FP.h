@@ -884,7 +884,8 @@ BigFP log_help(const BigFP& x);
 // std::invalid_argument.
 BigFP log(const BigFP& x, const BigFP& l);
 // ln x, with l = ln 2 as 2 log_help(sqrt 2) gives it at x's width (at widths
-// 8 to 64 from a table the build computes so); the rules of log(x, l) apply.
+// 8 to 128, 192, 256, 384, 512, 768 and 1024 from a table the build computes
+// so); the rules of log(x, l) apply.
 BigFP log(const BigFP& x);
 // x^y = exp(y * ln x).
 // x < 0, and y NaN or infinite, throw std::domain_error; for x = 0 the
@@ -898,7 +899,8 @@ BigFP pow(const BigFP& x, double y);
 // Pi at width w: SPI120 read at widths 8 to 44, the Gauss-Legendre iteration
 // (w steps) at other widths. SPI120 has no exponent, so it is read digit by
 // digit with the width's arithmetic (see BigFP(int, const char*)). Widths 8
-// to 64 take the value from a table the build computes with these steps.
+// to 128, 192, 256, 384, 512, 768 and 1024 take the value from a table the
+// build computes with these steps.
 // Widths below 8 throw std::invalid_argument.
 BigFP pi_help(int w);
 // Taylor sums 1 - x^2/2! + x^4/4! - ... and x - x^3/3! + ... with floor(3w/2)

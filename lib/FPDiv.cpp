@@ -1,9 +1,12 @@
 // FPDiv.cpp: a / b of BigFP.
 //
 //   is_unit_mantissa, unit_divisor_quotient      a divisor +-1: the steps as masks
+//   QuotientProduct, add_scaled, refine_wide     the refinement from 8 limbs
+//                                                up, with fewer passes
 //   num_refine_quotient                          the refinement on limbs
 //   QuotientCut, quotient_settled                a sum of a quotient: the steps
 //                                                cut short where the sum ends
+//   refine                                       the choice of refinement
 //   div_op, div_fixed, div_any, div              the choice of limb count, checks
 //   sum_with_quotient, operator/                 the entry points
 //
@@ -24,11 +27,15 @@
 // Step 0 has rem = a. A zero remainder stops the steps, which makes exact
 // quotients such as 6 / 3 exact. 0 / b is 0; x / 0 throws std::domain_error.
 //
-// Two shortcuts give the same bits, each with its proof below: a divisor of
+// Three shortcuts give the same bits, each with its proof below: a divisor of
 // mantissa 2^(n-2) (+-1 at the unit exponent) from width 16 up runs the
-// steps as masks on integers (unit_divisor_quotient), and a sum of a
-// quotient (sum_with_quotient, from width 16 up) ends the steps once those
-// left can change no bit the sum reads of it (quotient_settled).
+// steps as masks on integers (unit_divisor_quotient), a sum of a quotient
+// (sum_with_quotient, from width 16 up) ends the steps once those left can
+// change no bit the sum reads of it (quotient_settled), and from 8 limbs up
+// (width 61) the steps run with fewer passes over the limbs (refine_wide):
+// the exact product q*b is updated by the change of q rather than formed
+// again (QuotientProduct), rem is not normalised, and a step is added to q
+// on the two limbs it covers.
 
 #include "FP.h"
 
@@ -131,6 +138,343 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     return cmp_n(lo.data(), hi.data(), L) == 0;
 }
 
+// The exact product of q's and b's mantissas, kept from step to step, and
+// the truncated product q*b that num_mul takes from it.
+//
+// Why the bits are num_mul's. num_mul's result is a function of the exact
+// 2L-limb integer Mq * Mb alone (its upper n bits, normalised; the sign and
+// exponent from q's and b's): the row product and the register products
+// give the same integer, so the same bits, and so does this one. P holds
+// Mq0 * Mb for the mantissa Mq0 that q had at the last product (prev, at
+// exponent pe). When q keeps that exponent and sign, Mq = Mq0 + D with D =
+// Mq - Mq0 an exact integer, whatever the sum q +- s truncated, and P + D Mb
+// = Mq * Mb exactly: the limbs where Mq and Mq0 differ form D (a step adds
+// about 53 bits, so one to three limbs), each adds one row of Mb, and the
+// carry or borrow runs up P as far as it goes. The sum is never negative,
+// so a borrow ends inside P. Where q's exponent or sign moved, or the rows
+// of D cost more than those of the whole product, P is formed again; every
+// division's first product is formed whole. Used by refine_wide; reached
+// by every division from 8 limbs up (the corpus's divisions, square roots
+// and series at widths 64, 68, 72, 100 and 128 to 1024).
+template <int LC>
+class QuotientProduct {
+public:
+    QuotientProduct(const Shape& s, const u64* b) : s_(s), L_(limb_count<LC>(s)), b_(b), p_(2 * L_), prev_(L_), d_(L_)
+    {
+        zb_ = low_zero_limbs(b_, L_);
+    }
+
+    // P = Mq * Mb for q != 0: formed whole, or from the last one by the rows
+    // of the change of q.
+    void update(const Num<LC>& q)
+    {
+        const int L = L_;
+        const u64* mq = q.m.data();
+        u64* p = p_.data();
+        u64* prev = prev_.data();
+        bool whole = !valid_ || q.e != pe_ || q.sign != ps_;
+        int lo = 0, hi = -1;
+        if (!whole) {
+            while (lo < L && mq[lo] == prev[lo]) ++lo;
+            hi = L - 1;
+            while (hi >= lo && mq[hi] == prev[hi]) --hi;
+            // Two limbs of change cost at most 4 L: fewer than a whole product
+            // but in the first steps, whose q is short; wider changes are
+            // weighed against the whole product's rows.
+            if (hi - lo + 1 > 2) {
+                const long cost = i64{hi - lo + 1} * (L - zb_) + 2 * L;
+                whole = cost >= i64{L - std::max(low_zero_limbs(mq, L), zb_)} * L;
+            }
+        }
+        if (whole) {
+            // The operand with more low zero limbs goes first, as num_mul's
+            // callers pass it: the rows skip them.
+            if (zb_ > low_zero_limbs(mq, L))
+                mul_limbs(p, b_, mq, L);
+            else
+                mul_limbs(p, mq, b_, L);
+            for (int i = 0; i < L; ++i) prev[i] = mq[i];
+            valid_ = true;
+            pe_ = q.e;
+            ps_ = q.sign;
+        } else if (hi >= lo) {
+            const int nd = hi - lo + 1;
+            u64* d = d_.data();
+            const bool negative = sub_n(d, mq + lo, prev + lo, nd) != 0;
+            if (negative) neg_n(d, d, nd);
+            const int nb = L - zb_;
+            for (int j = 0; j < nd; ++j) {
+                if (d[j] == 0) continue;
+                u64* at = p + lo + j + zb_;
+                u64 c = negative ? submul_1(at, b_ + zb_, nb, d[j]) : addmul_1(at, b_ + zb_, nb, d[j]);
+                for (int i = lo + j + zb_ + nb; c && i < 2 * L; ++i) {
+                    const u64 x = p[i];
+                    p[i] = negative ? x - c : x + c;
+                    c = negative ? x < c : p[i] < c;
+                }
+            }
+            for (int i = lo; i <= hi; ++i) prev[i] = mq[i];
+        }
+        // num_mul's normalising shift k = 2 - (bit n - 3 of floor(P / 2^n)).
+        const int n = s_.n;
+        k_ = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
+    }
+
+    // num_mul's exponent of q * b after update(q).
+    int product_exponent(const Num<LC>& q, int b_e) const
+    {
+        return checked_exponent(i64{q.e} + b_e + s_.n - FP_BIAS - k_);
+    }
+
+    // num_mul's mantissa after update, floor(P / 2^n) * 2^k, in one pass:
+    // floor(P / 2^(n-k)) with its low k bits cleared is that value, and below
+    // 2^n as P < 2^(2n-2). Limb i reads limbs j0 + i and j0 + i + 1 of P, all
+    // inside P: n - k < 64 L gives j0 < L.
+    void extract(u64* r) const
+    {
+        const int L = L_, off = s_.n - k_, sh = off % 64;
+        const u64* src = p_.data() + off / 64;
+        if (sh == 0) {
+            for (int i = 0; i < L; ++i) r[i] = src[i];
+        } else {
+            for (int i = 0; i < L; ++i) r[i] = (src[i] >> sh) | (src[i + 1] << (64 - sh));
+        }
+        r[0] &= ~((u64{1} << k_) - 1);
+    }
+
+    // r = a - (extract's mantissa) modulo 2^(64 L), as sub_n gives it, in
+    // the same pass; returns the borrow out.
+    u64 extract_sub(u64* r, const u64* a) const
+    {
+        const int L = L_, off = s_.n - k_, sh = off % 64;
+        const u64* src = p_.data() + off / 64;
+        const auto limb = [&](int i) { return sh ? (src[i] >> sh) | (src[i + 1] << (64 - sh)) : src[i]; };
+        const u64 y0 = limb(0) & ~((u64{1} << k_) - 1);
+        r[0] = a[0] - y0;
+        u64 c = a[0] < y0;
+        if (sh == 0) {
+            for (int i = 1; i < L; ++i) {
+                const u64 x = a[i], y = src[i], d = x - y;
+                r[i] = d - c;
+                c = (x < y) | (d < c);
+            }
+        } else {
+            for (int i = 1; i < L; ++i) {
+                const u64 x = a[i], y = (src[i] >> sh) | (src[i + 1] << (64 - sh)), d = x - y;
+                r[i] = d - c;
+                c = (x < y) | (d < c);
+            }
+        }
+        return c;
+    }
+
+    static int low_zero_limbs(const u64* m, int L)
+    {
+        int z = 0;
+        while (z + 1 < L && m[z] == 0) ++z;
+        return z;
+    }
+
+private:
+    const Shape& s_;
+    int L_;
+    const u64* b_;
+    int zb_ = 0;
+    Area<LC == 0 ? 0 : 2 * LC> p_;
+    Area<LC> prev_, d_;
+    bool valid_ = false;
+    int pe_ = 0, ps_ = 0, k_ = 0;
+};
+
+// r = r + V, or r - V when subtract, for V = floor(m 2^pos) (m < 2^53): the
+// carry or borrow runs up r as far as it goes and the one out of r[L - 1] is
+// returned, so r holds the sum or difference modulo 2^(64 L) as add_n and
+// sub_n give it.
+u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
+{
+    u64 lo, hi;
+    int j;
+    if (pos >= 0) {
+        if (pos >= 64 * i64{L}) return 0;  // V beyond r's limbs: not reached, the callers' V lies below 2^n
+        j = static_cast<int>(pos / 64);
+        const int b = static_cast<int>(pos % 64);
+        lo = m << b;
+        hi = b ? m >> (64 - b) : 0;
+    } else {
+        j = 0;
+        lo = pos > -64 ? m >> -pos : 0;
+        hi = 0;
+    }
+    u64 c = 0;
+    for (int i = j; i < L; ++i) {
+        const u64 v = i == j ? lo : i == j + 1 ? hi : 0;
+        if (i > j + 1 && c == 0) break;
+        const u64 x = r[i];
+        if (subtract) {
+            const u64 d = x - v;
+            const u64 nb = (x < v) | (d < c);
+            r[i] = d - c;
+            c = nb;
+        } else {
+            const u64 t = x + v;
+            const u64 nc = t < v;
+            r[i] = t + c;
+            c = nc | (r[i] < c);
+        }
+    }
+    return c;
+}
+
+// r = a - b when subtract, else a + b: refine_wide's cases that take
+// num_sub and num_add as they are, rare (a zero q, a step above q, q*b of
+// the sign opposite to a's), kept out of line so that the register sums are
+// inlined once.
+template <int LC>
+[[gnu::noinline]] void plain_sum(const Shape& s, Num<LC>& r, const Num<LC>& a, const Num<LC>& b, bool subtract)
+{
+    if (subtract)
+        num_sub<LC>(s, r, a, b);
+    else
+        num_add<LC>(s, r, a, b);
+}
+
+// The refinement from 8 limbs up (widths 61 and more, so w >= 16), step for
+// step num_refine_quotient's, with the same bits and fewer passes over the
+// limbs. q*b comes from the product kept from step to step (QuotientProduct).
+// Each step's values are those of num_sub, num_add and num_mul (num_sum,
+// detail/FPNum.h); what changes is how they are formed:
+//  - rem = a - q*b is only read through its sign, its exponent and its top 32
+//    bits (the estimate, the stop test and quotient_settled read no other
+//    bit), so its difference is not shifted into normal form: with lz its
+//    leading zeros within n bits, the exponent is num_sum's ep - (lz - 1) and
+//    the top 32 bits are bits n - 32 - (lz - 1) .. n - 1 - (lz - 1) of the
+//    difference, zeros entering below as the shift would bring them.
+//  - the step s is the double t = HighLong(rem) / HighLong(b) at the width:
+//    t's 53-bit m at bits n - 54 .. n - 2 (num_from_double from width 16),
+//    so S >> c = floor(m 2^(n-54-c)) has at most two non-zero limbs. With q
+//    of the larger or equal exponent ep and d = ep - (s's exponent), q + s
+//    of one sign is num_sum's (Q >> 1) + (S >> (d + 1)) = T / 2 for T =
+//    (Q with bit 0 cleared) + 2 floor(m 2^(n-55-d)), an even number below
+//    2^n; normalising doubles T / 2 back (k = 1) unless bit n - 2 of T / 2,
+//    bit n - 1 of T, is set, when T / 2 stands (k = 0, exponent ep + 1). So
+//    the step adds two limbs and a carry to q, and shifts q only when its
+//    exponent grows. Of two signs it is Q - (S >> d), modulo 2^(64 L) as
+//    sub_n leaves it, negated on a borrow, shifted by lz - 1 only when q
+//    loses leading bits. A step of the larger exponent (or a zero q) takes
+//    num_add and num_sub as they are.
+// Reached by every division from width 61 (the corpus's at 64, 68, 69, 72,
+// 100 and 128 to 1024, the square roots and series there).
+template <int LC>
+void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut)
+{
+    const int L = limb_count<LC>(s), n = s.n;
+    Num<LC> rem(s), step(s), qb(s);
+    Area<LC> shifted(L);
+    num_zero<LC>(s, q);
+    const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
+    const double hb = static_cast<double>(high_long(b.m.data(), L, n));
+    QuotientProduct<LC> kept(s, b.m.data());
+    for (unsigned i = 0; i < steps; ++i) {
+        u32 hr;
+        if (i == 0 || q.e == 0) {
+            // rem = a - 0 = a (num_sub with a zero second operand copies a).
+            num_copy<LC>(s, rem, a);
+            hr = high_long(rem.m.data(), L, n);
+        } else {
+            kept.update(q);
+            qb.sign = q.sign ^ b.sign;
+            qb.e = kept.product_exponent(q, b.e);
+            const int sa = a.sign, sb = qb.sign ^ 1;
+            // One exponent and two signs (nearly every step): num_sum's
+            // difference a - q*b with d = 0, formed as q*b's mantissa is read.
+            const bool fused = sa != sb && a.e == qb.e;
+            if (!fused) kept.extract(qb.m.data());
+            if (sa == sb) {
+                plain_sum<LC>(s, rem, a, qb, true);
+                hr = high_long(rem.m.data(), L, n);
+            } else {
+                // num_sum's difference: P of the larger exponent (a on a tie)
+                // less Q >> d.
+                const bool a_first = a.e >= qb.e;
+                const Num<LC>& P = a_first ? a : qb;
+                const Num<LC>& Q = a_first ? qb : a;
+                const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
+                const u64 d = static_cast<u64>(a_first ? i64{a.e} - qb.e : i64{qb.e} - a.e);
+                u64* m = rem.m.data();
+                const u64* qm = Q.m.data();
+                if (d) {
+                    shr_limbs<LC>(shifted.data(), qm, L, d);
+                    qm = shifted.data();
+                }
+                int sign = sp;
+                if (fused ? kept.extract_sub(m, a.m.data()) : sub_n(m, P.m.data(), qm, L)) {
+                    neg_n(m, m, L);
+                    sign = sq;
+                }
+                const int lz = leading_zeros(m, L, n);
+                if (lz == n) {
+                    rem.sign = 0;
+                    rem.e = 0;
+                    hr = 0;
+                } else {
+                    rem.sign = sign;
+                    rem.e = checked_exponent(i64{P.e} - (lz - 1));
+                    const int lo = n - 32 - (lz - 1);  // >= -30: the difference is at least 1
+                    if (lo < 0) {
+                        hr = static_cast<u32>(m[0] << -lo);
+                    } else {
+                        const int j = lo / 64, bb = lo % 64;
+                        const u64 up = bb && j + 1 < L ? m[j + 1] << (64 - bb) : 0;
+                        hr = static_cast<u32>((m[j] >> bb) | up);
+                    }
+                }
+            }
+            if (rem.e == 0 || static_cast<u32>(a.e) - static_cast<u32>(rem.e) > static_cast<u32>(n)) break;
+        }
+        const double t = static_cast<double>(hr) / hb;
+        const bool subtract = rem.sign != b.sign;
+        const DoubleBits v = double_bits(t);
+        const int step_e = checked_exponent(i64{checked_exponent(i64{FP_BIAS} + v.q + 1 - n)} + rem.e - b.e);
+        if (q.e == 0 || q.e < step_e) {
+            num_from_double<LC>(s, step, t);
+            step.e = step_e;
+            plain_sum<LC>(s, q, q, step, subtract);
+        } else {
+            const i64 d = i64{q.e} - step_e;
+            u64* m = q.m.data();
+            const int sq = subtract ? 1 : 0;
+            if (q.sign == sq) {
+                m[0] &= ~u64{1};
+                const i64 pos = n - 54 - d;
+                if (pos >= 1)
+                    add_scaled(m, L, v.m, pos, false);
+                else if (pos > -63)
+                    add_scaled(m, L, (v.m >> (1 - pos)) << 1, 0, false);
+                if ((m[L - 1] >> ((n - 1) % 64)) & 1) {
+                    shr_limbs<LC>(m, m, L, 1);
+                    q.e = checked_exponent(i64{q.e} + 1);
+                } else {
+                    q.e = checked_exponent(i64{q.e});
+                }
+            } else {
+                if (add_scaled(m, L, v.m, n - 54 - d, true)) {
+                    neg_n(m, m, L);
+                    q.sign = sq;
+                }
+                const int lz = leading_zeros(m, L, n);
+                if (lz == n) {
+                    q.sign = 0;
+                    q.e = 0;
+                } else {
+                    if (lz > 1) shl_limbs<LC>(m, L, lz - 1);
+                    q.e = checked_exponent(i64{q.e} - (lz - 1));
+                }
+            }
+        }
+        if (cut && i + 1 < steps && quotient_settled<LC>(s, q, rem, *cut)) break;
+    }
+}
+
 // q = the refinement of a / b (DIVISION above) on a and b at the unit
 // exponent, step for step, ending early where cut says the sum it goes into
 // is settled. q holds about 53 + 30 i bits after step i, so its low limbs are
@@ -177,6 +521,18 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
             num_sub<LC>(s, q, q, step);
         if (cut && i + 1 < steps && quotient_settled<LC>(s, q, rem, *cut)) break;
     }
+}
+
+// The refinement of a / b: refine_wide from 8 limbs up, where its passes pay
+// (at 5 to 7 limbs the unrolled whole product measured faster), else
+// num_refine_quotient.
+template <int LC>
+void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut = nullptr)
+{
+    if constexpr (LC == 0 || LC >= 8)
+        refine_wide<LC>(s, q, a, b, cut);
+    else
+        num_refine_quotient<LC>(s, q, a, b, cut);
 }
 
 // The refinement for a divisor b = +-1 from width 16 up, on the mantissas.
@@ -257,9 +613,9 @@ BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool su
     } else if (sum) {
         const QuotientCut cut{sum->GetExponent(), sum->GetSign(), subtract ? 1 : 0,
                               i64{a.GetExponent()} - b.GetExponent()};
-        num_refine_quotient<LC>(s, q, x, y, &cut);
+        refine<LC>(s, q, x, y, &cut);
     } else {
-        num_refine_quotient<LC>(s, q, x, y);
+        refine<LC>(s, q, x, y);
     }
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
     BigFP out = blank(a);

@@ -541,8 +541,9 @@ BigFP bigfp::detail::ln2_steps(int w)
 // ---- log(x) -----------------------------------------------------------------------
 // Algorithm: log(x, l) with l = 2 log_help(sqrt 2) (ln2_steps), which depends
 //            on the width alone: read from the table of detail/FPConst.h at
-//            widths 8 to 64, formed on every call beyond, where log(x, l) needs
-//            it (from 1/2 to 17/16 it sums the series on x and reads no l).
+//            its widths (8 to 128, and 192, 256, 384, 512, 768, 1024), formed
+//            on every call at the others, where log(x, l) needs it (from 1/2
+//            to 17/16 it sums the series on x and reads no l).
 // Terms:     those of log(x, l); beyond the table one sqrt and one log_help more.
 // Accuracy:  that of log(x, l), with l as accurate as the series at sqrt 2.
 BigFP log(const BigFP& x)
@@ -613,8 +614,9 @@ PiConstants bigfp::detail::pi_steps(int w)
 // Algorithm: SPI120 read at widths 8 to 44. Wider: Gauss-Legendre from a = 1,
 //            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
 //            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t. The value depends
-//            on the width alone: widths 8 to 64 read it from the table of
-//            detail/FPConst.h, which holds what these steps give.
+//            on the width alone: the table's widths (8 to 128, and 192, 256,
+//            384, 512, 768, 1024) read it from the table of detail/FPConst.h,
+//            which holds what these steps give.
 // Steps:     w iterations, far more than enough, as each doubles the correct
 //            digits; the loop ends at the first that leaves a, b and t as they
 //            were, since every later one repeats it; none at the widths of the

@@ -1,8 +1,8 @@
 // const_table_test.cpp: the committed table of pi, 2 pi, pi/2 and ln 2
 // (lib/gen/FPConstTable.cpp) is what the library's steps give today.
 //
-// The library reads those constants from the table at widths 8 to 64 and
-// computes them beyond, so a stale entry changes every result that uses it.
+// The library reads those constants from the table at its widths (8 to 128
+// and the chosen wider ones) and computes them elsewhere, so a stale entry changes every result that uses it.
 // Each entry is compared here, digit by digit and exponent, with pi_steps
 // and ln2_steps at its width; and the committed file with the text that the
 // generator writes, so that it stays the tool that makes it. Where a change of
@@ -60,7 +60,7 @@ std::vector<std::string> lines(const std::string& s)
 
 TEST(ConstTable, EveryEntryIsWhatItsStepsGive)
 {
-    for (int w = kTableFirstWidth; w <= kTableLastWidth; ++w) {
+    for (const int w : bigfp::gen::table_widths()) {
         SCOPED_TRACE("width " + std::to_string(w));
         const WidthConstants* c = width_constants(w);
         ASSERT_NE(c, nullptr);
@@ -86,6 +86,12 @@ TEST(ConstTable, OnlyTheTableWidthsHaveEntries)
     EXPECT_NE(width_constants(kTableFirstWidth), nullptr);
     EXPECT_NE(width_constants(kTableLastWidth), nullptr);
     EXPECT_EQ(width_constants(kTableLastWidth + 1), nullptr);
+    for (const int w : kTableWideWidths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        ASSERT_NE(width_constants(w), nullptr);
+        EXPECT_EQ(width_constants(w - 1), nullptr);
+        EXPECT_EQ(width_constants(w + 1), nullptr);
+    }
 }
 
 TEST(ConstTable, TheCommittedFileIsWhatTheGeneratorWrites)

@@ -1881,6 +1881,69 @@ TEST(FPDifferential, SumOfAQuotientAsThePlainOperations)
     }
 }
 
+// Quotients at the widths where the refinement keeps its product from step
+// to step (8 limbs and the heap's) against the model: random pairs, short
+// divisors (k significant bits at the top, as a double or a term number
+// gives; one limb for k <= 64), small whole divisors, exact quotients a = q b
+// of short q and b, and the ends of each row of the kept product (divisors
+// of all ones, dividends next to 1 and 2), quotients within a few units of
+// a power of two (where the steps may move q's exponent either way). Both
+// orders of each pair; also sum + a / b as the series form it, against the
+// two plain operations.
+TEST(FPDifferential, DivisionWide)
+{
+    for (const int w : {61, 64, 68, 69, 72, 100, 128, 129, 200, 256, 512, 1024}) {
+        const std::uint64_t seed = 0xD3F0000 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const int n = mbits(w);
+        const int count = w <= 128 ? scaled(60) : w <= 256 ? scaled(24) : scaled(6);
+        for (int i = 0; i < count && failures() < kMaxFailures; ++i) {
+            const i64 ea = moderate_exponent(r, n);
+            Ref a = random_ref(r, w, ea);
+            Ref b = random_ref(r, w, ea + exponent_delta(r, n));
+            switch (i % 8) {
+            case 6:
+            case 7: {  // a quotient within a few units of a power of two, above or below: q may cross it
+                const long j = static_cast<long>(r.below(8)) + 1;
+                const mpz_class num = b.M * (pow2(n - 2) + (i % 8 == 6 ? j : -j));
+                a.M = shr(num, n - 2);
+                if (bit_length(a.M) > n - 1) a.M = shr(a.M, 1);  // normal: the top bit at n - 2
+                if (bit_length(a.M) < n - 1) a.M = shl(a.M, 1);
+                a.e = b.e + static_cast<i64>(r.below(5)) - 2;
+                break;
+            }
+            case 1: {  // a short divisor
+                const int k = 1 + static_cast<int>(r.below(r.coin() ? 64 : static_cast<std::uint64_t>(n - 1)));
+                b.M = shl(pow2(k - 1) + r.uniform_bits(static_cast<unsigned long>(k - 1)), n - 1 - k);
+                break;
+            }
+            case 2: b = ref_int(w, 1 + static_cast<int>(r.below(200))); break;  // a term number
+            case 3: {  // an exact quotient of short factors
+                const int kq = 1 + static_cast<int>(r.below(120)), kb = 1 + static_cast<int>(r.below(120));
+                const mpz_class q = pow2(kq - 1) + r.uniform_bits(static_cast<unsigned long>(kq - 1));
+                const mpz_class d = pow2(kb - 1) + r.uniform_bits(static_cast<unsigned long>(kb - 1));
+                const mpz_class m = q * d;
+                const long bits = bit_length(m);
+                a.M = shl(m, n - 1 - bits);
+                b.M = shl(d, n - 1 - kb);
+                break;
+            }
+            case 4: b.M = pow2(n - 1) - 1; break;                           // all ones
+            case 5: a.M = r.coin() ? mpz_class(pow2(n - 2) + 1) : mpz_class(pow2(n - 1) - 1); break;  // next to 1 and 2
+            default: break;
+            }
+            const Ref sum = random_ref(r, w, (a.e - b.e) - (n - 2) + static_cast<i64>(r.below(static_cast<std::uint64_t>(n))));
+            const bool subtract = r.coin();
+            SCOPED_TRACE(seed_note(seed, w, i) + ": a = " + show(a) + ", b = " + show(b) + ", sum = " + show(sum));
+            const BigFP ba = build(a), bb = build(b), bs = build(sum);
+            EXPECT_TRUE(Same(ba / bb, ref_div(a, b)));
+            EXPECT_TRUE(Same(bb / ba, ref_div(b, a)));
+            const BigFP plain = subtract ? bs - ba / bb : bs + ba / bb;
+            EXPECT_TRUE(Same(bigfp::detail::sum_with_quotient(bs, ba, bb, subtract), ref_of(plain)));
+        }
+    }
+}
+
 // Divisors +-2^k (a mantissa of one bit) against the model, at every fill of
 // the top 64-bit limb: random dividends, and dividends with their lowest
 // bits set, which the refinement's products truncate.

@@ -6,7 +6,8 @@
 //
 // pi, 2 pi, pi/2 and ln 2 at a width are fixed by the width: each is what its
 // steps (FPFunc.cpp) give. The table holds them for every width from
-// kTableFirstWidth to kTableLastWidth in gen/FPConstTable.cpp, a committed
+// kTableFirstWidth to kTableLastWidth and for the wider widths of
+// kTableWideWidths in gen/FPConstTable.cpp (about 43 KB of digits), a committed
 // source written by those steps (gen/FPConstWrite.h, through the target
 // const_table); the steps read no entry of the table, so the file is the same
 // whichever table the library that writes it holds. const_table_test
@@ -23,7 +24,10 @@
 namespace bigfp::detail {
 
 inline constexpr int kTableFirstWidth = 8;
-inline constexpr int kTableLastWidth = 64;
+inline constexpr int kTableLastWidth = 128;
+// Widths beyond kTableLastWidth that have entries, increasing: where cos, sin
+// and log would otherwise spend most of their time forming the constant.
+inline constexpr int kTableWideWidths[] = {192, 256, 384, 512, 768, 1024};
 
 // A positive value of width w: its w - 4 mantissa digits, least significant
 // first, and its biased exponent.

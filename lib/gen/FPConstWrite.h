@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bigfp::gen {
 
@@ -35,15 +36,26 @@ inline std::string table_digits(const BigFP& v)
 // A table entry holds a positive value: sign 0 and a nonzero exponent.
 inline bool table_positive(const BigFP& v) { return v.GetSign() == 0 && v.GetExponent() != 0; }
 
-// Writes the source of the table: for each width from kTableFirstWidth to
-// kTableLastWidth, pi_steps(w)'s pi, 2 pi and pi/2 and ln2_steps(w). Returns
-// false, with the name and width of the entry on bad, if an entry is not
-// positive; out then holds no complete file.
+// The widths of the table's entries, in its order: kTableFirstWidth to
+// kTableLastWidth, then kTableWideWidths.
+inline std::vector<int> table_widths()
+{
+    using namespace bigfp::detail;
+    std::vector<int> ws;
+    for (int w = kTableFirstWidth; w <= kTableLastWidth; ++w) ws.push_back(w);
+    for (const int w : kTableWideWidths) ws.push_back(w);
+    return ws;
+}
+
+// Writes the source of the table: for each width of table_widths(),
+// pi_steps(w)'s pi, 2 pi and pi/2 and ln2_steps(w). Returns false, with the
+// name and width of the entry on bad, if an entry is not positive; out then
+// holds no complete file.
 inline bool write_const_table(std::ostream& out, std::string* bad = nullptr)
 {
     using namespace bigfp::detail;
     std::ostringstream data, table;
-    for (int w = kTableFirstWidth; w <= kTableLastWidth; ++w) {
+    for (const int w : table_widths()) {
         const PiConstants c = pi_steps(w);
         const BigFP l = ln2_steps(w);
         const struct {
@@ -61,8 +73,10 @@ inline bool write_const_table(std::ostream& out, std::string* bad = nullptr)
         }
         table << "},  // width " << w << "\n";
     }
+    std::ostringstream wide;
+    for (const int w : kTableWideWidths) wide << ", " << w;
     out << "// gen/FPConstTable.cpp: pi, 2 pi, pi/2 and ln 2 at the widths " << kTableFirstWidth << " to "
-        << kTableLastWidth << ",\n"
+        << kTableLastWidth << wide.str() << ",\n"
         << "// the table of detail/FPConst.h. Written by bigfp_constgen (gen/FPConstGen.cpp)\n"
         << "// with the library's own steps: cmake --build <build> --target const_table\n"
         << "// writes it again, and const_table_test fails while it differs from them.\n\n"
@@ -74,7 +88,14 @@ inline bool write_const_table(std::ostream& out, std::string* bad = nullptr)
         << "}  // namespace\n\n"
         << "const bigfp::detail::WidthConstants* bigfp::detail::width_constants(int w)\n"
         << "{\n"
-        << "    return w >= kTableFirstWidth && w <= kTableLastWidth ? &kTable[w - kTableFirstWidth] : nullptr;\n"
+        << "    using namespace bigfp::detail;\n"
+        << "    if (w >= kTableFirstWidth && w <= kTableLastWidth) return &kTable[w - kTableFirstWidth];\n"
+        << "    int i = kTableLastWidth - kTableFirstWidth + 1;\n"
+        << "    for (const int v : kTableWideWidths) {\n"
+        << "        if (v == w) return &kTable[i];\n"
+        << "        ++i;\n"
+        << "    }\n"
+        << "    return nullptr;\n"
         << "}\n";
     return true;
 }

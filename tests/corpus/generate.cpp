@@ -1455,6 +1455,70 @@ void text_in_sizes(std::ostream& os, long& total)
     }
 }
 
+// The division and what runs on it at the wide widths (5 limbs and more keep
+// the refinement's product from step to step): random and exact quotients,
+// divisors of all ones and of one limb (the series' term numbers), square
+// roots, exp, log, cos and sin, and the constants pi and ln 2 (log of 2);
+// fewer of the functions at 512 and 1024 bytes, where each costs most.
+void growth_edges(std::ostream& os, long& total)
+{
+    os << "\n# Wide widths: divisions (random, exact quotients, divisors of one limb), square roots, exp,\n"
+          "# log, cos, sin, pi and log of 2 at widths 128 to 1024\n";
+    for (const int w : {128, 129, 136, 200, 256, 512, 1024}) {
+        const Layout L(w);
+        const int fns = w <= 256 ? 2 : 1;
+        const auto emit = [&](const char* op, auto gen) {
+            Rng r = stream(std::string("growth.") + op, w);
+            Writer out{os, op, w};
+            gen(out, r);
+            total += out.count;
+        };
+        emit("fp.div", [&](Writer& out, Rng& r) { kernel_div_pairs(out, r, L); });
+        emit("fp.div_xd", [&](Writer& out, Rng& r) {
+            for (const double d : kSmallDoubles) out({tok(L, general(r, L)), corpus::enc(d)});
+            for (const double d : {3.0, 17.0, 41.0, 99.0}) out({tok(L, in_binade(r, L, r.range(-40, 0))), corpus::enc(d)});
+        });
+        emit("fn.sqrt", [&](Writer& out, Rng& r) {
+            out({tok(L, of_int(2))});
+            for (int i = 0; i < fns; ++i) out({tok(L, positive(r, L))});
+        });
+        emit("fn.exp", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < fns; ++i) out({tok(L, in_binade(r, L, r.range(-8, 3), r.chance(40)))});
+        });
+        emit("fn.log", [&](Writer& out, Rng& r) {
+            out({tok(L, of_int(2))});
+            for (int i = 0; i < fns; ++i) out({tok(L, log_argument(r, L, static_cast<int>(r.below(6))))});
+        });
+        emit("fn.cos", [&](Writer& out, Rng& r) {
+            for (int i = 0; i < fns; ++i) out({tok(L, trig_argument(r, L, static_cast<int>(r.below(6))))});
+        });
+        emit("fn.sin", [&](Writer& out, Rng& r) { out({tok(L, trig_argument(r, L, static_cast<int>(r.below(6))))}); });
+        emit("fn.pi", [&](Writer& out, Rng&) { out({}); });
+    }
+}
+
+// Quotients within a few units of a power of two, above and below it, at
+// the widths that keep the refinement's product: the steps may move q's
+// exponent up or down before they end.
+void quotients_next_to_powers(std::ostream& os, long& total)
+{
+    os << "\n# Quotients within a few units of a power of two at widths 64 to 1024\n";
+    for (const int w : {64, 69, 72, 100, 128, 256, 1024}) {
+        const Layout L(w);
+        Rng r = stream("growth.div.pow", w);
+        Writer out{os, "fp.div", w};
+        for (int i = 0; i < 8; ++i) {
+            const Val b = in_binade(r, L, r.range(-4, 4), r.chance(30));
+            const mpz_class j = static_cast<long>(r.range(1, 8)) * (i % 2 ? -1 : 1);
+            Val a{r.chance(30), (b.m * ((mpz_class(1) << (L.p - 1)) + j)) >> (L.p - 1), b.e + r.range(-2, 2)};
+            if (bit_length(a.m) > L.p) a.m >>= 1;
+            if (bit_length(a.m) < L.p) a.m <<= 1;
+            out({tok(L, a), tok(L, b)});
+        }
+        total += out.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1548,6 +1612,8 @@ int main(int argc, char** argv)
     text_in_sizes(os, total);
     register_edges(os, total);
     products_next_to_the_cut(os, total);
+    growth_edges(os, total);
+    quotients_next_to_powers(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
