@@ -3,7 +3,8 @@
 //
 // The series stop once their remaining terms lie below the sum's last bit,
 // sqrt stops once an iterate repeats, and pi, 2 pi, pi/2 and ln 2 of widths 8
-// to 64 come from a committed table of the library's own steps. Each is compared here, bit
+// to 128 (and six wider ones, checked by const_table_test) come from a
+// committed table of the library's own steps. Each is compared here, bit
 // for bit, with a model that runs every step as the function's block in
 // FPFunc.cpp defines it, written with the public operators only: every term
 // of a series (a term below the exponent range entering as + would give it),
