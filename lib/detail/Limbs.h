@@ -295,14 +295,6 @@ BIGFP_KERNEL void mul_basecase(u64* r, const u64* a, int na, const u64* b, int n
     for (int j = 1; j < nb; ++j) r[na + j] = addmul_1(r + j, a, na, b[j]);
 }
 
-// The same product for any counts: equal counts up to 8 limbs (the working
-// precision's) with the count fixed.
-inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
-{
-    if (na != nb) return mul_basecase(r, a, na, b, nb);
-    with_count<8>(na, [&](auto n) { mul_basecase<decltype(n)::value>(r, a, na, b, nb); });
-}
-
 // ---- Shifts --------------------------------------------------------------------------------
 // r[0..n) = a * 2^s mod 2^(64n), 1 <= s <= 63, n >= 1; returns the bits
 // shifted out at the top (in the low s bits). In place allowed.
@@ -348,6 +340,144 @@ inline int trimmed(const u64* a, int n)
 {
     while (n > 0 && a[n - 1] == 0) --n;
     return n;
+}
+
+// ---- Subquadratic products ---------------------------------------------------------------
+// Karatsuba's product (Karatsuba and Ofman 1962) in its subtractive form:
+// with a = a1 B^l + a0, b = b1 B^l + b0 (B = 2^64, l = ceil(n / 2)),
+//   a b = a1 b1 B^2l + (a0 b0 + a1 b1 - (a0 - a1)(b0 - b1)) B^l + a0 b0,
+// where |a0 - a1| and |b0 - b1| fit l limbs and the middle term, being
+// a0 b1 + a1 b0, is non-negative and below 2 B^2l. Every step is exact, so
+// the product is the basecase's limb for limb. Below kKaratsubaLimbs limbs
+// the basecase is faster (measured beside the basecase: bench/, group
+// "limb products").
+inline constexpr int kKaratsubaLimbs = 24;
+
+// Scratch limbs for karatsuba_n at count n: the level's 6l + 1 limbs and the
+// deepest level below it.
+constexpr long karatsuba_scratch(int n)
+{
+    long s = 0;
+    while (n >= kKaratsubaLimbs) {
+        const int l = (n + 1) / 2;
+        s += 6L * l + 1;
+        n = l;
+    }
+    return s;
+}
+
+// r[0..2n) = a[0..n) * b[0..n), exact; r apart from a, b and ws[0 ..
+// karatsuba_scratch(n)).
+inline void karatsuba_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
+{
+    if (n < kKaratsubaLimbs) return mul_basecase(r, a, n, b, n);
+    const int l = (n + 1) / 2, h = n - l;  // h == l or h == l - 1
+    u64* t = ws;              // 2l limbs: |a0 - a1| |b0 - b1|
+    u64* sum = t + 2 * l;     // 2l + 1 limbs: a0 b0 + a1 b1
+    u64* da = sum + 2 * l + 1;  // l limbs
+    u64* db = da + l;           // l limbs
+    u64* next = db + l;
+    // |x0 - x1| into d for x1 of h limbs below x0 of l; true when x0 < x1.
+    const auto diff = [l, h](u64* d, const u64* x) {
+        const u64* x0 = x;
+        const u64* x1 = x + l;
+        if (h == l) {
+            const bool below = cmp_n(x0, x1, l) < 0;
+            below ? sub_n(d, x1, x0, l) : sub_n(d, x0, x1, l);
+            return below;
+        }
+        if (x0[h] == 0 && cmp_n(x0, x1, h) < 0) {  // x0 < x1 < B^h
+            sub_n(d, x1, x0, h);
+            d[h] = 0;
+            return true;
+        }
+        d[h] = x0[h] - sub_n(d, x0, x1, h);
+        return false;
+    };
+    const bool neg = diff(da, a) != diff(db, b);
+    karatsuba_n(t, da, db, l, next);
+    karatsuba_n(r, a, b, l, next);                          // a0 b0
+    karatsuba_n(r + 2 * l, a + l, b + l, h, next);          // a1 b1
+    // sum = a0 b0 + a1 b1 (2l + 1 limbs), then the middle term.
+    std::copy(r + 2 * l, r + 2 * n, sum);
+    std::fill(sum + 2 * h, sum + 2 * l + 1, u64{0});
+    sum[2 * l] = add_n(sum, sum, r, 2 * l);
+    if (neg)
+        sum[2 * l] += add_n(sum, sum, t, 2 * l);
+    else
+        sum[2 * l] -= sub_n(sum, sum, t, 2 * l);
+    // r += sum B^l: sum < 2 B^2l and the whole product < B^2n, so the carry
+    // stops inside r.
+    const u64 c = add_n(r + l, r + l, sum, 2 * l);
+    add_1(r + 3 * l, r + 3 * l, 2 * n - 3 * l, sum[2 * l] + c);
+}
+
+// Scratch limbs for mul_unbalanced(na, nb), na >= nb: a block's product and
+// the scratch of one balanced or shorter product.
+constexpr long mul_scratch(int na, int nb)
+{
+    if (na < nb) std::swap(na, nb);
+    if (nb < kKaratsubaLimbs) return 0;
+    if (na == nb) return karatsuba_scratch(nb);
+    long s = 2L * nb + karatsuba_scratch(nb);
+    const int rest = na % nb;
+    if (rest) s = std::max(s, long{rest} + nb + mul_scratch(nb, rest));
+    return s;
+}
+
+// r[0..na+nb) = a[0..na) * b[0..nb), exact, na >= nb >= 1: a taken in blocks
+// of nb limbs, each block's product by Karatsuba and added in. r apart from
+// a, b and ws[0 .. mul_scratch(na, nb)).
+inline void mul_unbalanced(u64* r, const u64* a, int na, const u64* b, int nb, u64* ws)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 1);
+    if (nb < kKaratsubaLimbs) return mul_basecase(r, a, na, b, nb);
+    if (na == nb) return karatsuba_n(r, a, b, nb, ws);
+    karatsuba_n(r, a, b, nb, ws + 2 * nb);
+    int done = nb;  // r[0 .. done + nb) holds a[0..done) b
+    u64* t = ws;
+    for (; done + nb <= na; done += nb) {
+        karatsuba_n(t, a + done, b, nb, ws + 2 * nb);
+        const u64 c = add_n(r + done, r + done, t, nb);
+        std::copy(t + nb, t + 2 * nb, r + done + nb);
+        add_1(r + done + nb, r + done + nb, nb, c);  // no carry out: the sum is a part of a b
+    }
+    const int rest = na - done;
+    if (rest == 0) return;
+    mul_unbalanced(t, b, nb, a + done, rest, ws + rest + nb);
+    const u64 c = add_n(r + done, r + done, t, nb);
+    std::copy(t + nb, t + nb + rest, r + done + nb);
+    add_1(r + done + nb, r + done + nb, rest, c);
+}
+
+// The same product for any counts, with the caller's scratch of
+// mul_scratch(na, nb) limbs: the basecase below kKaratsubaLimbs limbs of the
+// shorter operand, Karatsuba above. r apart from a, b and ws.
+inline void mul(u64* r, const u64* a, int na, const u64* b, int nb, u64* ws)
+{
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    mul_unbalanced(r, a, na, b, nb, ws);
+}
+
+// The same product for any counts: equal counts up to 8 limbs (the working
+// precision's) with the count fixed; Karatsuba's with scratch on the stack
+// while it fits kMulStack limbs, the basecase beyond (this form allocates
+// nothing; pass scratch for long operands).
+inline constexpr long kMulStack = 2048;
+[[gnu::noinline]] inline void mul_on_stack(u64* r, const u64* a, int na, const u64* b, int nb)
+{
+    u64 ws[kMulStack];
+    mul(r, a, na, b, nb, ws);
+}
+inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
+{
+    if (std::min(na, nb) >= kKaratsubaLimbs && mul_scratch(na, nb) <= kMulStack)
+        return mul_on_stack(r, a, na, b, nb);
+    if (na != nb) return mul_basecase(r, a, na, b, nb);
+    with_count<8>(na, [&](auto n) { mul_basecase<decltype(n)::value>(r, a, na, b, nb); });
 }
 
 // ---- Division by one limb ---------------------------------------------------------------------
@@ -472,6 +602,105 @@ inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb,
         un[na] = 0;
     }
     divrem_normalized(q, un, na - nb, vn, nb);
+    if (s)
+        rshift(rem, un, nb, s);
+    else
+        std::copy(un, un + nb, rem);
+}
+
+// ---- Divide-and-conquer division -----------------------------------------------------
+// The recursive division of Burnikel and Ziegler ("Fast recursive division",
+// MPI-I-98-1-022, 1998), with unequal halves allowed: the quotient digits in
+// base B^k are estimated from the divisor's top k limbs by a recursive
+// division, and each estimate q^ is corrected against the whole divisor.
+// For a normalised divisor the estimate is at most 2 above the quotient
+// digit (as in Knuth's theorem B: q^ - q < U' / (vt (vt + 1)) + 1 < 3 with
+// vt >= B^k / 2), so at most two add-backs follow. Every quotient and
+// remainder is the exact one, as divrem_normalized's. Below
+// kDivideConquerLimbs limbs of divisor the long division is faster.
+inline constexpr int kDivideConquerLimbs = 48;
+
+// Scratch limbs for divrem_dc_n at count n: one estimate's product (n limbs)
+// and its scratch, which for a product of k by n - k limbs is at most that
+// of n by n limbs and 4n more (a level below needs less).
+constexpr long divrem_dc_scratch(int n) { return 5L * n + mul_scratch(n, n); }
+
+inline void divrem_dc_n(u64* q, u64* u, const u64* v, int n, u64* ws);
+
+// k quotient limbs q[0..k) = floor(u / v) and the remainder in u[0..n), for
+// u[0..n+k) with u[k..n+k) < v, 1 <= k <= n, v[0..n) normalised; the limbs
+// of u above n are left undefined.
+inline void divrem_dc_block(u64* q, u64* u, const u64* v, int n, int k, u64* ws)
+{
+    if (k == n) return divrem_dc_n(q, u, v, n, ws);
+    const u64* vt = v + (n - k);  // the divisor's top k limbs
+    u64 c = 0;                    // the limb above the remainder u[0..n)
+    if (cmp_n(u + n, vt, k) < 0) {
+        divrem_dc_n(q, u + (n - k), vt, k, ws);  // u[n-k..n) = the top 2k limbs mod vt
+    } else {
+        // u[n..n+k) == vt (u[k..n+k) < v): q^ = B^k - 1, and the top 2k limbs
+        // less q^ vt are u[n-k..n) + vt.
+        std::fill(q, q + k, ~u64{0});
+        c = add_n(u + (n - k), u + (n - k), vt, k);
+    }
+    // u[0..n) -= q^ times the divisor's low n - k limbs.
+    u64* p = ws;
+    mul(p, q, k, v, n - k, ws + n);
+    const u64 borrow = sub_n(u, u, p, n);
+    BIGFP_ASSERT(c >= borrow);  // the remainder is below B^n: q^ is never below the digit
+    c -= borrow;
+    // c is now 0, or all ones for a negative remainder: add the divisor back.
+    while (c != 0) {
+        sub_1(q, q, k, 1);
+        c += add_n(u, u, v, n);
+    }
+}
+
+// q[0..n) = floor(u / v) and u[0..n) = u mod v, for u[0..2n) with u[n..2n)
+// < v and v[0..n) normalised (top bit set); the limbs of u above n are left
+// undefined. q apart from u, v and ws[0 .. divrem_dc_scratch(n)).
+inline void divrem_dc_n(u64* q, u64* u, const u64* v, int n, u64* ws)
+{
+    if (n < kDivideConquerLimbs) return divrem_normalized(q, u, n - 1, v, n);
+    const int lo = n / 2, hi = n - lo;
+    divrem_dc_block(q + lo, u + lo, v, n, hi, ws);  // the high quotient limbs
+    divrem_dc_block(q, u, v, n, lo, ws);            // then the low ones
+}
+
+// Scratch limbs for divrem_large(na, nb): the shifted operands and the
+// recursive division's scratch.
+constexpr long divrem_large_scratch(int na, int nb) { return long{na} + nb + 1 + divrem_dc_scratch(nb); }
+
+// divrem's quotient and remainder, q[0..na-nb+1) and rem[0..nb), by the
+// divide-and-conquer division when the divisor is long: the shifted
+// dividend is divided in blocks of nb quotient limbs from the top, each by
+// divrem_dc_block. work holds divrem_large_scratch(na, nb) limbs. The same
+// preconditions as divrem.
+inline void divrem_large(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb, u64* work)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 2 && b[nb - 1] != 0);
+    if (nb < kDivideConquerLimbs || na - nb + 1 < kDivideConquerLimbs / 2) return divrem(q, rem, a, na, b, nb, work);
+    const int s = std::countl_zero(b[nb - 1]);
+    u64* vn = work;       // nb limbs
+    u64* un = work + nb;  // na + 1 limbs
+    u64* ws = un + na + 1;
+    if (s) {
+        lshift(vn, b, nb, s);
+        un[na] = lshift(un, a, na, s);
+    } else {
+        std::copy(b, b + nb, vn);
+        std::copy(a, a + na, un);
+        un[na] = 0;
+    }
+    // un's top nb limbs lie below vn (a < B^na and b >= B^(nb-1)), so the
+    // quotient has na + 1 - nb limbs; the odd ones first.
+    int pos = na + 1 - nb;
+    const int first = pos % nb;
+    if (first) {
+        pos -= first;
+        divrem_dc_block(q + pos, un + pos, vn, nb, first, ws);
+    }
+    for (; pos > 0; pos -= nb) divrem_dc_block(q + pos - nb, un + pos - nb, vn, nb, nb, ws);
     if (s)
         rshift(rem, un, nb, s);
     else
