@@ -49,17 +49,20 @@ Vec limbs_of(const mpz_class& v, int n)
 }
 
 // ---- Products ------------------------------------------------------------------------
-// Counts around the Karatsuba threshold and its doublings (odd halves
-// included), balanced and unbalanced, with edge limbs (long runs of 0 and
-// all-ones limbs drive the middle term's carries and the differences' signs).
-TEST(LongProducts, KaratsubaAgainstGmp)
+// Counts around the Karatsuba and Toom-3 thresholds and their multiples (odd
+// halves and short top thirds included), balanced and unbalanced, with edge
+// limbs (long runs of 0 and all-ones limbs drive the middle terms' carries,
+// the signs of the differences and of the value at -1).
+TEST(LongProducts, KaratsubaAndToom3AgainstGmp)
 {
-    const int K = kKaratsubaLimbs;
+    const int K = kKaratsubaLimbs, T = kToom3Limbs;
     const std::pair<int, int> shapes[] = {
         {K - 1, K - 1}, {K, K},         {K + 1, K + 1},     {2 * K - 1, 2 * K - 1}, {2 * K, 2 * K},
         {2 * K + 1, 2 * K + 1}, {97, 97}, {255, 255},     {513, 513},             {K, K - 1},
         {K + 1, K},     {3 * K, K},     {3 * K + 7, K + 1}, {300, 97},              {1000, 41},
         {129, 128},     {700, 450},     {64, 2},            {K, 1},                 {400, K - 1},
+        {T - 1, T - 1}, {T, T},         {T + 1, T + 1},     {T + 2, T + 2},         {3 * T + 1, 3 * T + 1},
+        {3 * T - 1, 3 * T - 1}, {9 * T + 5, 9 * T + 5}, {2 * T + 3, T}, {5 * T, T + 1}, {3 * T, 2 * T - 1},
     };
     support::Rng rng(kSeed);
     int i = 0;

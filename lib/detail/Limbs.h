@@ -349,25 +349,22 @@ inline int trimmed(const u64* a, int n)
 // where |a0 - a1| and |b0 - b1| fit l limbs and the middle term, being
 // a0 b1 + a1 b0, is non-negative and below 2 B^2l. Every step is exact, so
 // the product is the basecase's limb for limb. Below kKaratsubaLimbs limbs
-// the basecase is faster (measured beside the basecase: bench/, group
-// "limb products").
+// the basecase is faster; above, Karatsuba gained 1.5x at 32 limbs, 1.9x at
+// 64 and 2.5x at 128 over the basecase on the development machine. Above
+// kToom3Limbs, Toom-3 (toom3_n) takes over.
 inline constexpr int kKaratsubaLimbs = 24;
+inline constexpr int kToom3Limbs = 160;
 
-// Scratch limbs for karatsuba_n at count n: the level's 6l + 1 limbs and the
-// deepest level below it.
-constexpr long karatsuba_scratch(int n)
-{
-    long s = 0;
-    while (n >= kKaratsubaLimbs) {
-        const int l = (n + 1) / 2;
-        s += 6L * l + 1;
-        n = l;
-    }
-    return s;
-}
+// Scratch limbs for mul_n at count n: a level takes its own limbs (Karatsuba
+// 6l + 1 for l = ceil(n / 2), Toom-3 12k + 12 for k = ceil(n / 3)) and then
+// those of one product of at most l or k + 1 limbs, so 7n is enough: by
+// induction, 13l + 1 <= 7n from n >= 15 and 19k + 19 <= 7n from n >= 48.
+constexpr long mul_n_scratch(int n) { return n < kKaratsubaLimbs ? 0 : 7L * n; }
 
-// r[0..2n) = a[0..n) * b[0..n), exact; r apart from a, b and ws[0 ..
-// karatsuba_scratch(n)).
+inline void mul_n(u64* r, const u64* a, const u64* b, int n, u64* ws);
+
+// r[0..2n) = a[0..n) * b[0..n), exact, n below kToom3Limbs; r apart from
+// a, b and ws[0 .. mul_n_scratch(n)).
 inline void karatsuba_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
 {
     if (n < kKaratsubaLimbs) return mul_basecase(r, a, n, b, n);
@@ -395,9 +392,9 @@ inline void karatsuba_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
         return false;
     };
     const bool neg = diff(da, a) != diff(db, b);
-    karatsuba_n(t, da, db, l, next);
-    karatsuba_n(r, a, b, l, next);                          // a0 b0
-    karatsuba_n(r + 2 * l, a + l, b + l, h, next);          // a1 b1
+    mul_n(t, da, db, l, next);
+    mul_n(r, a, b, l, next);                  // a0 b0
+    mul_n(r + 2 * l, a + l, b + l, h, next);  // a1 b1
     // sum = a0 b0 + a1 b1 (2l + 1 limbs), then the middle term.
     std::copy(r + 2 * l, r + 2 * n, sum);
     std::fill(sum + 2 * h, sum + 2 * l + 1, u64{0});
@@ -412,14 +409,177 @@ inline void karatsuba_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
     add_1(r + 3 * l, r + 3 * l, 2 * n - 3 * l, sum[2 * l] + c);
 }
 
+// Toom-Cook's 3-way product (Toom 1963, Cook 1966) with the evaluation points
+// 0, 1, -1, 2 and infinity: with X = B^k, k = ceil(n / 3), a = a2 X^2 + a1 X
+// + a0 and b alike, the product c = a b = c4 X^4 + ... + c0 follows from the
+// five products v(t) = a(t) b(t) as
+//   c0 = v(0), c4 = v(inf), u = (v(1) - v(-1)) / 2 = c1 + c3,
+//   c3 = ((v(2) - v(-1)) / 3 - (v(1) - v(0))) / 2 - 2 v(inf),
+//   c1 = u - c3, c2 = v(1) - v(0) - u - v(inf),
+// each division exact and each intermediate value non-negative (v(2) -
+// v(-1) = 3 (c1 + c2 + 3 c3 + 5 c4), v(1) - v(-1) = 2 (c1 + c3)), so every
+// limb is the exact product's. The values a(t) of t = 1, 2 and |a(-1)| fit
+// k + 1 limbs (a(2) < 7 X), the products 2k + 2.
+
+// a[0..n) = a / 3 in place, for a multiple of 3: each quotient limb is the
+// difference times 3's inverse modulo 2^64, and the limb that its product by
+// 3 takes from above is borrowed from the next (Jebelean, "An algorithm for
+// exact division", J. Symbolic Computation 15 (1993)).
+inline void divexact_by3(u64* a, int n)
+{
+    constexpr u64 kInverse3 = 0xAAAAAAAAAAAAAAABu;  // 3 kInverse3 = 1 modulo 2^64
+    u64 c = 0;
+    for (int i = 0; i < n; ++i) {
+        const u64 x = a[i];
+        const u64 q = (x - c) * kInverse3;
+        c = (x < c) + static_cast<u64>((static_cast<u128>(q) * 3) >> 64);
+        a[i] = q;
+    }
+}
+
+// r[pos ..) += c[0..cn) with the carry taken up to r[rn); the sum is known
+// to stay below B^rn, so limbs of c at rn - pos and above are zero.
+inline void add_at(u64* r, int rn, int pos, const u64* c, int cn)
+{
+    cn = std::min(cn, rn - pos);
+    const u64 carry = add_n(r + pos, r + pos, c, cn);
+    add_1(r + pos + cn, r + pos + cn, rn - pos - cn, carry);
+}
+
+// r[0..2n) = a[0..n) * b[0..n), exact, n >= 3; r apart from a, b and
+// ws[0 .. mul_n_scratch(n)).
+inline void toom3_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
+{
+    const int k = (n + 2) / 3, n2 = n - 2 * k, m = k + 1, w = 2 * k + 2;  // 1 <= n2 <= k
+    u64* a1v = ws;        // a(1), |a(-1)|, a(2), then b's: m limbs each
+    u64* am1 = a1v + m;
+    u64* a2v = am1 + m;
+    u64* b1v = a2v + m;
+    u64* bm1 = b1v + m;
+    u64* b2v = bm1 + m;
+    u64* v1 = b2v + m;  // v(1), v(-1) (its magnitude), v(2): w limbs each
+    u64* vm1 = v1 + w;
+    u64* v2 = vm1 + w;
+    u64* next = v2 + w;
+    // x(1), |x(-1)| and x(2) of x = x2 X^2 + x1 X + x0; true when x(-1) < 0.
+    const auto evaluate = [k, n2, m](const u64* x, u64* e1, u64* em1, u64* e2) {
+        const u64* x0 = x;
+        const u64* x1 = x + k;
+        const u64* x2 = x + 2 * k;
+        // e2 = x0 + x2 (as scratch for x(+-1)), m limbs.
+        std::copy(x0, x0 + k, e2);
+        const u64 top = add_1(e2 + n2, e2 + n2, k - n2, add_n(e2, e2, x2, n2));
+        // x(1) = (x0 + x2) + x1.
+        std::copy(e2, e2 + k, e1);
+        e1[k] = top + add_n(e1, e1, x1, k);
+        // |x(-1)| = |(x0 + x2) - x1|.
+        bool neg = false;
+        if (top == 0 && cmp_n(e2, x1, k) < 0) {
+            sub_n(em1, x1, e2, k);
+            em1[k] = 0;
+            neg = true;
+        } else {
+            em1[k] = top - sub_n(em1, e2, x1, k);
+        }
+        // x(2) = ((2 x2) + x1) 2 + x0.
+        std::copy(x2, x2 + n2, e2);
+        std::fill(e2 + n2, e2 + m, u64{0});
+        lshift(e2, e2, m, 1);
+        e2[k] += add_n(e2, e2, x1, k);
+        lshift(e2, e2, m, 1);
+        e2[k] += add_n(e2, e2, x0, k);
+        return neg;
+    };
+    const bool neg = evaluate(a, a1v, am1, a2v) != evaluate(b, b1v, bm1, b2v);
+    mul_n(v1, a1v, b1v, m, next);
+    mul_n(vm1, am1, bm1, m, next);
+    mul_n(v2, a2v, b2v, m, next);
+    mul_n(r, a, b, k, next);                                   // v(0) = c0 at r[0..2k)
+    mul_n(r + 4 * k, a + 2 * k, b + 2 * k, n2, next);          // v(inf) = c4 at r[4k..2n)
+    const u64* v0 = r;
+    const u64* vinf = r + 4 * k;
+    const int ninf = 2 * n2;
+    // v2 = (v(2) - v(-1)) / 3, v1 stays v(1), vm1 = u = (v(1) - v(-1)) / 2.
+    if (neg) {
+        add_n(v2, v2, vm1, w);
+        add_n(vm1, v1, vm1, w);
+    } else {
+        sub_n(v2, v2, vm1, w);
+        sub_n(vm1, v1, vm1, w);
+    }
+    divexact_by3(v2, w);
+    rshift(vm1, vm1, w, 1);
+    // v1 = v(1) - v(0) = c1 + c2 + c3 + c4.
+    {
+        const u64 borrow = sub_n(v1, v1, v0, 2 * k);
+        sub_1(v1 + 2 * k, v1 + 2 * k, w - 2 * k, borrow);
+    }
+    // v2 = c3 = (v2 - v1) / 2 - 2 v(inf).
+    sub_n(v2, v2, v1, w);
+    rshift(v2, v2, w, 1);
+    for (int i = 0; i < 2; ++i) {
+        const u64 borrow = sub_n(v2, v2, vinf, ninf);
+        sub_1(v2 + ninf, v2 + ninf, w - ninf, borrow);
+    }
+    // v1 = c2 = v1 - u - v(inf); vm1 = c1 = u - c3.
+    sub_n(v1, v1, vm1, w);
+    {
+        const u64 borrow = sub_n(v1, v1, vinf, ninf);
+        sub_1(v1 + ninf, v1 + ninf, w - ninf, borrow);
+    }
+    sub_n(vm1, vm1, v2, w);
+    // r = c4 X^4 + c3 X^3 + c2 X^2 + c1 X + c0: c0 and c4 are in place, and
+    // the limbs between them (r[2k..4k)) start at zero.
+    std::fill(r + 2 * k, r + 4 * k, u64{0});
+    add_at(r, 2 * n, k, vm1, w);
+    add_at(r, 2 * n, 2 * k, v1, w);
+    add_at(r, 2 * n, 3 * k, v2, w);
+}
+
+// r[0..n+1] = r[0..n) + a[0..n) * (b0 + b1 B): two rows in one pass, so
+// that each limb of r is loaded and stored once for two products. The
+// running sums fit: a b0 + r + c0 and a b1 + hi + c1 are below 2^128.
+inline void addmul_2(u64* r, const u64* a, int n, u64 b0, u64 b1)
+{
+    u64 c0 = 0, c1 = 0;  // the pending limbs of positions i + 1 and i + 2
+    for (int i = 0; i < n; ++i) {
+        const u128 t0 = static_cast<u128>(a[i]) * b0 + r[i] + c0;
+        r[i] = static_cast<u64>(t0);
+        const u128 t1 = static_cast<u128>(a[i]) * b1 + static_cast<u64>(t0 >> 64) + c1;
+        c0 = static_cast<u64>(t1);
+        c1 = static_cast<u64>(t1 >> 64);
+    }
+    r[n] = c0;
+    r[n + 1] = c1;
+}
+
+// mul_basecase's product of n by n limbs, rows taken two at a time: the
+// leaves of the long products (about 1.15x faster from 8 limbs up).
+inline void mul_basecase_2(u64* r, const u64* a, const u64* b, int n)
+{
+    r[n] = mul_1(r, a, n, b[0]);
+    int j = 1;
+    for (; j + 1 < n; j += 2) addmul_2(r + j, a, n, b[j], b[j + 1]);
+    if (j < n) r[n + j] = addmul_1(r + j, a, n, b[j]);
+}
+
+// r[0..2n) = a[0..n) * b[0..n), exact: the basecase, Karatsuba or Toom-3 by
+// the count. r apart from a, b and ws[0 .. mul_n_scratch(n)).
+inline void mul_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
+{
+    if (n < kKaratsubaLimbs) return mul_basecase_2(r, a, b, n);
+    if (n < kToom3Limbs) return karatsuba_n(r, a, b, n, ws);
+    toom3_n(r, a, b, n, ws);
+}
+
 // Scratch limbs for mul_unbalanced(na, nb), na >= nb: a block's product and
 // the scratch of one balanced or shorter product.
 constexpr long mul_scratch(int na, int nb)
 {
     if (na < nb) std::swap(na, nb);
     if (nb < kKaratsubaLimbs) return 0;
-    if (na == nb) return karatsuba_scratch(nb);
-    long s = 2L * nb + karatsuba_scratch(nb);
+    if (na == nb) return mul_n_scratch(nb);
+    long s = 2L * nb + mul_n_scratch(nb);
     const int rest = na % nb;
     if (rest) s = std::max(s, long{rest} + nb + mul_scratch(nb, rest));
     return s;
@@ -432,12 +592,12 @@ inline void mul_unbalanced(u64* r, const u64* a, int na, const u64* b, int nb, u
 {
     BIGFP_ASSERT(na >= nb && nb >= 1);
     if (nb < kKaratsubaLimbs) return mul_basecase(r, a, na, b, nb);
-    if (na == nb) return karatsuba_n(r, a, b, nb, ws);
-    karatsuba_n(r, a, b, nb, ws + 2 * nb);
+    if (na == nb) return mul_n(r, a, b, nb, ws);
+    mul_n(r, a, b, nb, ws + 2 * nb);
     int done = nb;  // r[0 .. done + nb) holds a[0..done) b
     u64* t = ws;
     for (; done + nb <= na; done += nb) {
-        karatsuba_n(t, a + done, b, nb, ws + 2 * nb);
+        mul_n(t, a + done, b, nb, ws + 2 * nb);
         const u64 c = add_n(r + done, r + done, t, nb);
         std::copy(t + nb, t + 2 * nb, r + done + nb);
         add_1(r + done + nb, r + done + nb, nb, c);  // no carry out: the sum is a part of a b
@@ -621,9 +781,9 @@ inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb,
 inline constexpr int kDivideConquerLimbs = 48;
 
 // Scratch limbs for divrem_dc_n at count n: one estimate's product (n limbs)
-// and its scratch, which for a product of k by n - k limbs is at most that
-// of n by n limbs and 4n more (a level below needs less).
-constexpr long divrem_dc_scratch(int n) { return 5L * n + mul_scratch(n, n); }
+// and the scratch of that product of ceil(n / 2) by floor(n / 2) limbs, at
+// most 9 n / 2 (mul_scratch); a level below needs less.
+constexpr long divrem_dc_scratch(int n) { return 6L * n; }
 
 inline void divrem_dc_n(u64* q, u64* u, const u64* v, int n, u64* ws);
 
@@ -667,9 +827,15 @@ inline void divrem_dc_n(u64* q, u64* u, const u64* v, int n, u64* ws)
     divrem_dc_block(q, u, v, n, lo, ws);            // then the low ones
 }
 
-// Scratch limbs for divrem_large(na, nb): the shifted operands and the
-// recursive division's scratch.
-constexpr long divrem_large_scratch(int na, int nb) { return long{na} + nb + 1 + divrem_dc_scratch(nb); }
+// Scratch limbs for divrem_large(na, nb): the shifted operands, the
+// recursive division's scratch and that of the first block, whose product
+// is of first by nb - first limbs.
+constexpr long divrem_large_scratch(int na, int nb)
+{
+    const int first = (na + 1 - nb) % nb;
+    const long block = first ? nb + mul_scratch(first, nb - first) : 0;
+    return long{na} + nb + 1 + std::max(divrem_dc_scratch(nb), block);
+}
 
 // divrem's quotient and remainder, q[0..na-nb+1) and rem[0..nb), by the
 // divide-and-conquer division when the divisor is long: the shifted
