@@ -161,12 +161,11 @@ char* magnitude_decimal(u64* m, int L, char* end)
 // the digits are those of the one-limb loop.
 constexpr int kTextLimbs = 40;
 
-// 10^(19 2^i) for i = 0, 1, ... while its limb count stays below `limbs`
-// (and one more), each trimmed.
-std::vector<std::vector<u64>> powers_of_ten(int limbs)
+// 10^(19 2^i) for i = 0 .. count - 1, each trimmed.
+std::vector<std::vector<u64>> powers_of_ten(int count)
 {
     std::vector<std::vector<u64>> p{{kTen19}};
-    while (static_cast<int>(p.back().size()) < limbs) {
+    while (static_cast<int>(p.size()) < count) {
         const std::vector<u64>& b = p.back();
         const int n = static_cast<int>(b.size());
         std::vector<u64> sq(2 * static_cast<std::size_t>(n));
@@ -220,7 +219,11 @@ char* magnitude_text(u64* m, int L, char* end)
 {
     L = trimmed(m, L);
     if (L < kTextLimbs) return magnitude_decimal(m, L, end);
-    return decimal_padded(m, L, end, 0, powers_of_ten((L + 3) / 2));
+    // The powers that decimal_padded splits by: 10^(19 2^i) has fewer than
+    // 2^i + 2 limbs (19 log2 10 < 64), so those of at most (L + 1) / 2.
+    int count = 1;
+    while ((1L << count) + 2 <= (L + 1) / 2) ++count;
+    return decimal_padded(m, L, end, 0, powers_of_ten(count + 1));
 }
 
 // Calls emit(first, last) with x's decimal text, its sign included, from a
@@ -314,8 +317,11 @@ bool parse_decimal(const char* s, u64* out, int L)
     if (digits < 19 * static_cast<std::size_t>(kTextLimbs) || L < kTextLimbs) {
         fold_decimal(s, digits, out, L);
     } else {
-        // The powers up to 10^(19 2^i) below the digit count, each modulo 2^(64L).
-        std::vector<std::vector<u64>> powers = powers_of_ten(std::min<long>(L, static_cast<long>(digits / 19) + 2));
+        // The powers 10^(19 2^i) of fewer digits than the text (read_decimal's
+        // splits), each modulo 2^(64L).
+        int count = 1;
+        while ((19UL << count) < digits) ++count;
+        std::vector<std::vector<u64>> powers = powers_of_ten(count);
         for (std::vector<u64>& p : powers)
             if (static_cast<int>(p.size()) > L) p.resize(static_cast<std::size_t>(trimmed(p.data(), L)));
         std::fill(out, out + L, u64{0});
