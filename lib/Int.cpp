@@ -153,13 +153,19 @@ char* magnitude_decimal(u64* m, int L, char* end)
 // ---- Long decimal text by divide and conquer ----
 // Above kTextLimbs limbs a number is split by a power of ten 10^(19 2^i)
 // into a quotient and a remainder of about half its length each, and the
-// halves are written (or read) on their own: the digits of x = q 10^D + r,
-// 0 <= r < 10^D, are those of q followed by r's D digits with its leading
-// zeros. The powers are squared from 10^19 once per conversion. With the
-// divide-and-conquer division and Karatsuba's products the cost is some
-// M(n) log n for n limbs instead of n^2. The text of a value is unique, so
-// the digits are those of the one-limb loop.
+// halves are written on their own: the digits of x = q 10^D + r, 0 <= r <
+// 10^D, are those of q followed by r's D digits with its leading zeros.
+// Text of more than kReadLimbs limbs of digits is read the other way, as
+// its halves (down to kTextLimbs limbs) combined by the same powers: the
+// one-limb fold is quicker per limb than the division by 10^19, so reading
+// starts to split later. Both cuts are where the halves first took less
+// time on the development machine. The
+// powers are squared from 10^19 once per conversion. With the
+// divide-and-conquer division and the subquadratic products the cost is
+// some M(n) log n for n limbs instead of n^2. The text of a value is unique,
+// so the digits are those of the one-limb loops.
 constexpr int kTextLimbs = 40;
+constexpr int kReadLimbs = 320;
 
 // 10^(19 2^i) for i = 0 .. count - 1, each trimmed.
 std::vector<std::vector<u64>> powers_of_ten(int count)
@@ -314,7 +320,7 @@ bool parse_decimal(const char* s, u64* out, int L)
         s += digits - 64 * static_cast<std::size_t>(L);
         digits = 64 * static_cast<std::size_t>(L);
     }
-    if (digits < 19 * static_cast<std::size_t>(kTextLimbs) || L < kTextLimbs) {
+    if (digits < 19 * static_cast<std::size_t>(kReadLimbs) || L < kReadLimbs) {
         fold_decimal(s, digits, out, L);
     } else {
         // The powers 10^(19 2^i) of fewer digits than the text (read_decimal's
@@ -554,28 +560,33 @@ BigInt operator-(const BigInt& a, const BigInt& b)
 
 namespace {
 
-// r[0..L) = a[0..na) * b[0..nb) mod 2^(64L), na, nb <= L: mullo's row
-// products, or Karatsuba's whole product cut to L limbs where that takes
-// less time (the shorter operand at least kKaratsubaLimbs long, and the rows
-// that mullo leaves out too few to make up Karatsuba's gain, measured as
-// about 1.5 at 24 limbs, 1.9 at 64 and 2.5 at 128). Both are exact modulo
-// 2^(64L), so the limbs are the same.
-void product_low(u64* r, int L, const u64* a, int na, const u64* b, int nb)
+// r[0..L) = a[0..na) * b[0..nb) mod 2^(64L) by Karatsuba's (or Toom-3's)
+// whole product cut to L limbs, where that takes less time than mullo's
+// rows: the shorter operand at least kKaratsubaLimbs long, and the rows
+// that mullo leaves out too few to make up the faster product's gain,
+// measured as about 1.5 at 24 limbs, 1.9 at 64 and 2.5 at 128. Both are
+// exact modulo 2^(64L), so the limbs are the same. False, r untouched,
+// where mullo is faster.
+[[gnu::noinline]] bool product_low_long(u64* r, int L, const u64* a, int na, const u64* b, int nb)
 {
     const int shorter = std::min(na, nb);
-    if (shorter >= kKaratsubaLimbs) {
-        const double whole = double(na) * nb, cut = std::max(0, na + nb - L);
-        const double gain = shorter < 48 ? 1.5 : shorter < 96 ? 1.9 : shorter < 192 ? 2.4 : 3.0;
-        if ((whole - cut * cut / 2) * gain > whole) {
-            Scratch area(static_cast<std::size_t>(na + nb + mul_scratch(na, nb)));
-            u64* p = area.data();
-            mul(p, a, na, b, nb, p + na + nb);
-            const int k = std::min(L, na + nb);
-            std::copy(p, p + k, r);
-            std::fill(r + k, r + L, u64{0});
-            return;
-        }
-    }
+    const double whole = double(na) * nb, cut = std::max(0, na + nb - L);
+    const double gain = shorter < 48 ? 1.5 : shorter < 96 ? 1.9 : shorter < 192 ? 2.4 : 3.0;
+    if ((whole - cut * cut / 2) * gain <= whole) return false;
+    Scratch area(static_cast<std::size_t>(na + nb + mul_scratch(na, nb)));
+    u64* p = area.data();
+    mul(p, a, na, b, nb, p + na + nb);
+    const int k = std::min(L, na + nb);
+    std::copy(p, p + k, r);
+    std::fill(r + k, r + L, u64{0});
+    return true;
+}
+
+// r[0..L) = a[0..na) * b[0..nb) mod 2^(64L), na, nb <= L: mullo's rows, or
+// product_low_long for long operands.
+BIGFP_KERNEL void product_low(u64* r, int L, const u64* a, int na, const u64* b, int nb)
+{
+    if (std::min(na, nb) >= kKaratsubaLimbs && product_low_long(r, L, a, na, b, nb)) return;
     mullo(r, L, a, na, b, nb);
 }
 
@@ -614,16 +625,13 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
     if (zero_n(lb(a), nl(a))) return;  // 0 / b = 0 and 0 % b = 0 for every b
     if (zero_n(lb(b), nl(b))) throw std::domain_error("BigInt: division by zero");
     const int La = nl(a), Lb = nl(b);
-    // |a|, |b|, the quotient, the remainder and the division's scratch
-    // (the divide-and-conquer division's for long divisors).
-    const std::size_t work_limbs = Lb >= kDivideConquerLimbs ? static_cast<std::size_t>(divrem_large_scratch(La, Lb))
-                                                             : static_cast<std::size_t>(La + Lb + 1);
-    Scratch area(2 * static_cast<std::size_t>(La + Lb) + 1 + work_limbs);
+    // |a|, |b|, the quotient, the remainder and the division's scratch.
+    Scratch area(3 * static_cast<std::size_t>(La + Lb) + 2);
     u64* ma = area.data();
     u64* mb = ma + La;
     u64* lq = mb + Lb;    // La + 1 limbs
     u64* lr = lq + La + 1;  // Lb limbs
-    u64* work = lr + Lb;  // work_limbs limbs
+    u64* work = lr + Lb;  // La + Lb + 1 limbs
     const int m = magnitude(ma, a, La), nv = magnitude(mb, b, Lb);
     int nq = 0, nr = 0;  // the limbs of quotient and remainder that are written
     if (m < nv) {
@@ -634,7 +642,12 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
         nq = m;
         nr = 1;
     } else {
-        divrem_large(lq, lr, ma, m, mb, nv, work);  // divrem's quotient and remainder
+        if (divrem_large_pays(m, nv)) {  // divrem's quotient and remainder, by divide and conquer
+            Scratch dc(static_cast<std::size_t>(divrem_large_scratch(m, nv)));
+            divrem_large(lq, lr, ma, m, mb, nv, dc.data());
+        } else {
+            divrem(lq, lr, ma, m, mb, nv, work);
+        }
         nq = m - nv + 1;
         nr = nv;
     }

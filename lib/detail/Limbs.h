@@ -837,6 +837,13 @@ constexpr long divrem_large_scratch(int na, int nb)
     return long{na} + nb + 1 + std::max(divrem_dc_scratch(nb), block);
 }
 
+// Whether divrem_large divides a[0..na) by b[0..nb) by divide and conquer:
+// a divisor of kDivideConquerLimbs limbs and a quotient of half as many.
+constexpr bool divrem_large_pays(int na, int nb)
+{
+    return nb >= kDivideConquerLimbs && na - nb + 1 >= kDivideConquerLimbs / 2;
+}
+
 // divrem's quotient and remainder, q[0..na-nb+1) and rem[0..nb), by the
 // divide-and-conquer division when the divisor is long: the shifted
 // dividend is divided in blocks of nb quotient limbs from the top, each by
@@ -845,7 +852,7 @@ constexpr long divrem_large_scratch(int na, int nb)
 inline void divrem_large(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb, u64* work)
 {
     BIGFP_ASSERT(na >= nb && nb >= 2 && b[nb - 1] != 0);
-    if (nb < kDivideConquerLimbs || na - nb + 1 < kDivideConquerLimbs / 2) return divrem(q, rem, a, na, b, nb, work);
+    if (!divrem_large_pays(na, nb)) return divrem(q, rem, a, na, b, nb, work);
     const int s = std::countl_zero(b[nb - 1]);
     u64* vn = work;       // nb limbs
     u64* un = work + nb;  // na + 1 limbs
