@@ -158,10 +158,12 @@ std::string digit_text(support::Rng& rng, std::size_t d, int shape)
     return s;
 }
 
-// Digit counts around the divide-and-conquer cut (40 limbs, some 770
-// digits) and its powers 10^(19 2^i), and 10^4 .. 10^6.
-const std::size_t kDigitCounts[] = {1, 19, 20, 38, 39, 700, 759, 760, 761, 771, 780, 1216, 1217, 1520,
-                                   2431, 3000, 9728, 10000, 19457, 77824, 100000, 1000000};
+// Digit counts around the divide-and-conquer cuts (writing from 40 limbs,
+// some 770 digits; reading from 320 limbs of digits, 6080) and the powers
+// 10^(19 2^i), and 10^4 .. 10^6.
+const std::size_t kDigitCounts[] = {1,    19,   20,   38,   39,   700,  759,   760,   761,   771,    780,    1216,
+                                   1217, 1520, 2431, 3000, 6079, 6080, 6081,  6100,  9728,  10000,  19457,  77824,
+                                   100000, 1000000};
 
 TEST(LongIntText, WrittenAsGmpWritesIt)
 {
@@ -222,9 +224,11 @@ TEST(LongIntText, ReadAsGmpReadsIt)
             const mpz_class v(digits, 10);
             digits.insert(0, static_cast<std::size_t>(zeros), '0');
             const int narrow = width_for(d);
-            const int widths[] = {4, 8, std::max(4, narrow / 3), std::max(4, narrow - 9), narrow, narrow + 1, narrow + 40};
+            // 2560 bytes: 320 limbs, where a text of more than 20480 digits
+            // is cut to its last 20480 and then read by halves.
+            const int widths[] = {4, 8, std::max(4, narrow / 3), std::max(4, narrow - 9), narrow, narrow + 1, narrow + 40, 2560};
             for (const int n : widths) {
-                if (d >= 100000 && n != 4 && n != narrow / 3 && n != narrow) continue;  // the long texts at three widths
+                if (d >= 100000 && n != 4 && n != narrow / 3 && n != narrow && n != 2560) continue;  // the long texts at four widths
                 for (const char* sign : {"", "+", "-"}) {
                     const std::string t = sign + digits;
                     const mpz_class want = support::wrap(*sign == '-' ? mpz_class(-v) : v, n);
