@@ -219,17 +219,23 @@ char* decimal_padded(u64* m, int L, char* end, long width, const std::vector<std
     return decimal_padded(q.data(), L - np + 1, first, width > 0 ? width - digits : 0, powers);
 }
 
-// The decimal digits of m[0..L) as magnitude_decimal writes them, by
-// divide and conquer above kTextLimbs limbs. m is consumed.
-char* magnitude_text(u64* m, int L, char* end)
+// decimal_padded with the powers that it splits m[0..L) by: 10^(19 2^i)
+// has fewer than 2^i + 2 limbs (19 log2 10 < 64), so those of at most
+// (L + 1) / 2 limbs.
+[[gnu::noinline]] char* long_decimal(u64* m, int L, char* end)
 {
-    L = trimmed(m, L);
-    if (L < kTextLimbs) return magnitude_decimal(m, L, end);
-    // The powers that decimal_padded splits by: 10^(19 2^i) has fewer than
-    // 2^i + 2 limbs (19 log2 10 < 64), so those of at most (L + 1) / 2.
     int count = 1;
     while ((1L << count) + 2 <= (L + 1) / 2) ++count;
     return decimal_padded(m, L, end, 0, powers_of_ten(count + 1));
+}
+
+// The decimal digits of m[0..L) as magnitude_decimal writes them, by
+// divide and conquer above kTextLimbs limbs, for L the length without zero
+// top limbs (as magnitude gives it). m is consumed.
+BIGFP_KERNEL char* magnitude_text(u64* m, int L, char* end)
+{
+    if (L < kTextLimbs) return magnitude_decimal(m, L, end);
+    return long_decimal(m, L, end);
 }
 
 // Calls emit(first, last) with x's decimal text, its sign included, from a
@@ -257,7 +263,7 @@ decltype(auto) with_decimal(const BigInt& x, Emit emit)
 // folded in with one product by a limb; the product runs over the limbs in
 // use only, so a short text costs little at any width. Returns the limbs
 // in use.
-int fold_decimal(const char* s, std::size_t digits, u64* out, int L)
+BIGFP_KERNEL int fold_decimal(const char* s, std::size_t digits, u64* out, int L)
 {
     std::fill(out, out + L, u64{0});
     int used = 0;
@@ -304,6 +310,19 @@ int read_decimal(const char* s, std::size_t digits, u64* out, int L, const std::
     return trimmed(out, n);
 }
 
+// read_decimal with the powers 10^(19 2^i) of fewer digits than the text
+// (its splits), each modulo 2^(64L).
+[[gnu::noinline]] void read_long_decimal(const char* s, std::size_t digits, u64* out, int L)
+{
+    int count = 1;
+    while ((19UL << count) < digits) ++count;
+    std::vector<std::vector<u64>> powers = powers_of_ten(count);
+    for (std::vector<u64>& p : powers)
+        if (static_cast<int>(p.size()) > L) p.resize(static_cast<std::size_t>(trimmed(p.data(), L)));
+    std::fill(out, out + L, u64{0});
+    read_decimal(s, digits, out, L, powers);
+}
+
 // Parses [+-]?[0-9]+ into out[0..L) modulo 2^(64L). False on other text.
 bool parse_decimal(const char* s, u64* out, int L)
 {
@@ -320,19 +339,10 @@ bool parse_decimal(const char* s, u64* out, int L)
         s += digits - 64 * static_cast<std::size_t>(L);
         digits = 64 * static_cast<std::size_t>(L);
     }
-    if (digits < 19 * static_cast<std::size_t>(kReadLimbs) || L < kReadLimbs) {
+    if (digits < 19 * static_cast<std::size_t>(kReadLimbs) || L < kReadLimbs)
         fold_decimal(s, digits, out, L);
-    } else {
-        // The powers 10^(19 2^i) of fewer digits than the text (read_decimal's
-        // splits), each modulo 2^(64L).
-        int count = 1;
-        while ((19UL << count) < digits) ++count;
-        std::vector<std::vector<u64>> powers = powers_of_ten(count);
-        for (std::vector<u64>& p : powers)
-            if (static_cast<int>(p.size()) > L) p.resize(static_cast<std::size_t>(trimmed(p.data(), L)));
-        std::fill(out, out + L, u64{0});
-        read_decimal(s, digits, out, L, powers);
-    }
+    else
+        read_long_decimal(s, digits, out, L);
     if (neg) neg_n(out, out, L);
     return true;
 }
