@@ -807,9 +807,11 @@ inline void divrem_dc_block(u64* q, u64* u, const u64* v, int n, int k, u64* ws)
     u64* p = ws;
     mul(p, q, k, v, n - k, ws + n);
     const u64 borrow = sub_n(u, u, p, n);
-    BIGFP_ASSERT(c >= borrow);  // the remainder is below B^n: q^ is never below the digit
+    // q^ is never below the digit, so the remainder lies below v < B^n:
+    // c - borrow is 0, or -1 (all ones) for a negative remainder, which the
+    // divisor is added back to.
+    BIGFP_ASSERT(c <= borrow);
     c -= borrow;
-    // c is now 0, or all ones for a negative remainder: add the divisor back.
     while (c != 0) {
         sub_1(q, q, k, 1);
         c += add_n(u, u, v, n);
