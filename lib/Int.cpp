@@ -2,6 +2,7 @@
 //
 //   limb readers, magnitude, Scratch    a BigInt's limbs (detail/IntRep.h) as kernel operands
 //   parse_decimal, magnitude_decimal    decimal digits in and out
+//   magnitude_text, read_decimal        long text by divide and conquer
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
 // Every operation works on the value's 64-bit limbs with the kernels of

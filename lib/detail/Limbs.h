@@ -15,10 +15,14 @@
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
 //   mul_1, addmul_1, submul_1          products by one limb
 //   mullo, mul_basecase, mul           low half and full products
+//   karatsuba_n, toom3_n, mul_n,       subquadratic products, scratch from
+//     mul_unbalanced, mul(..., ws)       the caller (mul_n_scratch, mul_scratch)
 //   lshift, rshift                     shifts by 1 .. 63 bits
 //   cmp_n, zero_n, trimmed             order and tests
 //   Divisor1, divrem_1                 division by one limb (a reciprocal)
 //   divrem_normalized, divrem          long division (Knuth's algorithm D)
+//   divrem_dc_n, divrem_dc_block,      divide-and-conquer division
+//     divrem_large
 //   bit_length_n, zero_low_bits        bit length; whether the bits below a position are 0
 //
 // BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
