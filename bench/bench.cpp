@@ -26,6 +26,10 @@
 //            beside mpz_get_str and mpz_set_str, for d = 10^4, 10^5 and
 //            10^6 digits; BigInt a*b and a/b at 1024 to 65536 bytes (the
 //            "long" widths are digit counts for the text, bytes for a*b, a/b).
+//   limbs    the limb layer's product (mul with scratch: basecase, Karatsuba,
+//            Toom-3 by the count) and division (divrem_large, 2n by n limbs)
+//            beside GMP's mpn_mul_n and mpn_tdiv_qr, and the basecase alone,
+//            at 16 to 4096 limbs (the width is the limb count).
 //
 // Operands are made before the timed loop; every result is kept with
 // DoNotOptimize. Figures are for reading (bench/perf_report.py turns a run's
@@ -36,6 +40,7 @@
 #include "support/text.h"
 
 #include "FP.h"
+#include "detail/Limbs.h"
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -512,6 +517,54 @@ void long_int(int n)
                             [](TheirsWide& x, int) { mpz_tdiv_q(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
 }
 
+// ---- The limb layer ------------------------------------------------------------------
+
+// a, b of n limbs (b dense), a 2n-limb dividend, scratch and results.
+struct LimbOperands {
+    int n;
+    std::vector<bigfp::detail::u64> a, b, u, r, q, ws;
+    explicit LimbOperands(int count)
+        : n(count), a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n)), u(2 * static_cast<std::size_t>(n)),
+          r(2 * static_cast<std::size_t>(n)), q(static_cast<std::size_t>(n) + 1),
+          ws(static_cast<std::size_t>(std::max(bigfp::detail::mul_scratch(n, n),
+                                               bigfp::detail::divrem_large_scratch(2 * n, n))) + 1)
+    {
+        bigfp::detail::u64 x = 0x9E3779B97F4A7C15u;
+        for (auto* v : {&a, &b, &u})
+            for (auto& limb : *v) limb = x = x * 6364136223846793005u + 1442695040888963407u;
+        b.back() |= bigfp::detail::u64{1} << 63;
+    }
+};
+
+template <class Op>
+void limb_bench(const char* op_name, int n, const char* lib, Op op)
+{
+    benchmark::RegisterBenchmark(name("limbs", op_name, n, lib).c_str(), [n, op](benchmark::State& s) {
+        LimbOperands x(n);
+        for (auto _ : s) {
+            op(x);
+            benchmark::DoNotOptimize(x.r.data());
+            benchmark::DoNotOptimize(x.q.data());
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
+void limbs(int n)
+{
+    namespace d = bigfp::detail;
+    using L = LimbOperands;
+    auto mp = [](std::vector<d::u64>& v) { return reinterpret_cast<mp_limb_t*>(v.data()); };
+    limb_bench("mul", n, "bigfp", [](L& x) { d::mul(x.r.data(), x.a.data(), x.n, x.b.data(), x.n, x.ws.data()); });
+    limb_bench("mul", n, "gmp", [mp](L& x) { mpn_mul_n(mp(x.r), mp(x.a), mp(x.b), x.n); });
+    limb_bench("mul_basecase", n, "bigfp", [](L& x) { d::mul_basecase(x.r.data(), x.a.data(), x.n, x.b.data(), x.n); });
+    limb_bench("mul_basecase", n, "gmp", [mp](L& x) { mpn_mul_n(mp(x.r), mp(x.a), mp(x.b), x.n); });
+    limb_bench("divrem", n, "bigfp", [](L& x) {
+        d::divrem_large(x.q.data(), x.r.data(), x.u.data(), 2 * x.n, x.b.data(), x.n, x.ws.data());
+    });
+    limb_bench("divrem", n, "gmp", [mp](L& x) { mpn_tdiv_qr(mp(x.q), mp(x.r), 0, mp(x.u), 2 * x.n, mp(x.b), x.n); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -523,6 +576,7 @@ int main(int argc, char** argv)
     for (const int w : {16, 32, 64}) extra(w);
     for (const int d : {10000, 100000, 1000000}) long_text(d);
     for (const int n : {1024, 4096, 16384, 65536}) long_int(n);
+    for (const int n : {16, 24, 32, 48, 64, 128, 160, 256, 512, 1024, 4096}) limbs(n);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

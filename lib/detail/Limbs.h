@@ -353,9 +353,9 @@ inline int trimmed(const u64* a, int n)
 // where |a0 - a1| and |b0 - b1| fit l limbs and the middle term, being
 // a0 b1 + a1 b0, is non-negative and below 2 B^2l. Every step is exact, so
 // the product is the basecase's limb for limb. Below kKaratsubaLimbs limbs
-// the basecase is faster; above, Karatsuba gained 1.5x at 32 limbs, 1.9x at
-// 64 and 2.5x at 128 over the basecase on the development machine. Above
-// kToom3Limbs, Toom-3 (toom3_n) takes over.
+// the basecase is faster; above, the product (with Toom-3, toom3_n, from
+// kToom3Limbs) ran 1.2x the basecase's speed at 24 limbs, 1.3x at 32, 1.6x
+// at 64, 2.1x at 128 and 4.8x at 1024 (bench/, group limbs).
 inline constexpr int kKaratsubaLimbs = 24;
 inline constexpr int kToom3Limbs = 160;
 
