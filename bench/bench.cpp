@@ -32,6 +32,17 @@
 //   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
 //   fixed    a*b+c, a*3+1 and sin(c) with BigFP16 and BigFP32 operands
 //            (library "fixed") beside BigFP's and MPFR's at 96 and 224 bits.
+//   long     long text: to_string(1/3, d) at widths 16 and 32 beside
+//            mpfr_get_str of d digits (to nearest, at 8(w - 4) bits), the
+//            fixed-point text of 10^(d-10) + 1/3 with no decimals beside
+//            mpfr_get_str of its d - 9 digits, and BigInt text out and in
+//            beside mpz_get_str and mpz_set_str, for d = 10^4, 10^5 and
+//            10^6 digits; BigInt a*b and a/b at 1024 to 65536 bytes (the
+//            "long" widths are digit counts for the text, bytes for a*b, a/b).
+//   limbs    the limb layer's product (mul with scratch: basecase, Karatsuba,
+//            Toom-3 by the count) and division (divrem_large, 2n by n limbs)
+//            beside GMP's mpn_mul_n and mpn_tdiv_qr, and the basecase alone,
+//            at 16 to 4096 limbs (the width is the limb count).
 //
 // Operands are made before the timed loop; every result is kept with
 // DoNotOptimize. Figures are for reading (bench/perf_report.py turns a run's
@@ -42,6 +53,7 @@
 #include "support/text.h"
 
 #include "FP.h"
+#include "detail/Limbs.h"
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -49,6 +61,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -555,6 +568,178 @@ void fixed(int w)
     theirs<T>(g, "sin(c)", w, "mpfr", [=](T& x) { mpfr_sin(x.r, x.c, rn); });
 }
 
+// ---- Long text ----------------------------------------------------------------------
+
+// One third at width w and the fixed-point value 10^(d-10) + 1/3.
+struct OursLong {
+    BigFP third, big;
+    explicit OursLong(int w, int d) : third(BigFP(w, 1) / BigFP(w, 3)), big(w, ("1E" + std::to_string(d - 10)).c_str())
+    {
+        big = big + third;
+    }
+};
+struct TheirsLong {
+    Mpfr third, big;
+    std::vector<char> buf;
+    explicit TheirsLong(int w, int d) : third(8 * (w - 4)), big(8 * (w - 4)), buf(static_cast<std::size_t>(d) + 16)
+    {
+        const OursLong x(w, d);
+        support::to_mpfr(third, x.third);
+        support::to_mpfr(big, x.big);
+    }
+};
+
+// A BigInt of d digits at the narrowest width that holds it, and its text.
+struct OursLongInt {
+    int n;
+    BigInt a;
+    std::string a_text;
+    explicit OursLongInt(int d)
+        : n(static_cast<int>(d * 3.3219280948873623 / 8) + 8), a(n, 0), a_text(std::string(1, '7') + std::string(static_cast<std::size_t>(d - 1), '3'))
+    {
+        for (std::size_t i = 1; i < a_text.size(); i += 7) a_text[i] = static_cast<char>('0' + i % 10);
+        a = BigInt(n, a_text.c_str());
+    }
+};
+struct TheirsLongInt {
+    mpz_class a, r;
+    std::string a_text;
+    std::vector<char> buf;
+    explicit TheirsLongInt(int d) : a(), r(), a_text(OursLongInt(d).a_text), buf(a_text.size() + 8)
+    {
+        a.set_str(a_text, 10);
+    }
+};
+
+template <class Operands, class Op>
+void ours_long(const char* op_name, int w, int d, Op op)
+{
+    const std::string label = std::string(op_name) + "/" + std::to_string(d);
+    benchmark::RegisterBenchmark(name("long", label.c_str(), w, "bigfp").c_str(), [w, d, op](benchmark::State& s) {
+        Operands x(w, d);
+        for (auto _ : s) {
+            auto r = op(x, d);
+            benchmark::DoNotOptimize(r);
+        }
+    })->Unit(benchmark::kMillisecond);
+}
+
+template <class Operands, class Op>
+void theirs_long(const char* op_name, int w, int d, const char* lib, Op op)
+{
+    const std::string label = std::string(op_name) + "/" + std::to_string(d);
+    benchmark::RegisterBenchmark(name("long", label.c_str(), w, lib).c_str(), [w, d, op](benchmark::State& s) {
+        Operands x(w, d);
+        for (auto _ : s) {
+            op(x, d);
+            benchmark::DoNotOptimize(x);
+            benchmark::ClobberMemory();
+        }
+    })->Unit(benchmark::kMillisecond);
+}
+
+struct OursLongIntAt : OursLongInt {
+    OursLongIntAt(int, int d) : OursLongInt(d) {}
+};
+struct TheirsLongIntAt : TheirsLongInt {
+    TheirsLongIntAt(int, int d) : TheirsLongInt(d) {}
+};
+
+// a dense at n bytes, b about half as long.
+struct OursWide {
+    BigInt a, b;
+    OursWide(int n, int) : a(dense_int(n, 3)), b(dense_int(n, 1) >> (4 * n)) {}
+};
+struct TheirsWide {
+    mpz_class a, b, r;
+    TheirsWide(int n, int) : a(support::value_of(dense_int(n, 3))), b(support::value_of(dense_int(n, 1) >> (4 * n))), r() {}
+};
+
+void long_text(int d)
+{
+    const auto rn = MPFR_RNDN;
+    for (const int w : {16, 32}) {
+        ours_long<OursLong>("to_string", w, d, [](const OursLong& x, int k) { return to_string(x.third, k); });
+        theirs_long<TheirsLong>("to_string", w, d, "mpfr", [=](TheirsLong& x, int k) {
+            mpfr_exp_t e = 0;
+            mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(k), x.third, rn);
+        });
+        ours_long<OursLong>("fixed", w, d, [](const OursLong& x, int) {
+            std::ostringstream os;
+            os << std::fixed << std::setprecision(0) << x.big;
+            return os.str();
+        });
+        theirs_long<TheirsLong>("fixed", w, d, "mpfr", [=](TheirsLong& x, int k) {
+            mpfr_exp_t e = 0;
+            mpfr_get_str(x.buf.data(), &e, 10, static_cast<std::size_t>(k - 9), x.big, rn);
+        });
+    }
+    ours_long<OursLongIntAt>("int_out", 0, d, [](const OursLongIntAt& x, int) { return to_string(x.a); });
+    theirs_long<TheirsLongIntAt>("int_out", 0, d, "gmp",
+                                 [](TheirsLongIntAt& x, int) { mpz_get_str(x.buf.data(), 10, x.a.get_mpz_t()); });
+    ours_long<OursLongIntAt>("int_in", 0, d, [](const OursLongIntAt& x, int) { return BigInt(x.n, x.a_text.c_str()); });
+    theirs_long<TheirsLongIntAt>("int_in", 0, d, "gmp",
+                                 [](TheirsLongIntAt& x, int) { mpz_set_str(x.r.get_mpz_t(), x.a_text.c_str(), 10); });
+}
+
+void long_int(int n)
+{
+    ours_long<OursWide>("int_a*b", n, 0, [](const OursWide& x, int) { return x.a * x.b; });
+    theirs_long<TheirsWide>("int_a*b", n, 0, "gmp",
+                            [](TheirsWide& x, int) { mpz_mul(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
+    ours_long<OursWide>("int_a/b", n, 0, [](const OursWide& x, int) { return x.a / x.b; });
+    theirs_long<TheirsWide>("int_a/b", n, 0, "gmp",
+                            [](TheirsWide& x, int) { mpz_tdiv_q(x.r.get_mpz_t(), x.a.get_mpz_t(), x.b.get_mpz_t()); });
+}
+
+// ---- The limb layer ------------------------------------------------------------------
+
+// a, b of n limbs (b dense), a 2n-limb dividend, scratch and results.
+struct LimbOperands {
+    int n;
+    std::vector<bigfp::detail::u64> a, b, u, r, q, ws;
+    explicit LimbOperands(int count)
+        : n(count), a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n)), u(2 * static_cast<std::size_t>(n)),
+          r(2 * static_cast<std::size_t>(n)), q(static_cast<std::size_t>(n) + 1),
+          ws(static_cast<std::size_t>(std::max(bigfp::detail::mul_scratch(n, n),
+                                               bigfp::detail::divrem_large_scratch(2 * n, n))) + 1)
+    {
+        bigfp::detail::u64 x = 0x9E3779B97F4A7C15u;
+        for (auto* v : {&a, &b, &u})
+            for (auto& limb : *v) limb = x = x * 6364136223846793005u + 1442695040888963407u;
+        b.back() |= bigfp::detail::u64{1} << 63;
+    }
+};
+
+template <class Op>
+void limb_bench(const char* op_name, int n, const char* lib, Op op)
+{
+    benchmark::RegisterBenchmark(name("limbs", op_name, n, lib).c_str(), [n, op](benchmark::State& s) {
+        LimbOperands x(n);
+        for (auto _ : s) {
+            op(x);
+            benchmark::DoNotOptimize(x.r.data());
+            benchmark::DoNotOptimize(x.q.data());
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
+void limbs(int n)
+{
+    namespace d = bigfp::detail;
+    using L = LimbOperands;
+    auto mp = [](std::vector<d::u64>& v) { return reinterpret_cast<mp_limb_t*>(v.data()); };
+    limb_bench("mul", n, "bigfp", [](L& x) { d::mul(x.r.data(), x.a.data(), x.n, x.b.data(), x.n, x.ws.data()); });
+    limb_bench("mul", n, "gmp", [mp](L& x) { mpn_mul_n(mp(x.r), mp(x.a), mp(x.b), x.n); });
+    limb_bench("mul_basecase", n, "bigfp", [](L& x) { d::mul_basecase(x.r.data(), x.a.data(), x.n, x.b.data(), x.n); });
+    limb_bench("mul_basecase", n, "gmp", [mp](L& x) { mpn_mul_n(mp(x.r), mp(x.a), mp(x.b), x.n); });
+    limb_bench("divrem", n, "bigfp", [](L& x) {
+        d::divrem_large(x.q.data(), x.r.data(), x.u.data(), 2 * x.n, x.b.data(), x.n, x.ws.data());
+    });
+    limb_bench("divrem", n, "gmp", [mp](L& x) { mpn_tdiv_qr(mp(x.q), mp(x.r), 0, mp(x.u), 2 * x.n, mp(x.b), x.n); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -569,6 +754,9 @@ int main(int argc, char** argv)
     for (const int w : {16, 32, 64}) extra(w);
     fixed<BigFP16>(16);
     fixed<BigFP32>(32);
+    for (const int d : {10000, 100000, 1000000}) long_text(d);
+    for (const int n : {1024, 4096, 16384, 65536}) long_int(n);
+    for (const int n : {16, 24, 32, 48, 64, 128, 160, 256, 512, 1024, 4096}) limbs(n);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -76,8 +76,10 @@ def round_medians(run):
     return result
 
 
-def reference_of(group):
-    return "gmp" if group == "int" else "mpfr"
+def reference_of(group, op=""):
+    """The reference library of a benchmark: GMP for BigInt (the int group, and the long group's
+    int_ operations), MPFR otherwise."""
+    return "gmp" if group == "int" or (group == "long" and op.startswith("int_")) else "mpfr"
 
 
 def combine(rounds):
@@ -90,7 +92,7 @@ def combine(rounds):
         cv = 100.0 * statistics.pstdev(v) / statistics.mean(v) if len(v) > 1 else float("nan")
         times[key] = (statistics.median(v), cv)
         if key[3] == "bigfp":
-            ref = key[:3] + (reference_of(key[0]),)
+            ref = key[:3] + (reference_of(key[0], key[1]),)
             q = [r[key] / r[ref] for r in rounds if key in r and ref in r and r[ref] > 0]
             if q:
                 ratios[key] = statistics.median(q)
@@ -108,7 +110,7 @@ def read_csv(path):
             if r.get("ratio"):
                 ratios[key] = float(r["ratio"])
     for key in times:
-        ref = key[:3] + (reference_of(key[0]),)
+        ref = key[:3] + (reference_of(key[0], key[1]),)
         if key[3] == "bigfp" and key not in ratios and ref in times:
             ratios[key] = times[key][0] / times[ref][0]
     return times, ratios

@@ -215,9 +215,9 @@ bool bigfp::detail::writes_text(const BigFP& x, const char* text) { return FormT
 // the exact division then decides it.
 namespace {
 
-// The largest digit count. Its working integers have about 3.4 bits a digit
-// and their products take time as their square: a second or so for 2 10^5
-// digits at width 32, some 25 s for 10^6.
+// The largest digit count. Its working integers have about 3.4 bits a digit;
+// their products, quotients and decimal text are subquadratic (Int.cpp,
+// detail/Limbs.h): some 0.2 s for 10^6 digits at widths 16 and 32.
 constexpr int kMaxDigits = 1000000;
 
 // round(num / den), ties to even, for num >= 0, den > 0.

@@ -2,6 +2,7 @@
 //
 //   limb readers, magnitude, Scratch    a BigInt's limbs (detail/IntRep.h) as kernel operands
 //   parse_decimal, magnitude_decimal    decimal digits in and out
+//   magnitude_text, read_decimal        long text by divide and conquer
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
 // Every operation works on the value's 64-bit limbs with the kernels of
@@ -150,6 +151,94 @@ char* magnitude_decimal(u64* m, int L, char* end)
     return end;
 }
 
+// ---- Long decimal text by divide and conquer ----
+// Above kTextLimbs limbs a number is split by a power of ten 10^(19 2^i)
+// into a quotient and a remainder of about half its length each, and the
+// halves are written on their own: the digits of x = q 10^D + r, 0 <= r <
+// 10^D, are those of q followed by r's D digits with its leading zeros.
+// Text of more than kReadLimbs limbs of digits is read the other way, as
+// its halves (down to kTextLimbs limbs) combined by the same powers: the
+// one-limb fold is quicker per limb than the division by 10^19, so reading
+// starts to split later. Both cuts are where the halves first took less
+// time on the development machine. The
+// powers are squared from 10^19 once per conversion. With the
+// divide-and-conquer division and the subquadratic products the cost is
+// some M(n) log n for n limbs instead of n^2. The text of a value is unique,
+// so the digits are those of the one-limb loops.
+constexpr int kTextLimbs = 40;
+constexpr int kReadLimbs = 320;
+
+// 10^(19 2^i) for i = 0 .. count - 1, each trimmed.
+std::vector<std::vector<u64>> powers_of_ten(int count)
+{
+    std::vector<std::vector<u64>> p{{kTen19}};
+    while (static_cast<int>(p.size()) < count) {
+        const std::vector<u64>& b = p.back();
+        const int n = static_cast<int>(b.size());
+        std::vector<u64> sq(2 * static_cast<std::size_t>(n));
+        std::vector<u64> ws(static_cast<std::size_t>(mul_scratch(n, n)));
+        mul(sq.data(), b.data(), n, b.data(), n, ws.data());
+        sq.resize(static_cast<std::size_t>(trimmed(sq.data(), 2 * n)));
+        p.push_back(std::move(sq));
+    }
+    return p;
+}
+
+// Writes m[0..L) ending just before end, with leading zeros to `width`
+// digits when width > 0 (the value has at most width digits then); returns
+// the first. m is consumed.
+char* decimal_padded(u64* m, int L, char* end, long width,
+                     const std::vector<std::vector<u64>>& powers);
+
+// Zeros before first down to end - width.
+char* pad_zeros(char* first, char* end, long width)
+{
+    if (width > 0)
+        while (end - first < width) *--first = '0';
+    return first;
+}
+
+char* decimal_padded(u64* m, int L, char* end, long width, const std::vector<std::vector<u64>>& powers)
+{
+    L = trimmed(m, L);
+    if (L < kTextLimbs) {
+        char* first = L == 0 && width > 0 ? end : magnitude_decimal(m, L, end);
+        return pad_zeros(first, end, width);
+    }
+    // The largest power with at most about half of m's limbs: q and r both
+    // have some L / 2 limbs.
+    int i = 0;
+    while (i + 1 < static_cast<int>(powers.size()) && 2 * static_cast<int>(powers[i + 1].size()) <= L + 1) ++i;
+    const std::vector<u64>& p = powers[static_cast<std::size_t>(i)];
+    const int np = static_cast<int>(p.size());
+    const long digits = 19L << i;  // 10^digits == p
+    std::vector<u64> q(static_cast<std::size_t>(L - np + 1)), r(static_cast<std::size_t>(np));
+    std::vector<u64> work(static_cast<std::size_t>(divrem_large_scratch(L, np)));
+    divrem_large(q.data(), r.data(), m, L, p.data(), np, work.data());
+    std::vector<u64>().swap(work);
+    char* first = decimal_padded(r.data(), np, end, digits, powers);
+    return decimal_padded(q.data(), L - np + 1, first, width > 0 ? width - digits : 0, powers);
+}
+
+// decimal_padded with the powers that it splits m[0..L) by: 10^(19 2^i)
+// has fewer than 2^i + 2 limbs (19 log2 10 < 64), so those of at most
+// (L + 1) / 2 limbs.
+[[gnu::noinline]] char* long_decimal(u64* m, int L, char* end)
+{
+    int count = 1;
+    while ((1L << count) + 2 <= (L + 1) / 2) ++count;
+    return decimal_padded(m, L, end, 0, powers_of_ten(count + 1));
+}
+
+// The decimal digits of m[0..L) as magnitude_decimal writes them, by
+// divide and conquer above kTextLimbs limbs, for L the length without zero
+// top limbs (as magnitude gives it). m is consumed.
+BIGFP_KERNEL char* magnitude_text(u64* m, int L, char* end)
+{
+    if (L < kTextLimbs) return magnitude_decimal(m, L, end);
+    return long_decimal(m, L, end);
+}
+
 // Calls emit(first, last) with x's decimal text, its sign included, from a
 // buffer on the stack for the inline widths.
 template <class Emit>
@@ -166,15 +255,76 @@ decltype(auto) with_decimal(const BigInt& x, Emit emit)
     }
     Scratch m(static_cast<std::size_t>(L));
     char* const end = buf + chars;
-    char* first = magnitude_decimal(m.data(), magnitude(m.data(), x, L), end);
+    char* first = magnitude_text(m.data(), magnitude(m.data(), x, L), end);
     if (is_neg(x)) *--first = '-';
     return emit(first, end);
 }
 
+// out[0..L) = the digits s[0..digits) modulo 2^(64L), 19 digits at a time
+// folded in with one product by a limb; the product runs over the limbs in
+// use only, so a short text costs little at any width. Returns the limbs
+// in use.
+BIGFP_KERNEL int fold_decimal(const char* s, std::size_t digits, u64* out, int L)
+{
+    std::fill(out, out + L, u64{0});
+    int used = 0;
+    std::size_t k = digits % 19 ? digits % 19 : 19;  // the first chunk takes the odd digits
+    for (const char* p = s; p != s + digits; k = 19) {
+        u64 chunk = 0, scale = 1;
+        for (std::size_t i = 0; i < k; ++i, ++p) {
+            chunk = chunk * 10 + static_cast<u64>(*p - '0');
+            scale *= 10;
+        }
+        const u64 top = mul_1(out, out, used, scale, chunk);
+        if (top && used < L) out[used++] = top;
+    }
+    return used;
+}
+
+// out[0..L) = the digits s[0..digits) modulo 2^(64L), by divide and
+// conquer: the last 19 2^i digits (powers[i] = 10^(19 2^i), each kept
+// modulo 2^(64L)) and the digits before them are read on their own and
+// combined as hi 10^(19 2^i) + lo. Every step is exact modulo 2^(64L), so
+// the value is fold_decimal's. Returns the limbs in use.
+int read_decimal(const char* s, std::size_t digits, u64* out, int L, const std::vector<std::vector<u64>>& powers)
+{
+    if (digits < 19 * static_cast<std::size_t>(kTextLimbs)) return fold_decimal(s, digits, out, L);
+    int i = 0;
+    while (i + 1 < static_cast<int>(powers.size()) && (19UL << (i + 1)) < digits) ++i;
+    const std::size_t low = 19UL << i;  // digits / 2 <= low < digits when the powers reach
+    // A text of d digits is below 10^d < 2^(64 ceil(d / 19)): the parts'
+    // limbs at most.
+    const auto limbs_of = [L](std::size_t d) { return static_cast<int>(std::min<std::size_t>(L, (d + 18) / 19)); };
+    std::vector<u64> hi(static_cast<std::size_t>(limbs_of(digits - low)));
+    const int nh = read_decimal(s, digits - low, hi.data(), limbs_of(digits - low), powers);
+    const int nl = read_decimal(s + (digits - low), low, out, limbs_of(low), powers);
+    const std::vector<u64>& p = powers[static_cast<std::size_t>(i)];
+    const int np = static_cast<int>(p.size());
+    if (nh == 0) return nl;
+    // out += hi 10^low, modulo 2^(64L).
+    std::vector<u64> prod(static_cast<std::size_t>(nh + np));
+    std::vector<u64> ws(static_cast<std::size_t>(mul_scratch(nh, np)));
+    mul(prod.data(), hi.data(), nh, p.data(), np, ws.data());
+    const int n = std::min(L, nh + np);  // out[nl..L) is zero
+    std::fill(out + nl, out + n, u64{0});
+    add_n(out, out, prod.data(), n);
+    return trimmed(out, n);
+}
+
+// read_decimal with the powers 10^(19 2^i) of fewer digits than the text
+// (its splits), each modulo 2^(64L).
+[[gnu::noinline]] void read_long_decimal(const char* s, std::size_t digits, u64* out, int L)
+{
+    int count = 1;
+    while ((19UL << count) < digits) ++count;
+    std::vector<std::vector<u64>> powers = powers_of_ten(count);
+    for (std::vector<u64>& p : powers)
+        if (static_cast<int>(p.size()) > L) p.resize(static_cast<std::size_t>(trimmed(p.data(), L)));
+    std::fill(out, out + L, u64{0});
+    read_decimal(s, digits, out, L, powers);
+}
+
 // Parses [+-]?[0-9]+ into out[0..L) modulo 2^(64L). False on other text.
-// 19 digits at a time are folded in with one product by a limb; the
-// product runs over the limbs in use only, so a short text costs little at
-// any width.
 bool parse_decimal(const char* s, u64* out, int L)
 {
     if (!s) return false;
@@ -184,18 +334,16 @@ bool parse_decimal(const char* s, u64* out, int L)
     std::size_t digits = 0;
     for (const char* p = s; *p; ++p, ++digits)
         if (*p < '0' || *p > '9') return false;
-    std::fill(out, out + L, u64{0});
-    int used = 0;
-    std::size_t k = digits % 19 ? digits % 19 : 19;  // the first chunk takes the odd digits
-    for (const char* p = s; *p; k = 19) {
-        u64 chunk = 0, scale = 1;
-        for (std::size_t i = 0; i < k; ++i, ++p) {
-            chunk = chunk * 10 + static_cast<u64>(*p - '0');
-            scale *= 10;
-        }
-        const u64 top = mul_1(out, out, used, scale, chunk);
-        if (top && used < L) out[used++] = top;
+    // 10^(64L) = 2^(64L) 5^(64L) vanishes modulo 2^(64L): only the last 64L
+    // digits bear on the value.
+    if (digits > 64 * static_cast<std::size_t>(L)) {
+        s += digits - 64 * static_cast<std::size_t>(L);
+        digits = 64 * static_cast<std::size_t>(L);
     }
+    if (digits < 19 * static_cast<std::size_t>(kReadLimbs) || L < kReadLimbs)
+        fold_decimal(s, digits, out, L);
+    else
+        read_long_decimal(s, digits, out, L);
     if (neg) neg_n(out, out, L);
     return true;
 }
@@ -421,6 +569,40 @@ BigInt operator-(const BigInt& a, const BigInt& b)
     return r;
 }
 
+namespace {
+
+// r[0..L) = a[0..na) * b[0..nb) mod 2^(64L) by Karatsuba's (or Toom-3's)
+// whole product cut to L limbs, where that takes less time than mullo's
+// rows: the shorter operand at least kKaratsubaLimbs long, and the rows
+// that mullo leaves out too few to make up the faster product's gain,
+// measured as about 1.5 at 24 limbs, 1.9 at 64 and 2.5 at 128. Both are
+// exact modulo 2^(64L), so the limbs are the same. False, r untouched,
+// where mullo is faster.
+[[gnu::noinline]] bool product_low_long(u64* r, int L, const u64* a, int na, const u64* b, int nb)
+{
+    const int shorter = std::min(na, nb);
+    const double whole = double(na) * nb, cut = std::max(0, na + nb - L);
+    const double gain = shorter < 48 ? 1.5 : shorter < 96 ? 1.9 : shorter < 192 ? 2.4 : 3.0;
+    if ((whole - cut * cut / 2) * gain <= whole) return false;
+    Scratch area(static_cast<std::size_t>(na + nb + mul_scratch(na, nb)));
+    u64* p = area.data();
+    mul(p, a, na, b, nb, p + na + nb);
+    const int k = std::min(L, na + nb);
+    std::copy(p, p + k, r);
+    std::fill(r + k, r + L, u64{0});
+    return true;
+}
+
+// r[0..L) = a[0..na) * b[0..nb) mod 2^(64L), na, nb <= L: mullo's rows, or
+// product_low_long for long operands.
+BIGFP_KERNEL void product_low(u64* r, int L, const u64* a, int na, const u64* b, int nb)
+{
+    if (std::min(na, nb) >= kKaratsubaLimbs && product_low_long(r, L, a, na, b, nb)) return;
+    mullo(r, L, a, na, b, nb);
+}
+
+}  // namespace
+
 // The product of the magnitudes modulo 2^(64L), negated when the signs
 // differ: congruent to the signed product modulo 2^(8w). Non-negative
 // operands are their own magnitudes and are read in place.
@@ -433,13 +615,13 @@ BigInt operator*(const BigInt& a, const BigInt& b)
     const bool na = is_neg(a), nb = is_neg(b);
     u64* rp = lb(r);
     if (!na && !nb) {
-        mullo(rp, L, lb(a), trimmed(lb(a), ka), lb(b), trimmed(lb(b), kb));
+        product_low(rp, L, lb(a), trimmed(lb(a), ka), lb(b), trimmed(lb(b), kb));
     } else {
         Scratch area(static_cast<std::size_t>(ka + kb));
         u64* ma = area.data();
         u64* mb = ma + ka;
         const int ta = magnitude(ma, a, ka), tb = magnitude(mb, b, kb);
-        mullo(rp, L, ma, ta, mb, tb);
+        product_low(rp, L, ma, ta, mb, tb);
         if (na != nb) neg_n(rp, rp, L);
     }
     extend_top(rp, w);
@@ -471,7 +653,12 @@ void divide(const BigInt& a, const BigInt& b, BigInt* q, BigInt* rem)
         nq = m;
         nr = 1;
     } else {
-        divrem(lq, lr, ma, m, mb, nv, work);
+        if (divrem_large_pays(m, nv)) {  // divrem's quotient and remainder, by divide and conquer
+            Scratch dc(static_cast<std::size_t>(divrem_large_scratch(m, nv)));
+            divrem_large(lq, lr, ma, m, mb, nv, dc.data());
+        } else {
+            divrem(lq, lr, ma, m, mb, nv, work);
+        }
         nq = m - nv + 1;
         nr = nv;
     }

@@ -15,10 +15,14 @@
 //   add_n, sub_n, add_1, sub_1, neg_n  sums and differences with carry out
 //   mul_1, addmul_1, submul_1          products by one limb
 //   mullo, mul_basecase, mul           low half and full products
+//   karatsuba_n, toom3_n, mul_n,       subquadratic products, scratch from
+//     mul_unbalanced, mul(..., ws)       the caller (mul_n_scratch, mul_scratch)
 //   lshift, rshift                     shifts by 1 .. 63 bits
 //   cmp_n, zero_n, trimmed             order and tests
 //   Divisor1, divrem_1                 division by one limb (a reciprocal)
 //   divrem_normalized, divrem          long division (Knuth's algorithm D)
+//   divrem_dc_n, divrem_dc_block,      divide-and-conquer division
+//     divrem_large
 //   bit_length_n, zero_low_bits        bit length; whether the bits below a position are 0
 //
 // BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
@@ -292,14 +296,6 @@ BIGFP_KERNEL void mul_basecase(u64* r, const u64* a, int na, const u64* b, int n
     for (int j = 1; j < nb; ++j) r[na + j] = addmul_1(r + j, a, na, b[j]);
 }
 
-// The same product for any counts: equal counts up to 8 limbs (the working
-// precision's) with the count fixed.
-inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
-{
-    if (na != nb) return mul_basecase(r, a, na, b, nb);
-    with_count<8>(na, [&](auto n) { mul_basecase<decltype(n)::value>(r, a, na, b, nb); });
-}
-
 // ---- Shifts --------------------------------------------------------------------------------
 // r[0..n) = a * 2^s mod 2^(64n), 1 <= s <= 63, n >= 1; returns the bits
 // shifted out at the top (in the low s bits). In place allowed.
@@ -345,6 +341,304 @@ inline int trimmed(const u64* a, int n)
 {
     while (n > 0 && a[n - 1] == 0) --n;
     return n;
+}
+
+// ---- Subquadratic products ---------------------------------------------------------------
+// Karatsuba's product (Karatsuba and Ofman 1962) in its subtractive form:
+// with a = a1 B^l + a0, b = b1 B^l + b0 (B = 2^64, l = ceil(n / 2)),
+//   a b = a1 b1 B^2l + (a0 b0 + a1 b1 - (a0 - a1)(b0 - b1)) B^l + a0 b0,
+// where |a0 - a1| and |b0 - b1| fit l limbs and the middle term, being
+// a0 b1 + a1 b0, is non-negative and below 2 B^2l. Every step is exact, so
+// the product is the basecase's limb for limb. Below kKaratsubaLimbs limbs
+// the basecase is faster; above, the product (with Toom-3, toom3_n, from
+// kToom3Limbs) ran 1.2x the basecase's speed at 24 limbs, 1.3x at 32, 1.6x
+// at 64, 2.1x at 128 and 4.8x at 1024 (bench/, group limbs).
+inline constexpr int kKaratsubaLimbs = 24;
+inline constexpr int kToom3Limbs = 160;
+
+// Scratch limbs for mul_n at count n: a level takes its own limbs (Karatsuba
+// 6l + 1 for l = ceil(n / 2), Toom-3 12k + 12 for k = ceil(n / 3)) and then
+// those of one product of at most l or k + 1 limbs, so 7n is enough: by
+// induction, 13l + 1 <= 7n from n >= 15 and 19k + 19 <= 7n from n >= 48.
+constexpr long mul_n_scratch(int n) { return n < kKaratsubaLimbs ? 0 : 7L * n; }
+
+inline void mul_n(u64* r, const u64* a, const u64* b, int n, u64* ws);
+
+// r[0..2n) = a[0..n) * b[0..n), exact, n below kToom3Limbs; r apart from
+// a, b and ws[0 .. mul_n_scratch(n)).
+inline void karatsuba_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
+{
+    if (n < kKaratsubaLimbs) return mul_basecase(r, a, n, b, n);
+    const int l = (n + 1) / 2, h = n - l;  // h == l or h == l - 1
+    u64* t = ws;              // 2l limbs: |a0 - a1| |b0 - b1|
+    u64* sum = t + 2 * l;     // 2l + 1 limbs: a0 b0 + a1 b1
+    u64* da = sum + 2 * l + 1;  // l limbs
+    u64* db = da + l;           // l limbs
+    u64* next = db + l;
+    // |x0 - x1| into d for x1 of h limbs below x0 of l; true when x0 < x1.
+    const auto diff = [l, h](u64* d, const u64* x) {
+        const u64* x0 = x;
+        const u64* x1 = x + l;
+        if (h == l) {
+            const bool below = cmp_n(x0, x1, l) < 0;
+            below ? sub_n(d, x1, x0, l) : sub_n(d, x0, x1, l);
+            return below;
+        }
+        if (x0[h] == 0 && cmp_n(x0, x1, h) < 0) {  // x0 < x1 < B^h
+            sub_n(d, x1, x0, h);
+            d[h] = 0;
+            return true;
+        }
+        d[h] = x0[h] - sub_n(d, x0, x1, h);
+        return false;
+    };
+    const bool neg = diff(da, a) != diff(db, b);
+    mul_n(t, da, db, l, next);
+    mul_n(r, a, b, l, next);                  // a0 b0
+    mul_n(r + 2 * l, a + l, b + l, h, next);  // a1 b1
+    // sum = a0 b0 + a1 b1 (2l + 1 limbs), then the middle term.
+    std::copy(r + 2 * l, r + 2 * n, sum);
+    std::fill(sum + 2 * h, sum + 2 * l + 1, u64{0});
+    sum[2 * l] = add_n(sum, sum, r, 2 * l);
+    if (neg)
+        sum[2 * l] += add_n(sum, sum, t, 2 * l);
+    else
+        sum[2 * l] -= sub_n(sum, sum, t, 2 * l);
+    // r += sum B^l: sum < 2 B^2l and the whole product < B^2n, so the carry
+    // stops inside r.
+    const u64 c = add_n(r + l, r + l, sum, 2 * l);
+    add_1(r + 3 * l, r + 3 * l, 2 * n - 3 * l, sum[2 * l] + c);
+}
+
+// Toom-Cook's 3-way product (Toom 1963, Cook 1966) with the evaluation points
+// 0, 1, -1, 2 and infinity: with X = B^k, k = ceil(n / 3), a = a2 X^2 + a1 X
+// + a0 and b alike, the product c = a b = c4 X^4 + ... + c0 follows from the
+// five products v(t) = a(t) b(t) as
+//   c0 = v(0), c4 = v(inf), u = (v(1) - v(-1)) / 2 = c1 + c3,
+//   c3 = ((v(2) - v(-1)) / 3 - (v(1) - v(0))) / 2 - 2 v(inf),
+//   c1 = u - c3, c2 = v(1) - v(0) - u - v(inf),
+// each division exact and each intermediate value non-negative (v(2) -
+// v(-1) = 3 (c1 + c2 + 3 c3 + 5 c4), v(1) - v(-1) = 2 (c1 + c3)), so every
+// limb is the exact product's. The values a(t) of t = 1, 2 and |a(-1)| fit
+// k + 1 limbs (a(2) < 7 X), the products 2k + 2.
+
+// a[0..n) = a / 3 in place, for a multiple of 3: each quotient limb is the
+// difference times 3's inverse modulo 2^64, and the limb that its product by
+// 3 takes from above is borrowed from the next (Jebelean, "An algorithm for
+// exact division", J. Symbolic Computation 15 (1993)).
+inline void divexact_by3(u64* a, int n)
+{
+    constexpr u64 kInverse3 = 0xAAAAAAAAAAAAAAABu;  // 3 kInverse3 = 1 modulo 2^64
+    u64 c = 0;
+    for (int i = 0; i < n; ++i) {
+        const u64 x = a[i];
+        const u64 q = (x - c) * kInverse3;
+        c = (x < c) + static_cast<u64>((static_cast<u128>(q) * 3) >> 64);
+        a[i] = q;
+    }
+}
+
+// r[pos ..) += c[0..cn) with the carry taken up to r[rn); the sum is known
+// to stay below B^rn, so limbs of c at rn - pos and above are zero.
+inline void add_at(u64* r, int rn, int pos, const u64* c, int cn)
+{
+    cn = std::min(cn, rn - pos);
+    const u64 carry = add_n(r + pos, r + pos, c, cn);
+    add_1(r + pos + cn, r + pos + cn, rn - pos - cn, carry);
+}
+
+// r[0..2n) = a[0..n) * b[0..n), exact, n >= 3; r apart from a, b and
+// ws[0 .. mul_n_scratch(n)).
+inline void toom3_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
+{
+    const int k = (n + 2) / 3, n2 = n - 2 * k, m = k + 1, w = 2 * k + 2;  // 1 <= n2 <= k
+    u64* a1v = ws;        // a(1), |a(-1)|, a(2), then b's: m limbs each
+    u64* am1 = a1v + m;
+    u64* a2v = am1 + m;
+    u64* b1v = a2v + m;
+    u64* bm1 = b1v + m;
+    u64* b2v = bm1 + m;
+    u64* v1 = b2v + m;  // v(1), v(-1) (its magnitude), v(2): w limbs each
+    u64* vm1 = v1 + w;
+    u64* v2 = vm1 + w;
+    u64* next = v2 + w;
+    // x(1), |x(-1)| and x(2) of x = x2 X^2 + x1 X + x0; true when x(-1) < 0.
+    const auto evaluate = [k, n2, m](const u64* x, u64* e1, u64* em1, u64* e2) {
+        const u64* x0 = x;
+        const u64* x1 = x + k;
+        const u64* x2 = x + 2 * k;
+        // e2 = x0 + x2 (as scratch for x(+-1)), m limbs.
+        std::copy(x0, x0 + k, e2);
+        const u64 top = add_1(e2 + n2, e2 + n2, k - n2, add_n(e2, e2, x2, n2));
+        // x(1) = (x0 + x2) + x1.
+        std::copy(e2, e2 + k, e1);
+        e1[k] = top + add_n(e1, e1, x1, k);
+        // |x(-1)| = |(x0 + x2) - x1|.
+        bool neg = false;
+        if (top == 0 && cmp_n(e2, x1, k) < 0) {
+            sub_n(em1, x1, e2, k);
+            em1[k] = 0;
+            neg = true;
+        } else {
+            em1[k] = top - sub_n(em1, e2, x1, k);
+        }
+        // x(2) = ((2 x2) + x1) 2 + x0.
+        std::copy(x2, x2 + n2, e2);
+        std::fill(e2 + n2, e2 + m, u64{0});
+        lshift(e2, e2, m, 1);
+        e2[k] += add_n(e2, e2, x1, k);
+        lshift(e2, e2, m, 1);
+        e2[k] += add_n(e2, e2, x0, k);
+        return neg;
+    };
+    const bool neg = evaluate(a, a1v, am1, a2v) != evaluate(b, b1v, bm1, b2v);
+    mul_n(v1, a1v, b1v, m, next);
+    mul_n(vm1, am1, bm1, m, next);
+    mul_n(v2, a2v, b2v, m, next);
+    mul_n(r, a, b, k, next);                                   // v(0) = c0 at r[0..2k)
+    mul_n(r + 4 * k, a + 2 * k, b + 2 * k, n2, next);          // v(inf) = c4 at r[4k..2n)
+    const u64* v0 = r;
+    const u64* vinf = r + 4 * k;
+    const int ninf = 2 * n2;
+    // v2 = (v(2) - v(-1)) / 3, v1 stays v(1), vm1 = u = (v(1) - v(-1)) / 2.
+    if (neg) {
+        add_n(v2, v2, vm1, w);
+        add_n(vm1, v1, vm1, w);
+    } else {
+        sub_n(v2, v2, vm1, w);
+        sub_n(vm1, v1, vm1, w);
+    }
+    divexact_by3(v2, w);
+    rshift(vm1, vm1, w, 1);
+    // v1 = v(1) - v(0) = c1 + c2 + c3 + c4.
+    {
+        const u64 borrow = sub_n(v1, v1, v0, 2 * k);
+        sub_1(v1 + 2 * k, v1 + 2 * k, w - 2 * k, borrow);
+    }
+    // v2 = c3 = (v2 - v1) / 2 - 2 v(inf).
+    sub_n(v2, v2, v1, w);
+    rshift(v2, v2, w, 1);
+    for (int i = 0; i < 2; ++i) {
+        const u64 borrow = sub_n(v2, v2, vinf, ninf);
+        sub_1(v2 + ninf, v2 + ninf, w - ninf, borrow);
+    }
+    // v1 = c2 = v1 - u - v(inf); vm1 = c1 = u - c3.
+    sub_n(v1, v1, vm1, w);
+    {
+        const u64 borrow = sub_n(v1, v1, vinf, ninf);
+        sub_1(v1 + ninf, v1 + ninf, w - ninf, borrow);
+    }
+    sub_n(vm1, vm1, v2, w);
+    // r = c4 X^4 + c3 X^3 + c2 X^2 + c1 X + c0: c0 and c4 are in place, and
+    // the limbs between them (r[2k..4k)) start at zero.
+    std::fill(r + 2 * k, r + 4 * k, u64{0});
+    add_at(r, 2 * n, k, vm1, w);
+    add_at(r, 2 * n, 2 * k, v1, w);
+    add_at(r, 2 * n, 3 * k, v2, w);
+}
+
+// r[0..n+1] = r[0..n) + a[0..n) * (b0 + b1 B): two rows in one pass, so
+// that each limb of r is loaded and stored once for two products. The
+// running sums fit: a b0 + r + c0 and a b1 + hi + c1 are below 2^128.
+inline void addmul_2(u64* r, const u64* a, int n, u64 b0, u64 b1)
+{
+    u64 c0 = 0, c1 = 0;  // the pending limbs of positions i + 1 and i + 2
+    for (int i = 0; i < n; ++i) {
+        const u128 t0 = static_cast<u128>(a[i]) * b0 + r[i] + c0;
+        r[i] = static_cast<u64>(t0);
+        const u128 t1 = static_cast<u128>(a[i]) * b1 + static_cast<u64>(t0 >> 64) + c1;
+        c0 = static_cast<u64>(t1);
+        c1 = static_cast<u64>(t1 >> 64);
+    }
+    r[n] = c0;
+    r[n + 1] = c1;
+}
+
+// mul_basecase's product of n by n limbs, rows taken two at a time: the
+// leaves of the long products (about 1.15x faster from 8 limbs up).
+inline void mul_basecase_2(u64* r, const u64* a, const u64* b, int n)
+{
+    r[n] = mul_1(r, a, n, b[0]);
+    int j = 1;
+    for (; j + 1 < n; j += 2) addmul_2(r + j, a, n, b[j], b[j + 1]);
+    if (j < n) r[n + j] = addmul_1(r + j, a, n, b[j]);
+}
+
+// r[0..2n) = a[0..n) * b[0..n), exact: the basecase, Karatsuba or Toom-3 by
+// the count. r apart from a, b and ws[0 .. mul_n_scratch(n)).
+inline void mul_n(u64* r, const u64* a, const u64* b, int n, u64* ws)
+{
+    if (n < kKaratsubaLimbs) return mul_basecase_2(r, a, b, n);
+    if (n < kToom3Limbs) return karatsuba_n(r, a, b, n, ws);
+    toom3_n(r, a, b, n, ws);
+}
+
+// Scratch limbs for mul_unbalanced(na, nb), na >= nb: a block's product and
+// the scratch of one balanced or shorter product.
+constexpr long mul_scratch(int na, int nb)
+{
+    if (na < nb) std::swap(na, nb);
+    if (nb < kKaratsubaLimbs) return 0;
+    if (na == nb) return mul_n_scratch(nb);
+    long s = 2L * nb + mul_n_scratch(nb);
+    const int rest = na % nb;
+    if (rest) s = std::max(s, long{rest} + nb + mul_scratch(nb, rest));
+    return s;
+}
+
+// r[0..na+nb) = a[0..na) * b[0..nb), exact, na >= nb >= 1: a taken in blocks
+// of nb limbs, each block's product by Karatsuba and added in. r apart from
+// a, b and ws[0 .. mul_scratch(na, nb)).
+inline void mul_unbalanced(u64* r, const u64* a, int na, const u64* b, int nb, u64* ws)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 1);
+    if (nb < kKaratsubaLimbs) return mul_basecase(r, a, na, b, nb);
+    if (na == nb) return mul_n(r, a, b, nb, ws);
+    mul_n(r, a, b, nb, ws + 2 * nb);
+    int done = nb;  // r[0 .. done + nb) holds a[0..done) b
+    u64* t = ws;
+    for (; done + nb <= na; done += nb) {
+        mul_n(t, a + done, b, nb, ws + 2 * nb);
+        const u64 c = add_n(r + done, r + done, t, nb);
+        std::copy(t + nb, t + 2 * nb, r + done + nb);
+        add_1(r + done + nb, r + done + nb, nb, c);  // no carry out: the sum is a part of a b
+    }
+    const int rest = na - done;
+    if (rest == 0) return;
+    mul_unbalanced(t, b, nb, a + done, rest, ws + rest + nb);
+    const u64 c = add_n(r + done, r + done, t, nb);
+    std::copy(t + nb, t + nb + rest, r + done + nb);
+    add_1(r + done + nb, r + done + nb, rest, c);
+}
+
+// The same product for any counts, with the caller's scratch of
+// mul_scratch(na, nb) limbs: the basecase below kKaratsubaLimbs limbs of the
+// shorter operand, Karatsuba above. r apart from a, b and ws.
+inline void mul(u64* r, const u64* a, int na, const u64* b, int nb, u64* ws)
+{
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
+    mul_unbalanced(r, a, na, b, nb, ws);
+}
+
+// The same product for any counts: equal counts up to 8 limbs (the working
+// precision's) with the count fixed; Karatsuba's with scratch on the stack
+// while it fits kMulStack limbs, the basecase beyond (this form allocates
+// nothing; pass scratch for long operands).
+inline constexpr long kMulStack = 2048;
+[[gnu::noinline]] inline void mul_on_stack(u64* r, const u64* a, int na, const u64* b, int nb)
+{
+    u64 ws[kMulStack];
+    mul(r, a, na, b, nb, ws);
+}
+inline void mul(u64* r, const u64* a, int na, const u64* b, int nb)
+{
+    if (std::min(na, nb) >= kKaratsubaLimbs && mul_scratch(na, nb) <= kMulStack)
+        return mul_on_stack(r, a, na, b, nb);
+    if (na != nb) return mul_basecase(r, a, na, b, nb);
+    with_count<8>(na, [&](auto n) { mul_basecase<decltype(n)::value>(r, a, na, b, nb); });
 }
 
 // ---- Division by one limb ---------------------------------------------------------------------
@@ -469,6 +763,120 @@ inline void divrem(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb,
         un[na] = 0;
     }
     divrem_normalized(q, un, na - nb, vn, nb);
+    if (s)
+        rshift(rem, un, nb, s);
+    else
+        std::copy(un, un + nb, rem);
+}
+
+// ---- Divide-and-conquer division -----------------------------------------------------
+// The recursive division of Burnikel and Ziegler ("Fast recursive division",
+// MPI-I-98-1-022, 1998), with unequal halves allowed: the quotient digits in
+// base B^k are estimated from the divisor's top k limbs by a recursive
+// division, and each estimate q^ is corrected against the whole divisor.
+// For a normalised divisor the estimate is at most 2 above the quotient
+// digit (as in Knuth's theorem B: q^ - q < U' / (vt (vt + 1)) + 1 < 3 with
+// vt >= B^k / 2), so at most two add-backs follow. Every quotient and
+// remainder is the exact one, as divrem_normalized's. Below
+// kDivideConquerLimbs limbs of divisor the long division is faster.
+inline constexpr int kDivideConquerLimbs = 48;
+
+// Scratch limbs for divrem_dc_n at count n: one estimate's product (n limbs)
+// and the scratch of that product of ceil(n / 2) by floor(n / 2) limbs, at
+// most 9 n / 2 (mul_scratch); a level below needs less.
+constexpr long divrem_dc_scratch(int n) { return 6L * n; }
+
+inline void divrem_dc_n(u64* q, u64* u, const u64* v, int n, u64* ws);
+
+// k quotient limbs q[0..k) = floor(u / v) and the remainder in u[0..n), for
+// u[0..n+k) with u[k..n+k) < v, 1 <= k <= n, v[0..n) normalised; the limbs
+// of u above n are left undefined.
+inline void divrem_dc_block(u64* q, u64* u, const u64* v, int n, int k, u64* ws)
+{
+    if (k == n) return divrem_dc_n(q, u, v, n, ws);
+    const u64* vt = v + (n - k);  // the divisor's top k limbs
+    u64 c = 0;                    // the limb above the remainder u[0..n)
+    if (cmp_n(u + n, vt, k) < 0) {
+        divrem_dc_n(q, u + (n - k), vt, k, ws);  // u[n-k..n) = the top 2k limbs mod vt
+    } else {
+        // u[n..n+k) == vt (u[k..n+k) < v): q^ = B^k - 1, and the top 2k limbs
+        // less q^ vt are u[n-k..n) + vt.
+        std::fill(q, q + k, ~u64{0});
+        c = add_n(u + (n - k), u + (n - k), vt, k);
+    }
+    // u[0..n) -= q^ times the divisor's low n - k limbs.
+    u64* p = ws;
+    mul(p, q, k, v, n - k, ws + n);
+    const u64 borrow = sub_n(u, u, p, n);
+    // q^ is never below the digit, so the remainder lies below v < B^n:
+    // c - borrow is 0, or -1 (all ones) for a negative remainder, which the
+    // divisor is added back to.
+    BIGFP_ASSERT(c <= borrow);
+    c -= borrow;
+    while (c != 0) {
+        sub_1(q, q, k, 1);
+        c += add_n(u, u, v, n);
+    }
+}
+
+// q[0..n) = floor(u / v) and u[0..n) = u mod v, for u[0..2n) with u[n..2n)
+// < v and v[0..n) normalised (top bit set); the limbs of u above n are left
+// undefined. q apart from u, v and ws[0 .. divrem_dc_scratch(n)).
+inline void divrem_dc_n(u64* q, u64* u, const u64* v, int n, u64* ws)
+{
+    if (n < kDivideConquerLimbs) return divrem_normalized(q, u, n - 1, v, n);
+    const int lo = n / 2, hi = n - lo;
+    divrem_dc_block(q + lo, u + lo, v, n, hi, ws);  // the high quotient limbs
+    divrem_dc_block(q, u, v, n, lo, ws);            // then the low ones
+}
+
+// Scratch limbs for divrem_large(na, nb): the shifted operands, the
+// recursive division's scratch and that of the first block, whose product
+// is of first by nb - first limbs.
+constexpr long divrem_large_scratch(int na, int nb)
+{
+    const int first = (na + 1 - nb) % nb;
+    const long block = first ? nb + mul_scratch(first, nb - first) : 0;
+    return long{na} + nb + 1 + std::max(divrem_dc_scratch(nb), block);
+}
+
+// Whether divrem_large divides a[0..na) by b[0..nb) by divide and conquer:
+// a divisor of kDivideConquerLimbs limbs and a quotient of half as many.
+constexpr bool divrem_large_pays(int na, int nb)
+{
+    return nb >= kDivideConquerLimbs && na - nb + 1 >= kDivideConquerLimbs / 2;
+}
+
+// divrem's quotient and remainder, q[0..na-nb+1) and rem[0..nb), by the
+// divide-and-conquer division when the divisor is long: the shifted
+// dividend is divided in blocks of nb quotient limbs from the top, each by
+// divrem_dc_block. work holds divrem_large_scratch(na, nb) limbs. The same
+// preconditions as divrem.
+inline void divrem_large(u64* q, u64* rem, const u64* a, int na, const u64* b, int nb, u64* work)
+{
+    BIGFP_ASSERT(na >= nb && nb >= 2 && b[nb - 1] != 0);
+    if (!divrem_large_pays(na, nb)) return divrem(q, rem, a, na, b, nb, work);
+    const int s = std::countl_zero(b[nb - 1]);
+    u64* vn = work;       // nb limbs
+    u64* un = work + nb;  // na + 1 limbs
+    u64* ws = un + na + 1;
+    if (s) {
+        lshift(vn, b, nb, s);
+        un[na] = lshift(un, a, na, s);
+    } else {
+        std::copy(b, b + nb, vn);
+        std::copy(a, a + na, un);
+        un[na] = 0;
+    }
+    // un's top nb limbs lie below vn (a < B^na and b >= B^(nb-1)), so the
+    // quotient has na + 1 - nb limbs; the odd ones first.
+    int pos = na + 1 - nb;
+    const int first = pos % nb;
+    if (first) {
+        pos -= first;
+        divrem_dc_block(q + pos, un + pos, vn, nb, first, ws);
+    }
+    for (; pos > 0; pos -= nb) divrem_dc_block(q + pos - nb, un + pos - nb, vn, nb, nb, ws);
     if (s)
         rshift(rem, un, nb, s);
     else
