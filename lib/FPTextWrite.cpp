@@ -285,12 +285,18 @@ Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
     return r;
 }
 
-// M 5^s 2^t to nearest from 5^|s| truncated to g bits, P 2^pe. Square and
-// multiply takes at most 128 truncations of less than 2^(1-g) each, so
-// 5^|s| (1 - 2^(8-g)) <= P 2^pe <= 5^|s|, and the scaled value lies in
-// [lo, hi] 2^e. Empty when that bracket holds more than one nearest integer.
+// M 5^s 2^t to nearest from 5^|s| truncated to g bits, P 2^pe. Each
+// truncation errs by less than 2^(1-g) relative, and a squaring doubles the
+// error its operand carries, so the power 5^(2^j) errs by less than
+// 2^j 2^(1-g) and their product P by less than (|s| + 128) 2^(1-g) (the bits
+// of |s| sum to |s|; at most 128 products truncate): with slack = the bit
+// length of |s| + 128, 5^|s| (1 - 2^(slack+1-g)) <= P 2^pe <= 5^|s|, and the
+// scaled value lies in [lo, hi] 2^e. Empty when that bracket holds more than
+// one nearest integer (the caller then tries more bits).
 std::optional<BigInt> approx_scaled(const BigInt& M, i64 t, i64 s, int g)
 {
+    const int slack = std::bit_width(static_cast<u64>(s < 0 ? -s : s) + 128);
+    if (g <= slack + 16) return std::nullopt;
     const int n = bit_length(M);
     const int WB = (2 * g + n + 128) / 8;
     Scaled p{BigInt(WB, 1), 0, false};
@@ -303,18 +309,18 @@ std::optional<BigInt> approx_scaled(const BigInt& M, i64 t, i64 s, int g)
     m = M;
     i64 e;
     if (s >= 0) {
-        // M P 2^(t + pe) <= value <= that / (1 - 2^(8-g)).
+        // M P 2^(t + pe) <= value <= that / (1 - 2^(slack+1-g)).
         lo = m * p.m;
-        hi = p.inexact ? lo + (lo >> (g - 9)) + 1 : lo;
+        hi = p.inexact ? lo + (lo >> (g - slack - 2)) + 1 : lo;
         e = t + p.e2;
     } else {
-        // Z = M 2^(t - pe) / P >= value >= Z (1 - 2^(8-g)), Z from one
+        // Z = M 2^(t - pe) / P >= value >= Z (1 - 2^(slack+1-g)), Z from one
         // division with at least g quotient bits.
         const int sh = std::max(0, g + bit_length(p.m) - n);
         const BigInt num = m << sh;
         lo = num / p.m;
         hi = (!p.inexact && lo * p.m == num) ? lo : lo + 1;
-        if (p.inexact) lo = lo - (lo >> (g - 9)) - 1;
+        if (p.inexact) lo = lo - (lo >> (g - slack - 2)) - 1;
         e = t - p.e2 - sh;
     }
     if (e > -1) {  // an integer already; keep a binary point below it

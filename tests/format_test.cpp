@@ -163,6 +163,40 @@ TEST_F(FormatDigitsAgainstMpfr, NearPowersOfTen)
     }
 }
 
+// Values next to a tie of their d-digit rounding, at decimal exponents up to
+// the ends of the range: there 10^|k| is formed from so many truncated
+// products that its error must be bounded by |k|, not by their count.
+TEST_F(FormatDigitsAgainstMpfr, NearTiesAtHugeExponents)
+{
+    const unsigned seed = 9093;
+    Rng rng(seed);
+    const long ks[] = {-323000000, -100000000, -1000000, -30000, 30000, 1000000, 100000000, 323000000};
+    for (const int w : {8, 13, 14, 16, 32}) {
+        const int n = mbits(w);
+        for (const long k : ks) {
+            for (int i = 0; i < scaled(6); ++i) {
+                const int d = 1 + static_cast<int>(rng.below(6));
+                // 0.D5 * 10^k for a random d-digit D: the tie of the d-digit rounding.
+                std::string t = "0." + std::to_string(1 + rng.below(9));
+                for (int j = 1; j < d; ++j) t += static_cast<char>('0' + rng.below(10));
+                t += "5e" + std::to_string(k);
+                Mpfr h(n + 96);
+                mpfr_set_str(h, t.c_str(), 10, MPFR_RNDN);
+                const Ref r = ref_nearest(w, h);
+                for (const int step : {-1, 0, 1}) {
+                    Ref s = r;
+                    s.M += step;
+                    if (s.M >= pow2(n - 1) || s.M < pow2(n - 2)) continue;
+                    const BigFP x = make_fp(s);
+                    const MpfrValue m(x);
+                    ASSERT_EQ(to_string(x, d), m.text(d))
+                        << "seed " << seed << " width " << w << " tie " << t << " step " << step << ": " << show(x);
+                }
+            }
+        }
+    }
+}
+
 // std::fixed writes what printf's %.*f writes of the exact value: MPFR's
 // %.*Rf, rounding to nearest with ties to even.
 TEST_F(FormatDigitsAgainstMpfr, FixedAsPrintfWritesIt)
