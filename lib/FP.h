@@ -191,6 +191,9 @@ public:
     // the bits of floor(|d| * 2^e) with e = 8w - 32 - trunc(log2|d| + 3).
     // Throws std::domain_error for NaN and infinities.
     BigFP(int w, double d);
+    // d rounded once in direction r to width w (exact from width 11 up; see
+    // the correctly rounded family below).
+    BigFP(int w, double d, std::float_round_style r);
     // Decimal text at width w (grammar above). Text without an exponent is
     // accumulated digit by digit with this width's arithmetic (a = 10a + digit,
     // then one division by the power of ten of the fraction); "e0" appended
@@ -607,6 +610,34 @@ BigFP atan(const BigFP& x);
 BigFP atan2(const BigFP& y, const BigFP& x);
 BigFP asin(const BigFP& x);
 BigFP acos(const BigFP& x);
+
+// ---- The correctly rounded family ----------------------------------------------------------
+// Beside the operations and functions above, whose results are defined by
+// their steps, each of these returns the exact value rounded once, in the
+// direction r, to the n - 1 = 8(w - 4) - 1 significant bits of its width:
+// round_to_nearest (ties to even), round_toward_zero, round_toward_infinity,
+// round_toward_neg_infinity. std::round_indeterminate throws
+// std::invalid_argument. A rounded result beyond the exponent range throws
+// std::overflow_error / std::underflow_error; there is no negative zero (an
+// exact zero is +0 in every direction). Operands of one call must have one
+// width, else std::invalid_argument. The operations are formed exactly on
+// limbs; the functions evaluate with a proven error bound and evaluate again
+// with more bits while that bound leaves the rounding open (Ziv's strategy).
+//
+//   add, sub, mul    a + b, a - b, a b
+//   div              a / b; b = 0 throws std::domain_error
+//   fma              a b + c with one rounding
+//   sqrt             x < 0 throws std::domain_error
+//   pi_help, e_help, ln2_help   the constants at width w
+BigFP add(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP fma(const BigFP& a, const BigFP& b, const BigFP& c, std::float_round_style r);
+BigFP sqrt(const BigFP& x, std::float_round_style r);
+BigFP pi_help(int w, std::float_round_style r);
+BigFP e_help(int w, std::float_round_style r);
+BigFP ln2_help(int w, std::float_round_style r);
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).

@@ -1,0 +1,480 @@
+// FPRounded.cpp: the rounding core of the correctly rounded family, and the
+// members of the family that are formed exactly on limbs.
+//
+//   checked_style, round_exact, round_ext,    the rounding core (detail/Round.h)
+//   round_tiny, kernel_bound
+//   Exact, exact_of, exact_sum                exact values on limbs
+//   add, sub, mul, div, fma, sqrt (with r)    the operations
+//   BigFP(w, d, r)                            the conversion of a double
+//   pi_help, e_help, ln2_help (with r)        the constants, by Ziv's loop
+//
+// Every result is the exact value rounded once in the direction r to the
+// width's K = N - 1 bits: the operations form the exact sum, product, fused
+// sum or the quotient and root with their exact remainders, so the rounding
+// sees the exact value or the exact value's integer part and whether a
+// fraction remains.
+
+#include "FP.h"
+
+#include "detail/Ext.h"
+#include "detail/FPRep.h"
+#include "detail/IntRep.h"
+#include "detail/Limbs.h"
+#include "detail/Round.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bigfp::detail {
+
+std::float_round_style checked_style(std::float_round_style r, const char* fn)
+{
+    switch (r) {
+    case std::round_to_nearest:
+    case std::round_toward_zero:
+    case std::round_toward_infinity:
+    case std::round_toward_neg_infinity: return r;
+    default: break;
+    }
+    throw std::invalid_argument(std::string(fn) + ": the rounding direction must be one of round_to_nearest, "
+                                                  "round_toward_zero, round_toward_infinity, round_toward_neg_infinity");
+}
+
+namespace {
+
+// Bit i of t[0..n) (0 beyond).
+bool bit_of(const u64* t, int n, i64 i) { return i >= 0 && i < 64 * i64{n} && ((t[i / 64] >> (i % 64)) & 1) != 0; }
+
+// The magnitude rounded to K bits without the range check: out[0..K/64+1) =
+// kept with its top bit at K - 1, and the returned e with value = kept 2^e.
+// t non-zero. Rounds away from zero when `away` says so for an inexact
+// value: nearest takes the rounding bit (ties to the even kept), the
+// directions away from zero take any fraction.
+i64 round_bits(u64* out, int K, bool neg, const u64* t, int n, i64 e, bool sticky, std::float_round_style r)
+{
+    const int count = K / 64 + 1;
+    const int bl = bit_length_n(t, n);
+    std::fill(out, out + count, u64{0});
+    if (bl <= K) {
+        // Exact: t shifted up to K bits (no sticky: the caller's promise).
+        const int s = K - bl;
+        const int q = s / 64, b = s % 64;
+        const int tn = (bl + 63) / 64;
+        for (int i = 0; i < tn && i + q < count; ++i) {
+            out[i + q] |= b ? t[i] << b : t[i];
+            if (b && i + q + 1 < count) out[i + q + 1] |= t[i] >> (64 - b);
+        }
+        return e - s;
+    }
+    const int s = bl - K;  // bits dropped
+    const int q = s / 64, b = s % 64;
+    for (int i = 0; i < count; ++i) {
+        const int j = i + q;
+        u64 v = j < n ? t[j] >> b : 0;
+        if (b && j + 1 < n) v |= t[j + 1] << (64 - b);
+        out[i] = v;
+    }
+    // Bits at or above K in out[count - 1] are 0: bl - s = K.
+    const bool half = bit_of(t, n, s - 1);
+    const bool rest = sticky || !zero_low_bits(t, s - 1);
+    bool up = false;
+    switch (r) {
+    case std::round_to_nearest: up = half && (rest || (out[0] & 1) != 0); break;
+    case std::round_toward_zero: up = false; break;
+    case std::round_toward_infinity: up = !neg && (half || rest); break;
+    case std::round_toward_neg_infinity: up = neg && (half || rest); break;
+    default: break;
+    }
+    i64 ex = e + s;
+    if (up) {
+        add_1(out, out, count, 1);
+        if (bit_of(out, count, K)) {  // 2^K: the next binade's 2^(K-1)
+            std::fill(out, out + count, u64{0});
+            out[(K - 1) / 64] = u64{1} << ((K - 1) % 64);
+            ++ex;
+        }
+    }
+    return ex;
+}
+
+// The BigFP of kept 2^e (kept with K bits), range checked.
+BigFP finish_rounded(int w, bool neg, const u64* kept, int count, i64 e, const char* fn)
+{
+    const i64 biased = e + FP_BIAS;
+    if (biased > INT_MAX) throw std::overflow_error(std::string(fn) + ": result exceeds the exponent range");
+    if (biased < 1) throw std::underflow_error(std::string(fn) + ": result is below the exponent range");
+    BigFP x(w, 0);
+    set_mantissa_limbs(mantissa_of(x), kept, count);
+    sign_of(x) = neg ? 1 : 0;
+    exponent_of(x) = static_cast<int>(biased);
+    return x;
+}
+
+}  // namespace
+
+BigFP round_exact(int w, bool neg, const u64* t, int n, i64 e, bool sticky, std::float_round_style r,
+                  const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    const int nt = trimmed(t, n);
+    if (nt == 0) {
+        if (sticky) throw std::logic_error(std::string(fn) + ": a sticky value without its integer part");
+        return BigFP(w, 0);
+    }
+    if (sticky && bit_length_n(t, nt) < K + 2)
+        throw std::logic_error(std::string(fn) + ": a sticky value with too few bits");
+    const int count = K / 64 + 1;
+    LimbBuffer kept(count, Uninit{});
+    const i64 ex = round_bits(kept.data(), K, neg, t, nt, e, sticky, r);
+    return finish_rounded(w, neg, kept.data(), count, ex, fn);
+}
+
+bool round_ext(const Ext& a, u64 err, int w, std::float_round_style r, const char* fn, BigFP& out)
+{
+    const int L = a.limbs();
+    const int K = 8 * (w - 4) - 1;
+    const int count = K / 64 + 1;
+    // The ends |a| -+ err in the frame m 2^(a.e - P), with one limb of carry.
+    LimbBuffer lo(L + 1), hi(L + 1);
+    std::copy(a.m(), a.m() + L, lo.data());
+    std::copy(a.m(), a.m() + L, hi.data());
+    sub_1(lo.data(), lo.data(), L + 1, err);
+    add_1(hi.data(), hi.data(), L + 1, err);
+    const i64 e = a.e - 64 * i64{L};
+    LimbBuffer klo(count, Uninit{}), khi(count, Uninit{});
+    const i64 elo = round_bits(klo.data(), K, a.neg, lo.data(), L + 1, e, false, r);
+    const i64 ehi = round_bits(khi.data(), K, a.neg, hi.data(), L + 1, e, false, r);
+    if (elo != ehi || cmp_n(klo.data(), khi.data(), count) != 0) return false;
+    out = finish_rounded(w, a.neg, klo.data(), count, elo, fn);
+    return true;
+}
+
+BigFP round_tiny(const BigFP& x, bool neg, bool up, std::float_round_style r, const char* fn)
+{
+    const int w = x.GetWidth();
+    const int count = (8 * (w - 4) + 63) / 64 + 1;
+    LimbBuffer t(count);
+    mantissa_limbs(x.GetMantissa(), t.data(), count - 1);
+    t[count - 1] = lshift(t.data(), t.data(), count - 1, 2);
+    if (!up) sub_1(t.data(), t.data(), count, 1);
+    return round_exact(w, neg, t.data(), count, i64{x.GetExponent()} - FP_BIAS - 2, true, r, fn);
+}
+
+u64 kernel_bound(int L)
+{
+    const double P = 64.0 * L;
+    const double g = std::max(3.0, std::floor(std::sqrt(P / 8.0)));
+    const double m = std::floor((P + 3.0) / (2.0 * g)) + 1.0;
+    const double s = std::floor(std::sqrt(P / 2.0)) + 1.0;
+    return static_cast<u64>(4.0 * (8.0 * g + 2.0 * m + 60.0 + 3.0 * s));
+}
+
+}  // namespace bigfp::detail
+
+using namespace bigfp::detail;
+
+namespace {
+
+// (-1)^neg t 2^e with t = t[0..) an integer, exact; zero is an empty t.
+struct Exact {
+    bool neg = false;
+    std::vector<u64> t;
+    i64 e = 0;
+    int bits() const { return bit_length_n(t.data(), static_cast<int>(t.size())); }
+};
+
+Exact exact_of(const BigFP& x)
+{
+    Exact r;
+    if (is_zero(x)) return r;
+    const int count = (8 * x.GetMantissa().GetSize() + 63) / 64;
+    r.t.resize(static_cast<std::size_t>(count));
+    mantissa_limbs(x.GetMantissa(), r.t.data(), count);
+    r.e = i64{x.GetExponent()} - FP_BIAS;
+    r.neg = x.GetSign() != 0;
+    return r;
+}
+
+// t 2^k as limbs (k >= 0), with `extra` zero limbs above.
+std::vector<u64> shifted(const std::vector<u64>& t, i64 k, int extra = 1)
+{
+    const std::size_t q = static_cast<std::size_t>(k / 64);
+    const int b = static_cast<int>(k % 64);
+    std::vector<u64> r(q + t.size() + static_cast<std::size_t>(extra), 0);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        r[q + i] |= b ? t[i] << b : t[i];
+        if (b) r[q + i + 1] |= t[i] >> (64 - b);
+    }
+    return r;
+}
+
+// a >= b as magnitudes of equal length.
+void add_into(std::vector<u64>& a, const std::vector<u64>& b)
+{
+    const int n = static_cast<int>(std::max(a.size(), b.size())) + 1;
+    a.resize(static_cast<std::size_t>(n), 0);
+    std::vector<u64> bb(b);
+    bb.resize(static_cast<std::size_t>(n), 0);
+    add_n(a.data(), a.data(), bb.data(), n);
+}
+
+// a - b for a >= b.
+void sub_into(std::vector<u64>& a, const std::vector<u64>& b)
+{
+    const int n = static_cast<int>(std::max(a.size(), b.size()));
+    a.resize(static_cast<std::size_t>(n), 0);
+    std::vector<u64> bb(b);
+    bb.resize(static_cast<std::size_t>(n), 0);
+    sub_n(a.data(), a.data(), bb.data(), n);
+}
+
+int cmp_mag(std::vector<u64> a, std::vector<u64> b)
+{
+    const std::size_t n = std::max(a.size(), b.size());
+    a.resize(n, 0);
+    b.resize(n, 0);
+    return cmp_n(a.data(), b.data(), static_cast<int>(n));
+}
+
+// a + b rounded in direction r to width w, both exact. The operand whose top
+// bit is higher is x; when y lies wholly below the frame f = min(x.e, top(x)
+// - K - 3), it is a fraction of one unit there: x's integer plus or minus a
+// fraction in (0, 1) of 2^f, which is all the rounding reads (the integer
+// holds at least K + 2 bits). Otherwise both are aligned exactly at their
+// lower exponent, a span of at most about 2K + 3 bits plus y's length.
+BigFP exact_sum(int w, Exact a, Exact b, std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    if (a.t.empty() || a.bits() == 0) std::swap(a, b);
+    if (b.t.empty() || b.bits() == 0) {
+        if (a.t.empty() || a.bits() == 0) return BigFP(w, 0);
+        return round_exact(w, a.neg, a.t.data(), static_cast<int>(a.t.size()), a.e, false, r, fn);
+    }
+    const i64 ta = a.e + a.bits(), tb = b.e + b.bits();
+    if (tb > ta) std::swap(a, b);
+    const i64 top = a.e + a.bits();
+    const i64 f = std::min(a.e, top - K - 3);
+    if (b.e + b.bits() <= f) {
+        std::vector<u64> t = shifted(a.t, a.e - f);
+        if (a.neg != b.neg) {
+            const int n = static_cast<int>(t.size());
+            sub_1(t.data(), t.data(), n, 1);
+        }
+        return round_exact(w, a.neg, t.data(), static_cast<int>(t.size()), f, true, r, fn);
+    }
+    const i64 lo = std::min(a.e, b.e);
+    std::vector<u64> x = shifted(a.t, a.e - lo), y = shifted(b.t, b.e - lo);
+    bool neg = a.neg;
+    if (a.neg == b.neg) {
+        add_into(x, y);
+    } else if (cmp_mag(x, y) >= 0) {
+        sub_into(x, y);
+    } else {
+        sub_into(y, x);
+        x.swap(y);
+        neg = b.neg;
+    }
+    return round_exact(w, neg, x.data(), static_cast<int>(x.size()), lo, false, r, fn);
+}
+
+void same_width(const BigFP& a, const BigFP& b, const char* fn)
+{
+    if (a.GetWidth() != b.GetWidth())
+        throw std::invalid_argument(std::string(fn) + ": operands have different widths (" +
+                                    std::to_string(a.GetWidth()) + " and " + std::to_string(b.GetWidth()) + ")");
+}
+
+Exact exact_product(const BigFP& a, const BigFP& b)
+{
+    Exact x = exact_of(a), y = exact_of(b), p;
+    if (x.t.empty() || y.t.empty()) return p;
+    p.t.resize(x.t.size() + y.t.size());
+    mul(p.t.data(), x.t.data(), static_cast<int>(x.t.size()), y.t.data(), static_cast<int>(y.t.size()));
+    p.e = x.e + y.e;
+    p.neg = x.neg != y.neg;
+    return p;
+}
+
+// floor(u / v) into q and whether the remainder is non-zero; v non-zero.
+bool divide(std::vector<u64>& q, const std::vector<u64>& u, const std::vector<u64>& v)
+{
+    const int nv = trimmed(v.data(), static_cast<int>(v.size()));
+    const int nu = static_cast<int>(u.size());
+    q.assign(static_cast<std::size_t>(nu - nv + 1), 0);
+    if (nv == 1) {
+        const u64 rem = divrem_1(q.data(), u.data(), nu, Divisor1(v[0]));
+        return rem != 0;
+    }
+    std::vector<u64> rem(static_cast<std::size_t>(nv)), work(static_cast<std::size_t>(nu + nv + 1));
+    divrem(q.data(), rem.data(), u.data(), nu, v.data(), nv, work.data());
+    return !zero_n(rem.data(), nv);
+}
+
+// The integer square root R = floor(sqrt X) of X = x[0..n) (X >= 1), and
+// whether X - R^2 is non-zero. ext_sqrt at 64 bits beyond X gives sqrt X
+// within a fraction of a unit; R is then set by comparing R^2 and (R + 1)^2
+// with X exactly.
+bool isqrt(std::vector<u64>& R, const std::vector<u64>& x)
+{
+    const int n = trimmed(x.data(), static_cast<int>(x.size()));
+    const int L = n + 1;
+    const Ext s = ext_sqrt(ext_integer(x.data(), n, 0, L));
+    // s = (m / 2^(64L)) 2^e: the integer part, floor(m 2^(e - 64L)).
+    const int rn = (n + 1) / 2 + 1;
+    R.assign(static_cast<std::size_t>(rn), 0);
+    const i64 sh = 64 * i64{L} - s.e;  // > 0: s < 2^(32 n + 1) < 2^(64L)
+    for (int k = 0; k < rn; ++k) {
+        const i64 pos = sh + 64 * i64{k};
+        const i64 qd = pos / 64;
+        const int b = static_cast<int>(pos % 64);
+        const u64 lo = qd < L ? s.m()[qd] : 0;
+        const u64 hi = qd + 1 < L ? s.m()[qd + 1] : 0;
+        R[static_cast<std::size_t>(k)] = b ? (lo >> b) | (hi << (64 - b)) : lo;
+    }
+    std::vector<u64> sq(static_cast<std::size_t>(2 * rn)), X(x);
+    X.resize(static_cast<std::size_t>(2 * rn), 0);
+    auto square_vs_x = [&](const std::vector<u64>& v) {
+        mul(sq.data(), v.data(), rn, v.data(), rn);
+        return cmp_n(sq.data(), X.data(), 2 * rn);
+    };
+    while (square_vs_x(R) > 0) sub_1(R.data(), R.data(), rn, 1);
+    for (;;) {
+        std::vector<u64> R1(R);
+        add_1(R1.data(), R1.data(), rn, 1);
+        if (square_vs_x(R1) > 0) break;
+        R.swap(R1);
+    }
+    return square_vs_x(R) != 0;
+}
+
+}  // namespace
+
+namespace bigfp::detail {
+
+// sqrt of the exact non-negative value a (a sticky fraction below its last
+// unit when `sticky`), rounded. a = X 2^e: X is shifted by s >= K + 4 bits,
+// e - s even, so that the root holds at least K + 2 bits, and the root
+// (-1)^0 R 2^((e - s)/2) with the remainder's sticky bit is rounded: a
+// fraction of X's unit below X moves sqrt by less than the root's unit,
+// since X + 1 <= (R + 1)^2.
+BigFP root_of_exact(int w, const std::vector<u64>& t, i64 e, bool sticky, std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    const int bl = bit_length_n(t.data(), static_cast<int>(t.size()));
+    i64 s = std::max<i64>(0, 2 * (K + 2) - bl + 2);
+    if (((e - s) & 1) != 0) ++s;
+    const std::vector<u64> X = shifted(t, s);
+    std::vector<u64> R;
+    const bool rem = isqrt(R, X);
+    return round_exact(w, false, R.data(), static_cast<int>(R.size()), (e - s) / 2, rem || sticky, r, fn);
+}
+
+}  // namespace bigfp::detail
+
+// ---- add(a, b, r), sub(a, b, r) -----------------------------------------------------------
+// The exact sum (exact_sum), rounded once. Operands of different widths
+// throw std::invalid_argument.
+BigFP add(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    checked_style(r, "add");
+    same_width(a, b, "add");
+    BIGFP_RETURN(exact_sum(a.GetWidth(), exact_of(a), exact_of(b), r, "add"));
+}
+
+BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    checked_style(r, "sub");
+    same_width(a, b, "sub");
+    Exact y = exact_of(b);
+    y.neg = !y.neg;
+    BIGFP_RETURN(exact_sum(a.GetWidth(), exact_of(a), y, r, "sub"));
+}
+
+// ---- mul(a, b, r), fma(a, b, c, r) -------------------------------------------------------
+// The full product of the mantissas (2K bits), rounded once; fma adds c to
+// it exactly before the rounding.
+BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    checked_style(r, "mul");
+    same_width(a, b, "mul");
+    const Exact p = exact_product(a, b);
+    if (p.t.empty()) BIGFP_RETURN(BigFP(a.GetWidth(), 0));
+    BIGFP_RETURN(round_exact(a.GetWidth(), p.neg, p.t.data(), static_cast<int>(p.t.size()), p.e, false, r, "mul"));
+}
+
+BigFP fma(const BigFP& a, const BigFP& b, const BigFP& c, std::float_round_style r)
+{
+    checked_style(r, "fma");
+    same_width(a, b, "fma");
+    same_width(a, c, "fma");
+    BIGFP_RETURN(exact_sum(a.GetWidth(), exact_product(a, b), exact_of(c), r, "fma"));
+}
+
+// ---- div(a, b, r) --------------------------------------------------------------------------
+// q = floor(Ma 2^s / Mb) with s = K + 2, at least K + 2 bits since both
+// mantissas hold K bits, and the remainder's sticky bit. b = 0 throws
+// std::domain_error (0 / 0 included).
+BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    checked_style(r, "div");
+    same_width(a, b, "div");
+    if (is_zero(b)) throw std::domain_error("div: division by zero");
+    const int w = a.GetWidth();
+    if (is_zero(a)) BIGFP_RETURN(BigFP(w, 0));
+    const int K = 8 * (w - 4) - 1;
+    const Exact x = exact_of(a), y = exact_of(b);
+    const std::vector<u64> u = shifted(x.t, K + 2);
+    std::vector<u64> q;
+    const bool rem = divide(q, u, y.t);
+    BIGFP_RETURN(
+        round_exact(w, x.neg != y.neg, q.data(), static_cast<int>(q.size()), x.e - y.e - (K + 2), rem, r, "div"));
+}
+
+// ---- sqrt(x, r) ----------------------------------------------------------------------------
+// The integer root of the mantissa shifted by an even count and its exact
+// remainder (root_of_exact). A negative x throws std::domain_error.
+BigFP sqrt(const BigFP& x, std::float_round_style r)
+{
+    checked_style(r, "sqrt");
+    if (x.GetSign()) throw std::domain_error("sqrt: argument must not be negative");
+    if (is_zero(x)) BIGFP_RETURN(x);
+    const Exact a = exact_of(x);
+    BIGFP_RETURN(root_of_exact(x.GetWidth(), a.t, a.e, false, r, "sqrt"));
+}
+
+// ---- BigFP(w, d, r) ------------------------------------------------------------------------
+// d's 53-bit integer and exponent, rounded once (exact from width 11 up,
+// where K >= 53). NaN and infinities throw std::domain_error.
+BigFP::BigFP(int w, double d, std::float_round_style r) : BigFP(checked_width(w), 0)
+{
+    checked_style(r, "BigFP");
+    if (!std::isfinite(d)) throw std::domain_error("BigFP: a NaN or an infinity has no value");
+    if (d == 0.0) return;
+    int q = 0;
+    const double f = std::frexp(std::fabs(d), &q);  // |d| = f 2^q
+    const u64 m = static_cast<u64>(std::ldexp(f, 53));
+    *this = round_exact(w, d < 0, &m, 1, i64{q} - 53, false, r, "BigFP");
+}
+
+// ---- pi_help(w, r), e_help(w, r), ln2_help(w, r) ---------------------------------------------
+// The constant truncated to L limbs (detail/Ext.h: below one ulp of 2^-(P-1)
+// relative), rounded by Ziv's loop: irrational, so no value of the width
+// nor midpoint is the constant, and the loop ends.
+namespace {
+
+BigFP rounded_constant(int w, Constant c, std::float_round_style r, const char* fn)
+{
+    checked_width(w);
+    checked_style(r, fn);
+    return ziv(w, r, fn, [c](int L) { return constant(c, L); }, [](int) { return u64{1}; });
+}
+
+}  // namespace
+
+BigFP pi_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::Pi, r, "pi_help")); }
+BigFP e_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::E, r, "e_help")); }
+BigFP ln2_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::Ln2, r, "ln2_help")); }
