@@ -629,6 +629,9 @@ BigFP acos(const BigFP& x);
 //   fma              a b + c with one rounding
 //   sqrt             x < 0 throws std::domain_error
 //   pi_help, e_help, ln2_help   the constants at width w
+//   cbrt, hypot      formed exactly on limbs, as sqrt
+//   exp2 ... acos    as their nearest forms above, which are these functions
+//                    with round_to_nearest, with the same domains and errors
 BigFP add(const BigFP& a, const BigFP& b, std::float_round_style r);
 BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r);
 BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r);
@@ -638,6 +641,23 @@ BigFP sqrt(const BigFP& x, std::float_round_style r);
 BigFP pi_help(int w, std::float_round_style r);
 BigFP e_help(int w, std::float_round_style r);
 BigFP ln2_help(int w, std::float_round_style r);
+BigFP cbrt(const BigFP& x, std::float_round_style r);
+BigFP hypot(const BigFP& x, const BigFP& y, std::float_round_style r);
+BigFP exp2(const BigFP& x, std::float_round_style r);
+BigFP expm1(const BigFP& x, std::float_round_style r);
+BigFP log2(const BigFP& x, std::float_round_style r);
+BigFP log10(const BigFP& x, std::float_round_style r);
+BigFP log1p(const BigFP& x, std::float_round_style r);
+BigFP sinh(const BigFP& x, std::float_round_style r);
+BigFP cosh(const BigFP& x, std::float_round_style r);
+BigFP tanh(const BigFP& x, std::float_round_style r);
+BigFP asinh(const BigFP& x, std::float_round_style r);
+BigFP acosh(const BigFP& x, std::float_round_style r);
+BigFP atanh(const BigFP& x, std::float_round_style r);
+BigFP atan(const BigFP& x, std::float_round_style r);
+BigFP atan2(const BigFP& y, const BigFP& x, std::float_round_style r);
+BigFP asin(const BigFP& x, std::float_round_style r);
+BigFP acos(const BigFP& x, std::float_round_style r);
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).

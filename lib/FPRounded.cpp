@@ -159,9 +159,9 @@ BigFP round_tiny(const BigFP& x, bool neg, bool up, std::float_round_style r, co
     const int count = (8 * (w - 4) + 63) / 64 + 1;
     LimbBuffer t(count);
     mantissa_limbs(x.GetMantissa(), t.data(), count - 1);
-    t[count - 1] = lshift(t.data(), t.data(), count - 1, 2);
+    t[count - 1] = lshift(t.data(), t.data(), count - 1, 3);
     if (!up) sub_1(t.data(), t.data(), count, 1);
-    return round_exact(w, neg, t.data(), count, i64{x.GetExponent()} - FP_BIAS - 2, true, r, fn);
+    return round_exact(w, neg, t.data(), count, i64{x.GetExponent()} - FP_BIAS - 3, true, r, fn);
 }
 
 u64 kernel_bound(int L)
@@ -240,35 +240,44 @@ int cmp_mag(std::vector<u64> a, std::vector<u64> b)
     return cmp_n(a.data(), b.data(), static_cast<int>(n));
 }
 
-// a + b rounded in direction r to width w, both exact. The operand whose top
-// bit is higher is x; when y lies wholly below the frame f = min(x.e, top(x)
-// - K - 3), it is a fraction of one unit there: x's integer plus or minus a
-// fraction in (0, 1) of 2^f, which is all the rounding reads (the integer
-// holds at least K + 2 bits). Otherwise both are aligned exactly at their
-// lower exponent, a span of at most about 2K + 3 bits plus y's length.
-BigFP exact_sum(int w, Exact a, Exact b, std::float_round_style r, const char* fn)
+// a + b exactly, or its integer part and a sticky fraction. The operand
+// whose top bit is higher is x; when y lies wholly below the frame f =
+// min(x.e, top(x) - guard), it is a fraction of one unit there: x's integer
+// plus or minus a fraction in (0, 1) of 2^f, which is all a rounding reads
+// (the integer holds at least guard - 1 bits). `even` makes that f even,
+// for a root. Otherwise both are aligned exactly at their lower exponent, a
+// span of at most guard plus both lengths.
+struct SumParts {
+    bool neg = false;
+    std::vector<u64> t;  // empty or zero: the sum is 0
+    i64 e = 0;
+    bool sticky = false;
+};
+
+SumParts exact_sum_parts(Exact a, Exact b, i64 guard, bool even)
 {
-    const int K = 8 * (w - 4) - 1;
+    SumParts p;
     if (a.t.empty() || a.bits() == 0) std::swap(a, b);
     if (b.t.empty() || b.bits() == 0) {
-        if (a.t.empty() || a.bits() == 0) return BigFP(w, 0);
-        return round_exact(w, a.neg, a.t.data(), static_cast<int>(a.t.size()), a.e, false, r, fn);
+        if (a.t.empty() || a.bits() == 0) return p;
+        return SumParts{a.neg, a.t, a.e, false};
     }
     const i64 ta = a.e + a.bits(), tb = b.e + b.bits();
     if (tb > ta) std::swap(a, b);
     const i64 top = a.e + a.bits();
-    const i64 f = std::min(a.e, top - K - 3);
+    i64 f = std::min(a.e, top - guard);
+    if (even && (f & 1) != 0) --f;
     if (b.e + b.bits() <= f) {
-        std::vector<u64> t = shifted(a.t, a.e - f);
-        if (a.neg != b.neg) {
-            const int n = static_cast<int>(t.size());
-            sub_1(t.data(), t.data(), n, 1);
-        }
-        return round_exact(w, a.neg, t.data(), static_cast<int>(t.size()), f, true, r, fn);
+        p.t = shifted(a.t, a.e - f);
+        if (a.neg != b.neg) sub_1(p.t.data(), p.t.data(), static_cast<int>(p.t.size()), 1);
+        p.neg = a.neg;
+        p.e = f;
+        p.sticky = true;
+        return p;
     }
     const i64 lo = std::min(a.e, b.e);
     std::vector<u64> x = shifted(a.t, a.e - lo), y = shifted(b.t, b.e - lo);
-    bool neg = a.neg;
+    p.neg = a.neg;
     if (a.neg == b.neg) {
         add_into(x, y);
     } else if (cmp_mag(x, y) >= 0) {
@@ -276,9 +285,21 @@ BigFP exact_sum(int w, Exact a, Exact b, std::float_round_style r, const char* f
     } else {
         sub_into(y, x);
         x.swap(y);
-        neg = b.neg;
+        p.neg = b.neg;
     }
-    return round_exact(w, neg, x.data(), static_cast<int>(x.size()), lo, false, r, fn);
+    p.t = std::move(x);
+    p.e = lo;
+    return p;
+}
+
+// a + b rounded in direction r to width w: the sticky integer holds at
+// least K + 2 bits (guard K + 3).
+BigFP exact_sum(int w, Exact a, Exact b, std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    const SumParts p = exact_sum_parts(std::move(a), std::move(b), K + 3, false);
+    if (p.t.empty()) return BigFP(w, 0);
+    return round_exact(w, p.neg, p.t.data(), static_cast<int>(p.t.size()), p.e, p.sticky, r, fn);
 }
 
 void same_width(const BigFP& a, const BigFP& b, const char* fn)
@@ -351,29 +372,65 @@ bool isqrt(std::vector<u64>& R, const std::vector<u64>& x)
     return square_vs_x(R) != 0;
 }
 
-}  // namespace
+// The integer cube root R = floor(cbrt X) of X = x[0..n) (X >= 1), and
+// whether X - R^3 is non-zero: ext_cbrt at 64 bits beyond X, then R set by
+// comparing R^3 and (R + 1)^3 with X exactly.
+bool icbrt(std::vector<u64>& R, const std::vector<u64>& x)
+{
+    const int n = trimmed(x.data(), static_cast<int>(x.size()));
+    const int L = n + 1;
+    const Ext s = ext_cbrt(ext_integer(x.data(), n, 0, L));
+    const int rn = n / 3 + 2;
+    R.assign(static_cast<std::size_t>(rn), 0);
+    const i64 sh = 64 * i64{L} - s.e;  // > 0: s < 2^(64n/3 + 1)
+    for (int k = 0; k < rn; ++k) {
+        const i64 pos = sh + 64 * i64{k};
+        const i64 qd = pos / 64;
+        const int b = static_cast<int>(pos % 64);
+        const u64 lo = qd < L ? s.m()[qd] : 0;
+        const u64 hi = qd + 1 < L ? s.m()[qd + 1] : 0;
+        R[static_cast<std::size_t>(k)] = b ? (lo >> b) | (hi << (64 - b)) : lo;
+    }
+    std::vector<u64> sq(static_cast<std::size_t>(2 * rn)), cube(static_cast<std::size_t>(3 * rn)), X(x);
+    X.resize(static_cast<std::size_t>(3 * rn), 0);
+    auto cube_vs_x = [&](const std::vector<u64>& v) {
+        mul(sq.data(), v.data(), rn, v.data(), rn);
+        mul(cube.data(), sq.data(), 2 * rn, v.data(), rn);
+        return cmp_n(cube.data(), X.data(), 3 * rn);
+    };
+    while (cube_vs_x(R) > 0) sub_1(R.data(), R.data(), rn, 1);
+    for (;;) {
+        std::vector<u64> R1(R);
+        add_1(R1.data(), R1.data(), rn, 1);
+        if (cube_vs_x(R1) > 0) break;
+        R.swap(R1);
+    }
+    return cube_vs_x(R) != 0;
+}
 
-namespace bigfp::detail {
-
-// sqrt of the exact non-negative value a (a sticky fraction below its last
-// unit when `sticky`), rounded. a = X 2^e: X is shifted by s >= K + 4 bits,
-// e - s even, so that the root holds at least K + 2 bits, and the root
-// (-1)^0 R 2^((e - s)/2) with the remainder's sticky bit is rounded: a
-// fraction of X's unit below X moves sqrt by less than the root's unit,
-// since X + 1 <= (R + 1)^2.
+// sqrt of the exact non-negative value t 2^e, rounded. Without a sticky
+// fraction t is shifted by s bits, e - s even, so that the root holds at
+// least K + 2 bits; a sticky value must come with e even and t of at least
+// 2K + 6 bits, and is not shifted: a fraction of t's unit moves the root by
+// less than the root's unit, since t + 1 <= (R + 1)^2.
 BigFP root_of_exact(int w, const std::vector<u64>& t, i64 e, bool sticky, std::float_round_style r, const char* fn)
 {
     const int K = 8 * (w - 4) - 1;
     const int bl = bit_length_n(t.data(), static_cast<int>(t.size()));
-    i64 s = std::max<i64>(0, 2 * (K + 2) - bl + 2);
-    if (((e - s) & 1) != 0) ++s;
+    i64 s = 0;
+    if (!sticky) {
+        s = std::max<i64>(0, 2 * (K + 2) - bl + 2);
+        if (((e - s) & 1) != 0) ++s;
+    } else if ((e & 1) != 0 || bl < 2 * K + 6) {
+        throw std::logic_error(std::string(fn) + ": a sticky root without its frame");
+    }
     const std::vector<u64> X = shifted(t, s);
     std::vector<u64> R;
     const bool rem = isqrt(R, X);
     return round_exact(w, false, R.data(), static_cast<int>(R.size()), (e - s) / 2, rem || sticky, r, fn);
 }
 
-}  // namespace bigfp::detail
+}  // namespace
 
 // ---- add(a, b, r), sub(a, b, r) -----------------------------------------------------------
 // The exact sum (exact_sum), rounded once. Operands of different widths
@@ -478,3 +535,57 @@ BigFP rounded_constant(int w, Constant c, std::float_round_style r, const char* 
 BigFP pi_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::Pi, r, "pi_help")); }
 BigFP e_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::E, r, "e_help")); }
 BigFP ln2_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::Ln2, r, "ln2_help")); }
+
+// ---- cbrt(x, r) ------------------------------------------------------------------------------
+// The integer cube root of the mantissa shifted by s bits, e - s a multiple
+// of 3 and the root at least K + 2 bits, and its exact remainder (icbrt),
+// with x's sign: cube roots of exact cubes come out exact in every
+// direction, others rounded once.
+BigFP cbrt(const BigFP& x, std::float_round_style r)
+{
+    checked_style(r, "cbrt");
+    if (is_zero(x)) BIGFP_RETURN(x);
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const Exact a = exact_of(x);
+    i64 s = 3 * (K + 2) - K + 3;
+    while ((((a.e - s) % 3) + 3) % 3 != 0) ++s;
+    std::vector<u64> R;
+    const bool rem = icbrt(R, shifted(a.t, s));
+    BIGFP_RETURN(round_exact(w, a.neg, R.data(), static_cast<int>(R.size()), (a.e - s) / 3, rem, r, "cbrt"));
+}
+
+// ---- hypot(x, y, r) --------------------------------------------------------------------------
+// x^2 + y^2 formed exactly, or, when the smaller square lies wholly below
+// 2K + 8 bits of the larger one, as the larger one's integer with a sticky
+// fraction in an even frame; its root rounded once (root_of_exact). Operands
+// of different widths throw std::invalid_argument.
+BigFP hypot(const BigFP& x, const BigFP& y, std::float_round_style r)
+{
+    checked_style(r, "hypot");
+    same_width(x, y, "hypot");
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    Exact a = exact_product(x, x), b = exact_product(y, y);
+    a.neg = b.neg = false;
+    const SumParts p = exact_sum_parts(std::move(a), std::move(b), 2 * K + 8, true);
+    if (p.t.empty() || bit_length_n(p.t.data(), static_cast<int>(p.t.size())) == 0) BIGFP_RETURN(BigFP(w, 0));
+    BIGFP_RETURN(root_of_exact(w, p.t, p.e, p.sticky, r, "hypot"));
+}
+
+// ---- round_quotient_tiny ----------------------------------------------------------------------
+// Q = floor(My 2^(K+3) / Mx) holds K + 3 or K + 4 bits and q = (Q + rho) 2^e,
+// rho = rem / Mx: 0 or at least 1/Mx > 2^-K. q |d| < Q 2^e 2^-(2K+4) < 2^(e-K)
+// stays below rho and below 1 - rho, so q (1 + d) lies in (Q, Q + 1) 2^e
+// when rho > 0 or d > 0, and in (Q - 1, Q) 2^e otherwise.
+BigFP bigfp::detail::round_quotient_tiny(const BigFP& y, const BigFP& x, bool up, std::float_round_style r,
+                                         const char* fn)
+{
+    const int w = y.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const Exact a = exact_of(y), b = exact_of(x);
+    std::vector<u64> q;
+    const bool rem = divide(q, shifted(a.t, K + 3), b.t);
+    if (!rem && !up) sub_1(q.data(), q.data(), static_cast<int>(q.size()), 1);
+    return round_exact(w, a.neg != b.neg, q.data(), static_cast<int>(q.size()), a.e - b.e - (K + 3), true, r, fn);
+}

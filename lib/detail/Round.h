@@ -13,6 +13,7 @@
 //   round_ext                  an approximation rounded, or "not decided"
 //   ziv                        the loop: more limbs until round_ext decides
 //   round_tiny                 v (1 + d) for a tiny d of known sign
+//   round_quotient_tiny        (y / x)(1 + d) likewise
 #pragma once
 
 #include "FP.h"
@@ -61,10 +62,18 @@ BigFP ziv(int w, std::float_round_style r, const char* fn, Approx&& approx, Boun
     }
 }
 
-// |v| (1 + d) with |v| = x's magnitude and 0 < |d| < 2^-(N+1), d's sign
-// `up` (true: above |v|), with sign neg, rounded in direction r: the exact
-// value lies strictly between two neighbours that round_exact sees.
+// |v| (1 + d) with |v| = x's magnitude and 0 < |d| < 2^-(N+2), d's sign
+// `up` (true: above |v|), with sign neg, rounded in direction r: with |v|'s
+// mantissa M (K bits) shifted by 3, |v| d < 2^-3 of M's unit, so the exact
+// value lies strictly between 8M and 8M + 1 (up) or 8M - 1 and 8M (down)
+// units of 2^-3, an integer of K + 2 bits or more and a sticky fraction.
 BigFP round_tiny(const BigFP& x, bool neg, bool up, std::float_round_style r, const char* fn);
+
+// q (1 + d) with q = y / x (both non-zero, one width) and 0 < |d| < 2^-(2K+4),
+// d's sign `up` (true: above |q|), rounded in direction r: the exact quotient
+// to K + 3 bits and its remainder place the value strictly between two
+// neighbours that round_exact sees.
+BigFP round_quotient_tiny(const BigFP& y, const BigFP& x, bool up, std::float_round_style r, const char* fn);
 
 // An error bound, in ulps, that covers every core of detail/ExtMath.h at
 // L limbs with a factor of 4 to spare: 4 (8g + 2m + 60 + 3s), g = max(3,

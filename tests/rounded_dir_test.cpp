@@ -1,0 +1,429 @@
+// rounded_dir_test.cpp: the functions of the correctly rounded family
+// (cbrt, hypot, exp2, expm1, log2, log10, log1p, the hyperbolic functions
+// and their inverses, atan, atan2, asin, acos) with a rounding direction,
+// against MPFR at the width's significant bits in all four directions, bit
+// for bit; and their one-argument forms against the nearest mode.
+//
+//   RoundedDirExact        values whose results are values of the width
+//                          (cbrt(27), log2(8), log10(1000), exp2(-3),
+//                          acos(1), ...) in every direction, and hypot of
+//                          Pythagorean triples whose norm is a midpoint
+//   RoundedDirUnary        random arguments over each function's regions:
+//                          its domain, near 0 and 1, near the domain's ends,
+//                          the ends of the exponent range, around the cut
+//                          below which a tiny argument is rounded from its
+//                          side, and hard cases whose results lie within
+//                          about 2^-40 of a unit of the last place from a
+//                          value of the width
+//   RoundedDirBinary       atan2 and hypot over pairs of regions
+//   RoundedDirNearest      f(x) == f(x, round_to_nearest)
+//
+// Widths 8, 9, 12, 16, 20, 32, 64 and 128, and 1024 with fewer cases.
+// Environment: BIGFP_TEST_SCALE=f multiplies the random case counts.
+
+#include "support/assertions.h"
+#include "support/model.h"
+#include "support/mpfr_bridge.h"
+#include "support/operands.h"
+#include "support/random.h"
+#include "support/rounded.h"
+#include "support/scale.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace support;
+
+const int kWidths[] = {8, 9, 12, 16, 20, 32, 64, 128};
+
+BigFP num(int w, double d) { return BigFP(w, d); }
+
+// The mantissa's bits N at width w.
+long nbits(int w) { return 8L * (w - 4); }
+
+Mpfr exact(const BigFP& x)
+{
+    Mpfr m(nbits(x.GetWidth()) + 2);
+    to_mpfr(m, x);
+    return m;
+}
+
+using Unary = BigFP (*)(const BigFP&, std::float_round_style);
+using Unary1 = BigFP (*)(const BigFP&);
+using MpUnary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_rnd_t);
+
+::testing::AssertionResult unary_matches(Unary f, MpUnary g, const BigFP& x, const Direction& d)
+{
+    const Mpfr mx = exact(x);
+    return MatchesMpfr(
+        x.GetWidth(), d, [&] { return f(x, d.style); }, [&](mpfr_ptr r, mpfr_rnd_t m) { g(r, mx, m); });
+}
+
+// ---- Regions ---------------------------------------------------------------------------
+
+using Gen = std::function<BigFP(Rng&, int)>;
+
+// |x| in [2^lo, 2^(hi+1)), the binades given as functions of N.
+Gen binades(std::function<long(long)> lo, std::function<long(long)> hi, int sign)
+{
+    return [=](Rng& g, int w) { return in_binades(g, w, lo(nbits(w)), hi(nbits(w)), sign); };
+}
+
+Gen fixed_binades(long lo, long hi, int sign)
+{
+    return binades([=](long) { return lo; }, [=](long) { return hi; }, sign);
+}
+
+// 1 + d or 1 - d with d = k 2^-(N-1) or 2^-(N-2), k of 1 to N - 3 bits.
+Gen next_to_one(bool above, bool negate = false)
+{
+    return [=](Rng& g, int w) {
+        const long n = nbits(w);
+        const unsigned long bits = 1 + static_cast<unsigned long>(g.below(static_cast<std::uint64_t>(n - 3)));
+        mpz_class d = g.uniform_bits(bits);
+        mpz_setbit(d.get_mpz_t(), bits - 1);
+        const BigFP x = above ? make_fp(w, 0, pow2(n - 2) + d, -(n - 2)) : make_fp(w, 0, pow2(n - 1) - d, -(n - 1));
+        return negate ? -x : x;
+    };
+}
+
+struct Region {
+    const char* name;
+    Gen gen;
+};
+
+struct UnaryFn {
+    const char* name;
+    Unary f;
+    Unary1 nearest;
+    MpUnary g;
+    std::vector<Region> regions;
+};
+
+// The top binade of the range, N - 2 + (INT_MAX - bias), and the bottom one.
+long top_binade(long n) { return n - 2 + (INT_MAX - FP_BIAS); }
+long bottom_binade(long n) { return n - 2 + (1 - FP_BIAS); }
+
+// Odd functions f(x) = x (1 + c x^2 + ...): the cut at |x| about 2^-(N/2),
+// and hard cases where c x^2 is about 2^-(N+40).
+std::vector<Region> odd_regions(long big)
+{
+    return {{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+            {"small", fixed_binades(-100, -9, 0)},
+            {"large", fixed_binades(8, big, 0)},
+            {"around the tiny cut", binades([](long n) { return -n / 2 - 3; }, [](long n) { return -n / 2 + 2; }, 0)},
+            {"hard: within 2^-40 ulp of x", binades([](long n) { return -(n + 40) / 2 - 1; }, [](long n) { return -(n + 40) / 2 + 1; }, 0)},
+            {"tiny, to the bottom of the range", binades([](long n) { return bottom_binade(n); }, [](long n) { return -n; }, 0)}};
+}
+
+#define FN(name, regions) {#name, static_cast<Unary>(name), static_cast<Unary1>(name), mpfr_##name, regions}
+
+int mp_exp2(mpfr_ptr r, mpfr_srcptr a, mpfr_rnd_t m) { return mpfr_exp2(r, a, m); }
+
+const std::vector<UnaryFn>& unary_functions()
+{
+    static const std::vector<UnaryFn> fns = {
+        FN(cbrt, (std::vector<Region>{{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+                                      {"far from 1", fixed_binades(-1000000, 1000000, 0)},
+                                      {"the range's ends", binades(bottom_binade, [](long n) { return bottom_binade(n) + 3; }, 0)},
+                                      {"the range's top", binades([](long n) { return top_binade(n) - 3; }, top_binade, 0)}})),
+        {"exp2", static_cast<Unary>(exp2), static_cast<Unary1>(exp2), mp_exp2,
+         {{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+          {"small", fixed_binades(-100, -9, 0)},
+          {"large", fixed_binades(8, 29, 0)},
+          {"around the tiny cut", binades([](long n) { return -n - 4; }, [](long n) { return -n + 2; }, 0)},
+          {"hard: within 2^-40 ulp of 1", binades([](long n) { return -n - 41; }, [](long n) { return -n - 39; }, 0)},
+          {"the range's ends", fixed_binades(29, 30, 0)}}},
+        FN(expm1, (std::vector<Region>{{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+                                       {"small", fixed_binades(-100, -9, 0)},
+                                       {"large", fixed_binades(8, 29, 1)},
+                                       {"large negative", binades([](long) { return 5; }, [](long n) { return 64 - __builtin_clzl(static_cast<unsigned long>(n)); }, -1)},
+                                       {"around the tiny cut", binades([](long n) { return -n - 4; }, [](long n) { return -n + 2; }, 0)},
+                                       {"hard: within 2^-40 ulp of x", binades([](long n) { return -n - 41; }, [](long n) { return -n - 39; }, 0)},
+                                       {"the range's top", fixed_binades(29, 29, 1)}})),
+        FN(log2, (std::vector<Region>{{"x in [2^-8, 2^8)", fixed_binades(-8, 7, 1)},
+                                      {"far from 1", fixed_binades(-1000000, 1000000, 1)},
+                                      {"just above 1", next_to_one(true)},
+                                      {"just below 1", next_to_one(false)},
+                                      {"the range's ends", binades(bottom_binade, [](long n) { return bottom_binade(n) + 3; }, 1)},
+                                      {"the range's top", binades([](long n) { return top_binade(n) - 3; }, top_binade, 1)}})),
+        FN(log10, (std::vector<Region>{{"x in [2^-8, 2^8)", fixed_binades(-8, 7, 1)},
+                                       {"far from 1", fixed_binades(-1000000, 1000000, 1)},
+                                       {"just above 1", next_to_one(true)},
+                                       {"just below 1", next_to_one(false)},
+                                       {"the range's top", binades([](long n) { return top_binade(n) - 3; }, top_binade, 1)}})),
+        FN(log1p, (std::vector<Region>{{"x in [2^-8, 2^8)", fixed_binades(-8, 7, 1)},
+                                       {"x in (-1, -2^-9]", fixed_binades(-9, -1, -1)},
+                                       {"small", fixed_binades(-100, -9, 0)},
+                                       {"huge", fixed_binades(100, 1000000, 1)},
+                                       {"just above -1", next_to_one(false, true)},
+                                       {"around the tiny cut", binades([](long n) { return -n - 4; }, [](long n) { return -n + 2; }, 0)},
+                                       {"hard: within 2^-40 ulp of x", binades([](long n) { return -n - 41; }, [](long n) { return -n - 39; }, 0)}})),
+        FN(sinh, odd_regions(28)),
+        FN(cosh, (std::vector<Region>{{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+                                      {"small", fixed_binades(-100, -9, 0)},
+                                      {"large", fixed_binades(8, 29, 0)},
+                                      {"around the tiny cut", binades([](long n) { return -n / 2 - 3; }, [](long n) { return -n / 2 + 2; }, 0)},
+                                      {"hard: within 2^-40 ulp of 1", binades([](long n) { return -(n + 40) / 2 - 1; }, [](long n) { return -(n + 40) / 2 + 1; }, 0)}})),
+        FN(tanh, ([] {
+               std::vector<Region> r = odd_regions(1000000);
+               r.push_back({"around the cut next to 1", binades([](long n) { return 63 - __builtin_clzl(static_cast<unsigned long>(n)) - 3; },
+                                                                [](long n) { return 63 - __builtin_clzl(static_cast<unsigned long>(n)) + 1; }, 0)});
+               return r;
+           }())),
+        FN(asinh, odd_regions(1000000)),
+        FN(acosh, (std::vector<Region>{{"x in [1, 2^8)", fixed_binades(0, 7, 1)},
+                                       {"huge", fixed_binades(8, 1000000, 1)},
+                                       {"just above 1", next_to_one(true)},
+                                       {"the range's top", binades([](long n) { return top_binade(n) - 3; }, top_binade, 1)}})),
+        FN(atanh, (std::vector<Region>{{"|x| in [2^-8, 1)", fixed_binades(-8, -1, 0)},
+                                       {"small", fixed_binades(-100, -9, 0)},
+                                       {"just below 1", next_to_one(false)},
+                                       {"just above -1", next_to_one(false, true)},
+                                       {"around the tiny cut", binades([](long n) { return -n / 2 - 3; }, [](long n) { return -n / 2 + 2; }, 0)},
+                                       {"hard: within 2^-40 ulp of x", binades([](long n) { return -(n + 40) / 2 - 1; }, [](long n) { return -(n + 40) / 2 + 1; }, 0)}})),
+        FN(atan, ([] {
+               std::vector<Region> r = odd_regions(1000000);
+               r.push_back({"the range's top", binades([](long n) { return top_binade(n) - 3; }, top_binade, 0)});
+               return r;
+           }())),
+        FN(asin, (std::vector<Region>{{"|x| in [2^-8, 1)", fixed_binades(-8, -1, 0)},
+                                      {"small", fixed_binades(-100, -9, 0)},
+                                      {"just below 1", next_to_one(false)},
+                                      {"just above -1", next_to_one(false, true)},
+                                      {"around the tiny cut", binades([](long n) { return -n / 2 - 3; }, [](long n) { return -n / 2 + 2; }, 0)},
+                                      {"hard: within 2^-40 ulp of x", binades([](long n) { return -(n + 40) / 2 - 1; }, [](long n) { return -(n + 40) / 2 + 1; }, 0)}})),
+        FN(acos, (std::vector<Region>{{"|x| in [2^-8, 1)", fixed_binades(-8, -1, 0)},
+                                      {"small", fixed_binades(-100, -9, 0)},
+                                      {"tiny", fixed_binades(-1000000, -100, 0)},
+                                      {"just below 1", next_to_one(false)},
+                                      {"just above -1", next_to_one(false, true)}})),
+    };
+    return fns;
+}
+
+void check_unary(int index, std::initializer_list<int> widths, int cases)
+{
+    widest_mpfr_range();
+    const UnaryFn& fn = unary_functions()[static_cast<std::size_t>(index)];
+    for (int w : widths) {
+        std::uint64_t seed = 0x64697273ULL + static_cast<std::uint64_t>(index) * 1000 + static_cast<std::uint64_t>(w) * 20;
+        for (const Region& region : fn.regions) {
+            Rng g(++seed);
+            for (int i = 0; i < cases; ++i) {
+                const BigFP x = region.gen(g, w);
+                SCOPED_TRACE(seed_note(seed, w, i) + ", " + fn.name + " " + region.name + ", x = " + show(x));
+                for (const Direction& d : kDirections) EXPECT_TRUE(unary_matches(fn.f, fn.g, x, d));
+            }
+        }
+    }
+}
+
+class RoundedDirUnary : public ::testing::TestWithParam<int> {};
+
+TEST_P(RoundedDirUnary, MatchesMpfrInEveryDirection) { check_unary(GetParam(), {8, 9, 12, 16, 20, 32, 64, 128}, scaled(16)); }
+
+TEST_P(RoundedDirUnary, MatchesMpfrAtWidth1024) { check_unary(GetParam(), {1024}, scaled(1)); }
+
+// The one-argument form is the nearest mode, bit for bit.
+TEST_P(RoundedDirUnary, OneArgumentFormIsTheNearestMode)
+{
+    const UnaryFn& fn = unary_functions()[static_cast<std::size_t>(GetParam())];
+    for (int w : kWidths) {
+        const std::uint64_t seed = 0x6e656172ULL + static_cast<std::uint64_t>(GetParam()) * 100 + static_cast<std::uint64_t>(w);
+        Rng g(seed);
+        for (int i = 0; i < scaled(10); ++i) {
+            const BigFP x = fn.regions[g.below(fn.regions.size())].gen(g, w);
+            SCOPED_TRACE(seed_note(seed, w, i) + ", " + fn.name + ", x = " + show(x));
+            try {
+                const BigFP want = fn.f(x, std::round_to_nearest);
+                EXPECT_TRUE(Same(fn.nearest(x), want));
+            } catch (const std::range_error&) {
+                EXPECT_ANY_THROW(fn.nearest(x));
+            } catch (const std::overflow_error&) {
+                EXPECT_THROW(fn.nearest(x), std::overflow_error);
+            } catch (const std::underflow_error&) {
+                EXPECT_THROW(fn.nearest(x), std::underflow_error);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirUnary, ::testing::Range(0, static_cast<int>(unary_functions().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(unary_functions()[static_cast<std::size_t>(info.param)].name);
+                         });
+
+// ---- RoundedDirExact ---------------------------------------------------------------------
+
+struct ExactCase {
+    const char* what;
+    Unary f;
+    MpUnary g;
+    double x;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.what; }
+
+const ExactCase kExact[] = {
+    {"cbrt(27) = 3", static_cast<Unary>(cbrt), mpfr_cbrt, 27},
+    {"cbrt(-0.125) = -0.5", static_cast<Unary>(cbrt), mpfr_cbrt, -0.125},
+    {"cbrt(2^-300) = 2^-100", static_cast<Unary>(cbrt), mpfr_cbrt, 0x1p-300},
+    {"cbrt(2)", static_cast<Unary>(cbrt), mpfr_cbrt, 2},
+    {"exp2(10) = 1024", static_cast<Unary>(exp2), mp_exp2, 10},
+    {"exp2(-3) = 1/8", static_cast<Unary>(exp2), mp_exp2, -3},
+    {"exp2(0) = 1", static_cast<Unary>(exp2), mp_exp2, 0},
+    {"exp2(1/2) = sqrt 2", static_cast<Unary>(exp2), mp_exp2, 0.5},
+    {"expm1(0) = 0", static_cast<Unary>(expm1), mpfr_expm1, 0},
+    {"expm1(-10^6) = -1 + tiny", static_cast<Unary>(expm1), mpfr_expm1, -1e6},
+    {"log2(8) = 3", static_cast<Unary>(log2), mpfr_log2, 8},
+    {"log2(1/4) = -2", static_cast<Unary>(log2), mpfr_log2, 0.25},
+    {"log2(1) = 0", static_cast<Unary>(log2), mpfr_log2, 1},
+    {"log10(1000) = 3", static_cast<Unary>(log10), mpfr_log10, 1000},
+    {"log10(10^20) = 20", static_cast<Unary>(log10), mpfr_log10, 1e20},
+    {"log10(1) = 0", static_cast<Unary>(log10), mpfr_log10, 1},
+    {"log10(2000)", static_cast<Unary>(log10), mpfr_log10, 2000},
+    {"log10(0.001), not a power of ten here", static_cast<Unary>(log10), mpfr_log10, 0.001},
+    {"log1p(0) = 0", static_cast<Unary>(log1p), mpfr_log1p, 0},
+    {"log1p(1) = ln 2", static_cast<Unary>(log1p), mpfr_log1p, 1},
+    {"sinh(0) = 0", static_cast<Unary>(sinh), mpfr_sinh, 0},
+    {"cosh(0) = 1", static_cast<Unary>(cosh), mpfr_cosh, 0},
+    {"tanh(10^6) = 1 - tiny", static_cast<Unary>(tanh), mpfr_tanh, 1e6},
+    {"tanh(-10^6) = -1 + tiny", static_cast<Unary>(tanh), mpfr_tanh, -1e6},
+    {"acosh(1) = 0", static_cast<Unary>(acosh), mpfr_acosh, 1},
+    {"atanh(1/2)", static_cast<Unary>(atanh), mpfr_atanh, 0.5},
+    {"atan(1) = pi/4", static_cast<Unary>(atan), mpfr_atan, 1},
+    {"atan(-2^100)", static_cast<Unary>(atan), mpfr_atan, -0x1p100},
+    {"asin(1) = pi/2", static_cast<Unary>(asin), mpfr_asin, 1},
+    {"asin(-1) = -pi/2", static_cast<Unary>(asin), mpfr_asin, -1},
+    {"acos(1) = 0", static_cast<Unary>(acos), mpfr_acos, 1},
+    {"acos(-1) = pi", static_cast<Unary>(acos), mpfr_acos, -1},
+    {"acos(0) = pi/2", static_cast<Unary>(acos), mpfr_acos, 0},
+};
+
+class RoundedDirExact : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(RoundedDirExact, MatchesMpfrInEveryDirection)
+{
+    widest_mpfr_range();
+    const ExactCase& c = GetParam();
+    for (int w : kWidths)
+        for (const Direction& d : kDirections) {
+            SCOPED_TRACE(std::string(c.what) + ", width " + std::to_string(w) + ", " + d.name);
+            EXPECT_TRUE(unary_matches(c.f, c.g, num(w, c.x), d));
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundedDirExact, ::testing::ValuesIn(kExact));
+
+// hypot of a Pythagorean triple (m^2 - n^2, 2mn, m^2 + n^2) whose norm c
+// holds K + 1 bits with its last one set: an exact midpoint, the nearest
+// mode's tie to even; and of triples whose norm holds K bits or fewer, exact.
+TEST(RoundedDirExactMidpoints, HypotOfPythagoreanTriples)
+{
+    widest_mpfr_range();
+    for (int w : kWidths) {
+        const long K = nbits(w) - 1;
+        const std::uint64_t seed = 0x7079746861ULL + static_cast<std::uint64_t>(w);
+        Rng g(seed);
+        int made = 0;
+        for (int i = 0; i < scaled(400) && made < scaled(40); ++i) {
+            // n of about K/2 bits, m near n (1 + sqrt 2), so that both legs lie
+            // near c / sqrt 2; a norm of K + 1 bits wants m^2 + n^2 in [2^K, 2^(K+1)).
+            const bool midpoint = g.coin();
+            const long cbits = midpoint ? K + 1 : K - static_cast<long>(g.below(3));
+            mpz_class n = g.uniform_bits(static_cast<unsigned long>((cbits - 2) / 2));
+            mpz_setbit(n.get_mpz_t(), static_cast<unsigned long>((cbits - 2) / 2 - 1));
+            mpf_class ratio(1.0, 256);
+            ratio = 2.414213562373095;
+            mpz_class m(mpf_class(n * ratio, 256));
+            if (((m + n) & 1) == 0) m += 1;  // m and n of opposite parity: c odd
+            const mpz_class a = m * m - n * n, b = 2 * m * n, c = m * m + n * n;
+            if (a <= 0 || bit_length(c) != cbits || bit_length(a) > K || bit_length(b) > K) continue;
+            ++made;
+            const long s = static_cast<long>(g.range(-1000, 1000));
+            const BigFP x = make_fp(w, g.coin() ? 1 : 0, a, s), y = make_fp(w, g.coin() ? 1 : 0, b, s);
+            SCOPED_TRACE(seed_note(seed, w, i) + ", x = " + show(x) + ", y = " + show(y));
+            const Mpfr mx = exact(x), my = exact(y);
+            for (const Direction& d : kDirections)
+                EXPECT_TRUE(MatchesMpfr(w, d, [&] { return hypot(x, y, d.style); },
+                                        [&](mpfr_ptr r, mpfr_rnd_t rm) { mpfr_hypot(r, mx, my, rm); }));
+        }
+        EXPECT_GE(made, 1) << "width " << w << ": no triple was made";
+    }
+}
+
+// ---- RoundedDirBinary ----------------------------------------------------------------------
+
+struct PairRegion {
+    const char* name;
+    Gen a, b;
+};
+
+const PairRegion kPairs[] = {
+    {"both in [2^-8, 2^8)", fixed_binades(-8, 7, 0), fixed_binades(-8, 7, 0)},
+    {"first far below the second", fixed_binades(-1000, -200, 0), fixed_binades(-8, 7, 0)},
+    {"first far above the second", fixed_binades(200, 1000, 0), fixed_binades(-8, 7, 0)},
+    {"first about 2^-(N/2) .. 2^-(2N) of the second", binades([](long n) { return -2 * n - 4; }, [](long n) { return -n / 2; }, 0),
+     fixed_binades(0, 0, 0)},
+    {"both huge", fixed_binades(500000000, 1000000000, 0), fixed_binades(500000000, 1000000000, 0)},
+    {"both tiny", fixed_binades(-1000000000, -500000000, 0), fixed_binades(-1000000000, -500000000, 0)},
+    {"the range's ends", binades(bottom_binade, [](long n) { return bottom_binade(n) + 2; }, 0),
+     binades([](long n) { return top_binade(n) - 2; }, top_binade, 0)},
+};
+
+using Binary = BigFP (*)(const BigFP&, const BigFP&, std::float_round_style);
+using MpBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+struct BinaryFn {
+    const char* name;
+    Binary f;
+    MpBinary g;
+};
+
+void PrintTo(const BinaryFn& f, std::ostream* os) { *os << f.name; }
+
+const BinaryFn kBinary[] = {
+    {"atan2", static_cast<Binary>(atan2), mpfr_atan2},
+    {"hypot", static_cast<Binary>(hypot), mpfr_hypot},
+};
+
+class RoundedDirBinary : public ::testing::TestWithParam<BinaryFn> {};
+
+void check_binary(const BinaryFn& fn, std::initializer_list<int> widths, int cases)
+{
+    widest_mpfr_range();
+    for (int w : widths) {
+        std::uint64_t seed = 0x62696eULL + static_cast<std::uint64_t>(w) * 20 + (fn.name[0] == 'h' ? 5000 : 0);
+        for (const PairRegion& region : kPairs) {
+            Rng g(++seed);
+            for (int i = 0; i < cases; ++i) {
+                BigFP a = region.a(g, w), b = region.b(g, w);
+                if (g.coin()) a.swap(b);
+                SCOPED_TRACE(seed_note(seed, w, i) + ", " + fn.name + " " + region.name + ", " + show(a) + ", " + show(b));
+                const Mpfr ma = exact(a), mb = exact(b);
+                for (const Direction& d : kDirections)
+                    EXPECT_TRUE(MatchesMpfr(w, d, [&] { return fn.f(a, b, d.style); },
+                                            [&](mpfr_ptr r, mpfr_rnd_t m) { fn.g(r, ma, mb, m); }));
+            }
+        }
+    }
+}
+
+TEST_P(RoundedDirBinary, MatchesMpfrInEveryDirection) { check_binary(GetParam(), {8, 9, 12, 16, 20, 32, 64, 128}, scaled(16)); }
+
+TEST_P(RoundedDirBinary, MatchesMpfrAtWidth1024) { check_binary(GetParam(), {1024}, scaled(1)); }
+
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirBinary, ::testing::ValuesIn(kBinary),
+                         [](const ::testing::TestParamInfo<BinaryFn>& info) { return std::string(info.param.name); });
+
+}  // namespace
