@@ -658,6 +658,18 @@ BigFP atan(const BigFP& x, std::float_round_style r);
 BigFP atan2(const BigFP& y, const BigFP& x, std::float_round_style r);
 BigFP asin(const BigFP& x, std::float_round_style r);
 BigFP acos(const BigFP& x, std::float_round_style r);
+// e^x, ln x (x <= 0 throws std::domain_error), and sin, cos, tan for |x|
+// below 2^65536 (beyond, std::domain_error); the defined exp, log, sin,
+// cos and tan are other functions, with results of their own.
+BigFP exp(const BigFP& x, std::float_round_style r);
+BigFP log(const BigFP& x, std::float_round_style r);
+BigFP sin(const BigFP& x, std::float_round_style r);
+BigFP cos(const BigFP& x, std::float_round_style r);
+BigFP tan(const BigFP& x, std::float_round_style r);
+// x^y: y = 0 gives 1 (0^0 included), 0^y = 0 for y > 0; exact powers are
+// exact. x < 0 with y not an integer and 0^y with y < 0 throw
+// std::domain_error.
+BigFP pow(const BigFP& x, const BigFP& y, std::float_round_style r);
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).

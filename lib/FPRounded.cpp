@@ -589,3 +589,84 @@ BigFP bigfp::detail::round_quotient_tiny(const BigFP& y, const BigFP& x, bool up
     if (!rem && !up) sub_1(q.data(), q.data(), static_cast<int>(q.size()), 1);
     return round_exact(w, a.neg != b.neg, q.data(), static_cast<int>(q.size()), a.e - b.e - (K + 3), true, r, fn);
 }
+
+// ---- power_exact --------------------------------------------------------------------------
+namespace {
+
+// t 2^e with t odd: the trailing zeros of t moved into e (t non-zero).
+void make_odd(Exact& a)
+{
+    int tz = 0;
+    while (((a.t[static_cast<std::size_t>(tz / 64)] >> (tz % 64)) & 1) == 0) ++tz;
+    if (tz == 0) return;
+    std::vector<u64> o(a.t.size(), 0);
+    const int q = tz / 64, b = tz % 64;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(q) < a.t.size(); ++i) {
+        const std::size_t j = i + static_cast<std::size_t>(q);
+        o[i] = b ? a.t[j] >> b : a.t[j];
+        if (b && j + 1 < a.t.size()) o[i] |= a.t[j + 1] << (64 - b);
+    }
+    a.t = o;
+    a.e += tz;
+}
+
+}  // namespace
+
+bool bigfp::detail::power_exact(const BigFP& x, const BigFP& y, bool neg, std::float_round_style r, BigFP& out)
+{
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    Exact bx = exact_of(x), by = exact_of(y);
+    make_odd(bx);
+    make_odd(by);
+    const bool yneg = by.neg;
+    const int mbits = by.bits();
+    if (bx.bits() == 1) {  // |x| = 2^E: 2^(E y), E y = E m 2^(ey)
+        const i64 E = bx.e;
+        if (E == 0) {
+            out = neg ? BigFP(w, -1) : BigFP(w, 1);
+            return true;
+        }
+        if (by.e < 0) {
+            if (by.e < -62 || E % (i64{1} << -by.e) != 0) return false;  // 2^(non-integer)
+        }
+        // |E y| beyond 2^31 is beyond the range either way.
+        const double t = static_cast<double>(E) * std::ldexp(1.0, static_cast<int>(std::min<i64>(by.e, 64))) *
+                         (mbits > 62 ? 1e300 : static_cast<double>(by.t[0]));
+        if (std::fabs(t) > 4294967296.0) {
+            if ((t > 0) != yneg) throw std::overflow_error("pow: result exceeds the exponent range");
+            throw std::underflow_error("pow: result is below the exponent range");
+        }
+        i64 Ey = static_cast<i64>(std::llround(t));
+        if (yneg) Ey = -Ey;
+        const u64 one = 1;
+        out = round_exact(w, neg, &one, 1, Ey, false, r, "pow");
+        return true;
+    }
+    // O != 1: the 2^k-th root of O 2^E first.
+    i64 k = by.e < 0 ? -by.e : 0;
+    if (k > 0) {
+        if (k > 30 || (i64{1} << k) > bx.bits()) return false;  // O >= 3 is no 2^k-th power
+        if (bx.e % (i64{1} << k) != 0) return false;
+        for (; k > 0; --k) {
+            std::vector<u64> R;
+            if (isqrt(R, bx.t)) return false;
+            bx.t = R;
+            bx.e /= 2;
+        }
+    }
+    // The integer power n = m 2^max(ey, 0) of O' 2^E'.
+    if (yneg) return false;  // 1 / O'^n is no dyadic rational
+    if (by.e > 30 || mbits > 31) return false;
+    const i64 n = static_cast<i64>(by.t[0]) << std::max<i64>(by.e, 0);
+    if (n * (bx.bits() - 1) > K + 1) return false;
+    std::vector<u64> p(1, 1);
+    for (i64 i = 0; i < n; ++i) {
+        std::vector<u64> q(p.size() + bx.t.size());
+        mul(q.data(), p.data(), static_cast<int>(p.size()), bx.t.data(), static_cast<int>(bx.t.size()));
+        q.resize(static_cast<std::size_t>(trimmed(q.data(), static_cast<int>(q.size()))));
+        p.swap(q);
+    }
+    out = round_exact(w, neg, p.data(), static_cast<int>(p.size()), bx.e * n, false, r, "pow");
+    return true;
+}

@@ -1,6 +1,7 @@
 // rounded_dir_test.cpp: the functions of the correctly rounded family
 // (cbrt, hypot, exp2, expm1, log2, log10, log1p, the hyperbolic functions
-// and their inverses, atan, atan2, asin, acos) with a rounding direction,
+// and their inverses, atan, atan2, asin, acos, exp, log, sin, cos, tan) with
+// a rounding direction,
 // against MPFR at the width's significant bits in all four directions, bit
 // for bit; and their one-argument forms against the nearest mode.
 //
@@ -16,7 +17,14 @@
 //                          about 2^-40 of a unit of the last place from a
 //                          value of the width
 //   RoundedDirBinary       atan2 and hypot over pairs of regions
-//   RoundedDirNearest      f(x) == f(x, round_to_nearest)
+//   RoundedDirPow          pow(x, y, r) over regions, its exact powers among
+//                          them (integer powers of odd bases, some of them
+//                          ties; powers of two; roots of squares and fourth
+//                          powers), and near the range's ends
+//   RoundedDirErrors       the error paths of pow and the functions
+//   RoundedDirNearest      f(x) == f(x, round_to_nearest) where f(x) is the
+//                          nearest mode (not for exp, log, sin, cos, tan,
+//                          whose one-argument forms are the defined ones)
 //
 // Widths 8, 9, 12, 16, 20, 32, 64 and 128, and 1024 with fewer cases.
 // Environment: BIGFP_TEST_SCALE=f multiplies the random case counts.
@@ -104,7 +112,7 @@ struct Region {
 struct UnaryFn {
     const char* name;
     Unary f;
-    Unary1 nearest;
+    Unary1 nearest;  // the one-argument form when it is the nearest mode, else null
     MpUnary g;
     std::vector<Region> regions;
 };
@@ -125,7 +133,39 @@ std::vector<Region> odd_regions(long big)
             {"tiny, to the bottom of the range", binades([](long n) { return bottom_binade(n); }, [](long n) { return -n; }, 0)}};
 }
 
+// The value of the width nearest to k pi/2, k random of 1 to 40 bits.
+Gen near_half_pi_multiple()
+{
+    return [](Rng& g, int w) {
+        const unsigned long bits = 1 + static_cast<unsigned long>(g.below(40));
+        mpz_class k = g.uniform_bits(bits);
+        mpz_setbit(k.get_mpz_t(), bits - 1);
+        Mpfr v(nbits(w) + 128);
+        mpfr_const_pi(v, MPFR_RNDN);
+        mpfr_mul_z(v, v, k.get_mpz_t(), MPFR_RNDN);
+        mpfr_div_2ui(v, v, 1, MPFR_RNDN);
+        const BigFP x = make_fp(ref_nearest(w, v));
+        return g.coin() ? -x : x;
+    };
+}
+
+// sin, cos and tan: the cut near 0, hard cases next to x or 1, huge
+// arguments (to 2^1000) and the neighbours of multiples of pi/2.
+std::vector<Region> trig_regions()
+{
+    return {{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+            {"small", fixed_binades(-100, -9, 0)},
+            {"large", fixed_binades(8, 100, 0)},
+            {"huge, to 2^1000", fixed_binades(100, 1000, 0)},
+            {"next to k pi/2", near_half_pi_multiple()},
+            {"around the tiny cut", binades([](long n) { return -n / 2 - 3; }, [](long n) { return -n / 2 + 2; }, 0)},
+            {"hard: within 2^-40 ulp of x or 1", binades([](long n) { return -(n + 40) / 2 - 1; }, [](long n) { return -(n + 40) / 2 + 1; }, 0)},
+            {"tiny, to the bottom of the range", binades([](long n) { return bottom_binade(n); }, [](long n) { return -n; }, 0)}};
+}
+
 #define FN(name, regions) {#name, static_cast<Unary>(name), static_cast<Unary1>(name), mpfr_##name, regions}
+// A function whose one-argument form is a defined function of its own.
+#define FN_BESIDE(name, regions) {#name, static_cast<Unary>(name), nullptr, mpfr_##name, regions}
 
 int mp_exp2(mpfr_ptr r, mpfr_srcptr a, mpfr_rnd_t m) { return mpfr_exp2(r, a, m); }
 
@@ -202,6 +242,21 @@ const std::vector<UnaryFn>& unary_functions()
                                       {"just above -1", next_to_one(false, true)},
                                       {"around the tiny cut", binades([](long n) { return -n / 2 - 3; }, [](long n) { return -n / 2 + 2; }, 0)},
                                       {"hard: within 2^-40 ulp of x", binades([](long n) { return -(n + 40) / 2 - 1; }, [](long n) { return -(n + 40) / 2 + 1; }, 0)}})),
+        FN_BESIDE(exp, (std::vector<Region>{{"|x| in [2^-8, 2^8)", fixed_binades(-8, 7, 0)},
+                                     {"small", fixed_binades(-100, -9, 0)},
+                                     {"large", fixed_binades(8, 29, 0)},
+                                     {"around the tiny cut", binades([](long n) { return -n - 4; }, [](long n) { return -n + 2; }, 0)},
+                                     {"hard: within 2^-40 ulp of 1", binades([](long n) { return -n - 41; }, [](long n) { return -n - 39; }, 0)},
+                                     {"the range's ends", fixed_binades(29, 29, 0)}})),
+        FN_BESIDE(log, (std::vector<Region>{{"x in [2^-8, 2^8)", fixed_binades(-8, 7, 1)},
+                                     {"far from 1", fixed_binades(-1000000, 1000000, 1)},
+                                     {"just above 1", next_to_one(true)},
+                                     {"just below 1", next_to_one(false)},
+                                     {"the range's ends", binades(bottom_binade, [](long n) { return bottom_binade(n) + 3; }, 1)},
+                                     {"the range's top", binades([](long n) { return top_binade(n) - 3; }, top_binade, 1)}})),
+        FN_BESIDE(sin, trig_regions()),
+        FN_BESIDE(cos, trig_regions()),
+        FN_BESIDE(tan, trig_regions()),
         FN(acos, (std::vector<Region>{{"|x| in [2^-8, 1)", fixed_binades(-8, -1, 0)},
                                       {"small", fixed_binades(-100, -9, 0)},
                                       {"tiny", fixed_binades(-1000000, -100, 0)},
@@ -234,8 +289,24 @@ TEST_P(RoundedDirUnary, MatchesMpfrInEveryDirection) { check_unary(GetParam(), {
 
 TEST_P(RoundedDirUnary, MatchesMpfrAtWidth1024) { check_unary(GetParam(), {1024}, scaled(1)); }
 
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirUnary, ::testing::Range(0, static_cast<int>(unary_functions().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(unary_functions()[static_cast<std::size_t>(info.param)].name);
+                         });
+
+// The functions whose one-argument form is the nearest mode.
+std::vector<int> nearest_forms()
+{
+    std::vector<int> v;
+    for (std::size_t i = 0; i < unary_functions().size(); ++i)
+        if (unary_functions()[i].nearest) v.push_back(static_cast<int>(i));
+    return v;
+}
+
+class RoundedDirNearest : public ::testing::TestWithParam<int> {};
+
 // The one-argument form is the nearest mode, bit for bit.
-TEST_P(RoundedDirUnary, OneArgumentFormIsTheNearestMode)
+TEST_P(RoundedDirNearest, OneArgumentFormIsTheNearestMode)
 {
     const UnaryFn& fn = unary_functions()[static_cast<std::size_t>(GetParam())];
     for (int w : kWidths) {
@@ -258,7 +329,7 @@ TEST_P(RoundedDirUnary, OneArgumentFormIsTheNearestMode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirUnary, ::testing::Range(0, static_cast<int>(unary_functions().size())),
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirNearest, ::testing::ValuesIn(nearest_forms()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(unary_functions()[static_cast<std::size_t>(info.param)].name);
                          });
@@ -308,6 +379,29 @@ const ExactCase kExact[] = {
     {"acos(1) = 0", static_cast<Unary>(acos), mpfr_acos, 1},
     {"acos(-1) = pi", static_cast<Unary>(acos), mpfr_acos, -1},
     {"acos(0) = pi/2", static_cast<Unary>(acos), mpfr_acos, 0},
+    {"exp(0) = 1", static_cast<Unary>(exp), mpfr_exp, 0},
+    {"exp(1) = e", static_cast<Unary>(exp), mpfr_exp, 1},
+    {"exp(-1)", static_cast<Unary>(exp), mpfr_exp, -1},
+    {"log(1) = 0", static_cast<Unary>(log), mpfr_log, 1},
+    {"log(2) = ln 2", static_cast<Unary>(log), mpfr_log, 2},
+    {"log(0.5)", static_cast<Unary>(log), mpfr_log, 0.5},
+    {"sin(0) = 0", static_cast<Unary>(sin), mpfr_sin, 0},
+    {"cos(0) = 1", static_cast<Unary>(cos), mpfr_cos, 0},
+    {"tan(0) = 0", static_cast<Unary>(tan), mpfr_tan, 0},
+    {"sin(1e20)", static_cast<Unary>(sin), mpfr_sin, 1e20},
+    {"cos(1e20)", static_cast<Unary>(cos), mpfr_cos, 1e20},
+    {"tan(1e20)", static_cast<Unary>(tan), mpfr_tan, 1e20},
+    {"sin(1e100)", static_cast<Unary>(sin), mpfr_sin, 1e100},
+    {"cos(1e100)", static_cast<Unary>(cos), mpfr_cos, 1e100},
+    {"tan(1e100)", static_cast<Unary>(tan), mpfr_tan, 1e100},
+    {"sin(2^1000)", static_cast<Unary>(sin), mpfr_sin, 0x1p1000},
+    {"cos(2^1000)", static_cast<Unary>(cos), mpfr_cos, 0x1p1000},
+    {"tan(-2^1000)", static_cast<Unary>(tan), mpfr_tan, -0x1p1000},
+    {"sin(pi), the double", static_cast<Unary>(sin), mpfr_sin, 3.141592653589793},
+    {"cos(pi/2), the double", static_cast<Unary>(cos), mpfr_cos, 1.5707963267948966},
+    {"tan(pi/2), the double", static_cast<Unary>(tan), mpfr_tan, 1.5707963267948966},
+    {"sin(22), near 7 pi", static_cast<Unary>(sin), mpfr_sin, 22},
+    {"sin(355), near 113 pi", static_cast<Unary>(sin), mpfr_sin, 355},
 };
 
 class RoundedDirExact : public ::testing::TestWithParam<ExactCase> {};
@@ -425,5 +519,114 @@ TEST_P(RoundedDirBinary, MatchesMpfrAtWidth1024) { check_binary(GetParam(), {102
 
 INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirBinary, ::testing::ValuesIn(kBinary),
                          [](const ::testing::TestParamInfo<BinaryFn>& info) { return std::string(info.param.name); });
+
+// ---- RoundedDirPow ---------------------------------------------------------------------------
+
+::testing::AssertionResult pow_matches(const BigFP& x, const BigFP& y, const Direction& d)
+{
+    const Mpfr mx = exact(x), my = exact(y);
+    return MatchesMpfr(
+        x.GetWidth(), d, [&] { return pow(x, y, d.style); }, [&](mpfr_ptr r, mpfr_rnd_t m) { mpfr_pow(r, mx, my, m); });
+}
+
+// An integer of magnitude 1 .. 2^bits - 1 at width w, either sign when `sign` is 0.
+BigFP small_integer(Rng& g, int w, unsigned long bits, int sign)
+{
+    const mpz_class v = 1 + g.uniform_bits(bits) % (pow2(static_cast<long>(bits)) - 1);
+    const int s = sign == 0 ? (g.coin() ? 1 : 0) : (sign < 0 ? 1 : 0);
+    return make_fp(w, s, v, 0);
+}
+
+struct PowRegion {
+    const char* name;
+    std::function<void(Rng&, int, BigFP&, BigFP&)> draw;
+};
+
+const PowRegion kPowRegions[] = {
+    {"x in [2^-8, 2^8), y in [-2^5, 2^5)", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         x = in_binades(g, w, -8, 7, 1);
+         y = in_binades(g, w, -12, 4, 0);
+     }},
+    {"x next to 1, huge y", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         x = next_to_one(g.coin())(g, w);
+         y = in_binades(g, w, 10, nbits(w) + 20, 0);
+     }},
+    {"x < 0, integer y", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         x = -in_binades(g, w, -4, 4, 1);
+         y = small_integer(g, w, 6, 0);
+     }},
+    {"exact: odd base to a small power (some of K + 1 bits: ties)", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         x = ldexp(small_integer(g, w, 10, g.chance(20) ? -1 : 1), static_cast<int>(g.range(-20, 20)));
+         y = small_integer(g, w, 7, 1);
+     }},
+    {"exact: a power of two to a dyadic power", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         x = ldexp(BigFP(w, 1), static_cast<int>(g.range(-4096, 4096)));
+         y = ldexp(small_integer(g, w, 12, 0), -static_cast<int>(g.below(12)));
+     }},
+    {"exact: a square or fourth power to a power of m/2 or m/4", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         const BigFP b = small_integer(g, w, static_cast<unsigned long>(std::min<long>(nbits(w) / 5, 20)), 1);
+         const bool fourth = g.coin();
+         BigFP p = mul(b, b, std::round_to_nearest);
+         if (fourth) p = mul(p, p, std::round_to_nearest);
+         x = ldexp(p, 4 * static_cast<int>(g.range(-10, 10)));
+         y = ldexp(small_integer(g, w, 3, 0), fourth ? -2 : -1);
+     }},
+    {"near overflow and underflow", [](Rng& g, int w, BigFP& x, BigFP& y) {
+         x = in_binades(g, w, 1000, 1100, 1);
+         y = in_binades(g, w, 19, 20, 0);
+     }},
+};
+
+TEST(RoundedDirPow, MatchesMpfrInEveryDirection)
+{
+    widest_mpfr_range();
+    for (int w : {8, 9, 12, 16, 20, 32, 64, 128}) {
+        std::uint64_t seed = 0x706f77ULL + static_cast<std::uint64_t>(w) * 20;
+        for (const PowRegion& region : kPowRegions) {
+            Rng g(++seed);
+            for (int i = 0; i < scaled(20); ++i) {
+                BigFP x(w, 0), y(w, 0);
+                region.draw(g, w, x, y);
+                SCOPED_TRACE(seed_note(seed, w, i) + ", pow " + region.name + ", x = " + show(x) + ", y = " + show(y));
+                for (const Direction& d : kDirections) EXPECT_TRUE(pow_matches(x, y, d));
+            }
+        }
+    }
+}
+
+TEST(RoundedDirPow, MatchesMpfrAtWidth1024)
+{
+    widest_mpfr_range();
+    std::uint64_t seed = 0x706f7731ULL;
+    for (const PowRegion& region : kPowRegions) {
+        Rng g(++seed);
+        BigFP x(1024, 0), y(1024, 0);
+        region.draw(g, 1024, x, y);
+        SCOPED_TRACE(seed_note(seed, 1024, 0) + ", pow " + region.name + ", x = " + show(x) + ", y = " + show(y));
+        for (const Direction& d : kDirections) EXPECT_TRUE(pow_matches(x, y, d));
+    }
+}
+
+const ErrorCase kPowErrors[] = {
+    {"pow(-2, 1/2)", [](int w) { pow(num(w, -2), num(w, 0.5), std::round_to_nearest); }, Throws::Domain},
+    {"pow(0, -1)", [](int w) { pow(num(w, 0), num(w, -1), std::round_to_nearest); }, Throws::Domain},
+    {"pow(2, 2^31)", [](int w) { pow(num(w, 2), num(w, 2147483648.0), std::round_to_nearest); }, Throws::Overflow},
+    {"pow(3, 2^40)", [](int w) { pow(num(w, 3), num(w, 0x1p40), std::round_toward_zero); }, Throws::Overflow},
+    {"pow(3, -2^40)", [](int w) { pow(num(w, 3), num(w, -0x1p40), std::round_toward_zero); }, Throws::Underflow},
+    {"pow of two widths", [](int w) { pow(num(w, 3), num(w + 1, 2), std::round_toward_zero); }, Throws::Invalid},
+    {"pow with round_indeterminate", [](int w) { pow(num(w, 3), num(w, 2), std::round_indeterminate); }, Throws::Invalid},
+    {"sin(2^65536)", [](int w) { sin(ldexp(num(w, 1), 65536), std::round_to_nearest); }, Throws::Domain},
+    {"log(0)", [](int w) { log(num(w, 0), std::round_to_nearest); }, Throws::Domain},
+    {"exp(2^31)", [](int w) { exp(num(w, 0x1p31), std::round_to_nearest); }, Throws::Overflow},
+    {"exp(-2^31)", [](int w) { exp(num(w, -0x1p31), std::round_to_nearest); }, Throws::Underflow},
+    {"cbrt with round_indeterminate", [](int w) { cbrt(num(w, 3), std::round_indeterminate); }, Throws::Invalid},
+    {"atan2 with round_indeterminate", [](int w) { atan2(num(w, 3), num(w, 1), std::round_indeterminate); }, Throws::Invalid},
+};
+
+class RoundedDirErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(RoundedDirErrors, ThrowTheirType) { ExpectThrowsItsKind(GetParam(), kWidths); }
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundedDirErrors, ::testing::ValuesIn(kPowErrors));
 
 }  // namespace

@@ -75,6 +75,16 @@ BigFP round_tiny(const BigFP& x, bool neg, bool up, std::float_round_style r, co
 // neighbours that round_exact sees.
 BigFP round_quotient_tiny(const BigFP& y, const BigFP& x, bool up, std::float_round_style r, const char* fn);
 
+// Whether |x|^y, with sign neg, is a dyadic rational (x and y non-zero, one
+// width, y an integer when x < 0), and if so out = it rounded once in
+// direction r: |x| = O 2^E with O odd, y = m 2^-k with m odd. For O = 1
+// the power is 2^(E y), dyadic when E y is an integer; otherwise the
+// power is dyadic only when O is a perfect 2^k-th power and the power
+// n = m 2^(-k) of the root is a positive integer, and then O'^n is formed
+// exactly when it holds at most K + 1 bits (more bits can be neither a value
+// of the width nor a midpoint, which Ziv's loop decides).
+bool power_exact(const BigFP& x, const BigFP& y, bool neg, std::float_round_style r, BigFP& out);
+
 // An error bound, in ulps, that covers every core of detail/ExtMath.h at
 // L limbs with a factor of 4 to spare: 4 (8g + 2m + 60 + 3s), g = max(3,
 // sqrt(P/8)), m = (P + 3) / (2g) + 1 and s = sqrt(P/2) + 1, the largest

@@ -56,9 +56,11 @@ inline ::testing::AssertionResult MatchesMpfr(int w, const Direction& d, const s
                                               const std::function<void(mpfr_ptr, mpfr_rnd_t)>& want)
 {
     Mpfr ref(rounded_prec(w));
+    mpfr_clear_flags();
     want(ref, d.rnd);
-    if (!mpfr_number_p(ref)) return ::testing::AssertionFailure() << "MPFR's result is not a number";
-    const int side = range_side(w, ref);
+    // Beyond even MPFR's range (pow of a huge exponent): its own flags say so.
+    const int side = mpfr_overflow_p() ? 1 : mpfr_underflow_p() ? -1 : range_side(w, ref);
+    if (side == 0 && !mpfr_number_p(ref)) return ::testing::AssertionFailure() << "MPFR's result is not a number";
     try {
         const BigFP r = got();
         if (side != 0)
