@@ -27,7 +27,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <memory>
 
 namespace bigfp::detail {
 
@@ -179,10 +179,99 @@ using namespace bigfp::detail;
 
 namespace {
 
+// A limb string of run-time length, inside the object up to kInline limbs
+// (the exact values of widths up to about 300 bytes), on the heap beyond:
+// the exact operations allocate nothing at ordinary widths.
+class LimbVec {
+public:
+    LimbVec() = default;
+    explicit LimbVec(std::size_t n, u64 v = 0) { assign(n, v); }
+    LimbVec(const LimbVec& o) { copy_from(o); }
+    LimbVec(LimbVec&& o) noexcept { take(o); }
+    LimbVec& operator=(const LimbVec& o)
+    {
+        if (this != &o) copy_from(o);
+        return *this;
+    }
+    LimbVec& operator=(LimbVec&& o) noexcept
+    {
+        if (this != &o) take(o);
+        return *this;
+    }
+    ~LimbVec() = default;
+
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    u64* data() { return p_; }
+    const u64* data() const { return p_; }
+    u64& operator[](std::size_t i) { return p_[i]; }
+    u64 operator[](std::size_t i) const { return p_[i]; }
+    // New limbs are v; a shorter length drops the top limbs.
+    void resize(std::size_t n, u64 v = 0)
+    {
+        reserve(n);
+        for (std::size_t i = n_; i < n; ++i) p_[i] = v;
+        n_ = n;
+    }
+    void assign(std::size_t n, u64 v)
+    {
+        n_ = 0;
+        resize(n, v);
+    }
+    void swap(LimbVec& o) noexcept
+    {
+        LimbVec t(std::move(o));
+        o = std::move(*this);
+        *this = std::move(t);
+    }
+
+private:
+    static constexpr std::size_t kInline = 40;
+    void reserve(std::size_t n)
+    {
+        if (n <= cap_) return;
+        std::unique_ptr<u64[]> h(new u64[n]);
+        std::copy(p_, p_ + n_, h.get());
+        heap_ = std::move(h);
+        p_ = heap_.get();
+        cap_ = n;
+    }
+    void copy_from(const LimbVec& o)
+    {
+        n_ = 0;
+        reserve(o.n_);
+        std::copy(o.p_, o.p_ + o.n_, p_);
+        n_ = o.n_;
+    }
+    // o's limbs: a heap array is handed over, inline limbs copied; o is left empty.
+    void take(LimbVec& o) noexcept
+    {
+        if (o.heap_) {
+            heap_ = std::move(o.heap_);
+            p_ = heap_.get();
+            cap_ = o.cap_;
+        } else {
+            heap_.reset();
+            p_ = local_;
+            cap_ = kInline;
+            std::copy(o.local_, o.local_ + o.n_, local_);
+        }
+        n_ = o.n_;
+        o.p_ = o.local_;
+        o.cap_ = kInline;
+        o.n_ = 0;
+    }
+
+    u64 local_[kInline];
+    std::unique_ptr<u64[]> heap_;
+    u64* p_ = local_;
+    std::size_t n_ = 0, cap_ = kInline;
+};
+
 // (-1)^neg t 2^e with t = t[0..) an integer, exact; zero is an empty t.
 struct Exact {
     bool neg = false;
-    std::vector<u64> t;
+    LimbVec t;
     i64 e = 0;
     int bits() const { return bit_length_n(t.data(), static_cast<int>(t.size())); }
 };
@@ -200,11 +289,11 @@ Exact exact_of(const BigFP& x)
 }
 
 // t 2^k as limbs (k >= 0), with `extra` zero limbs above.
-std::vector<u64> shifted(const std::vector<u64>& t, i64 k, int extra = 1)
+LimbVec shifted(const LimbVec& t, i64 k, int extra = 1)
 {
     const std::size_t q = static_cast<std::size_t>(k / 64);
     const int b = static_cast<int>(k % 64);
-    std::vector<u64> r(q + t.size() + static_cast<std::size_t>(extra), 0);
+    LimbVec r(q + t.size() + static_cast<std::size_t>(extra), 0);
     for (std::size_t i = 0; i < t.size(); ++i) {
         r[q + i] |= b ? t[i] << b : t[i];
         if (b) r[q + i + 1] |= t[i] >> (64 - b);
@@ -213,26 +302,26 @@ std::vector<u64> shifted(const std::vector<u64>& t, i64 k, int extra = 1)
 }
 
 // a >= b as magnitudes of equal length.
-void add_into(std::vector<u64>& a, const std::vector<u64>& b)
+void add_into(LimbVec& a, const LimbVec& b)
 {
     const int n = static_cast<int>(std::max(a.size(), b.size())) + 1;
     a.resize(static_cast<std::size_t>(n), 0);
-    std::vector<u64> bb(b);
+    LimbVec bb(b);
     bb.resize(static_cast<std::size_t>(n), 0);
     add_n(a.data(), a.data(), bb.data(), n);
 }
 
 // a - b for a >= b.
-void sub_into(std::vector<u64>& a, const std::vector<u64>& b)
+void sub_into(LimbVec& a, const LimbVec& b)
 {
     const int n = static_cast<int>(std::max(a.size(), b.size()));
     a.resize(static_cast<std::size_t>(n), 0);
-    std::vector<u64> bb(b);
+    LimbVec bb(b);
     bb.resize(static_cast<std::size_t>(n), 0);
     sub_n(a.data(), a.data(), bb.data(), n);
 }
 
-int cmp_mag(std::vector<u64> a, std::vector<u64> b)
+int cmp_mag(LimbVec a, LimbVec b)
 {
     const std::size_t n = std::max(a.size(), b.size());
     a.resize(n, 0);
@@ -249,7 +338,7 @@ int cmp_mag(std::vector<u64> a, std::vector<u64> b)
 // span of at most guard plus both lengths.
 struct SumParts {
     bool neg = false;
-    std::vector<u64> t;  // empty or zero: the sum is 0
+    LimbVec t;  // empty or zero: the sum is 0
     i64 e = 0;
     bool sticky = false;
 };
@@ -276,7 +365,7 @@ SumParts exact_sum_parts(Exact a, Exact b, i64 guard, bool even)
         return p;
     }
     const i64 lo = std::min(a.e, b.e);
-    std::vector<u64> x = shifted(a.t, a.e - lo), y = shifted(b.t, b.e - lo);
+    LimbVec x = shifted(a.t, a.e - lo), y = shifted(b.t, b.e - lo);
     p.neg = a.neg;
     if (a.neg == b.neg) {
         add_into(x, y);
@@ -321,7 +410,7 @@ Exact exact_product(const BigFP& a, const BigFP& b)
 }
 
 // floor(u / v) into q and whether the remainder is non-zero; v non-zero.
-bool divide(std::vector<u64>& q, const std::vector<u64>& u, const std::vector<u64>& v)
+bool divide(LimbVec& q, const LimbVec& u, const LimbVec& v)
 {
     const int nv = trimmed(v.data(), static_cast<int>(v.size()));
     const int nu = static_cast<int>(u.size());
@@ -330,22 +419,24 @@ bool divide(std::vector<u64>& q, const std::vector<u64>& u, const std::vector<u6
         const u64 rem = divrem_1(q.data(), u.data(), nu, Divisor1(v[0]));
         return rem != 0;
     }
-    std::vector<u64> rem(static_cast<std::size_t>(nv)), work(static_cast<std::size_t>(nu + nv + 1));
+    LimbVec rem(static_cast<std::size_t>(nv)), work(static_cast<std::size_t>(nu + nv + 1));
     divrem(q.data(), rem.data(), u.data(), nu, v.data(), nv, work.data());
     return !zero_n(rem.data(), nv);
 }
 
 // The integer square root R = floor(sqrt X) of X = x[0..n) (X >= 1), and
-// whether X - R^2 is non-zero. ext_sqrt at 64 bits beyond X gives sqrt X
-// within a fraction of a unit; R is then set by comparing R^2 and (R + 1)^2
-// with X exactly.
-bool isqrt(std::vector<u64>& R, const std::vector<u64>& x)
+// whether X - R^2 is non-zero. ext_sqrt at 64 bits beyond the root gives
+// sqrt X within a fraction of a unit; R is then set by comparing R^2 and
+// (R + 1)^2 with X exactly.
+bool isqrt(LimbVec& R, const LimbVec& x)
 {
     const int n = trimmed(x.data(), static_cast<int>(x.size()));
-    const int L = n + 1;
+    const int rn = (n + 1) / 2 + 1;
+    // X's top L limbs (truncated: relative error below 2^-(64L-1)) give the
+    // root within 2^(32n + 2 - 64L) < 2^-60 of sqrt X.
+    const int L = rn + 1;
     const Ext s = ext_sqrt(ext_integer(x.data(), n, 0, L));
     // s = (m / 2^(64L)) 2^e: the integer part, floor(m 2^(e - 64L)).
-    const int rn = (n + 1) / 2 + 1;
     R.assign(static_cast<std::size_t>(rn), 0);
     const i64 sh = 64 * i64{L} - s.e;  // > 0: s < 2^(32 n + 1) < 2^(64L)
     for (int k = 0; k < rn; ++k) {
@@ -356,26 +447,31 @@ bool isqrt(std::vector<u64>& R, const std::vector<u64>& x)
         const u64 hi = qd + 1 < L ? s.m()[qd + 1] : 0;
         R[static_cast<std::size_t>(k)] = b ? (lo >> b) | (hi << (64 - b)) : lo;
     }
-    std::vector<u64> sq(static_cast<std::size_t>(2 * rn)), X(x);
-    X.resize(static_cast<std::size_t>(2 * rn), 0);
-    auto square_vs_x = [&](const std::vector<u64>& v) {
-        mul(sq.data(), v.data(), rn, v.data(), rn);
-        return cmp_n(sq.data(), X.data(), 2 * rn);
-    };
-    while (square_vs_x(R) > 0) sub_1(R.data(), R.data(), rn, 1);
-    for (;;) {
-        std::vector<u64> R1(R);
-        add_1(R1.data(), R1.data(), rn, 1);
-        if (square_vs_x(R1) > 0) break;
-        R.swap(R1);
+    // R^2 <= X by at most a few steps down (the estimate may lie a unit
+    // above), then D = X - R^2 against 2R + 1, the step to (R + 1)^2.
+    const int m = 2 * rn;
+    LimbVec sq(static_cast<std::size_t>(m)), X(x), T(static_cast<std::size_t>(m), 0);
+    X.resize(static_cast<std::size_t>(m), 0);
+    mul(sq.data(), R.data(), rn, R.data(), rn);
+    while (cmp_n(sq.data(), X.data(), m) > 0) {
+        sub_1(R.data(), R.data(), rn, 1);
+        mul(sq.data(), R.data(), rn, R.data(), rn);
     }
-    return square_vs_x(R) != 0;
+    sub_n(sq.data(), X.data(), sq.data(), m);  // D
+    T[static_cast<std::size_t>(rn)] = lshift(T.data(), R.data(), rn, 1);
+    add_1(T.data(), T.data(), m, 1);  // 2R + 1
+    while (cmp_n(sq.data(), T.data(), m) >= 0) {
+        sub_n(sq.data(), sq.data(), T.data(), m);
+        add_1(R.data(), R.data(), rn, 1);
+        add_1(T.data(), T.data(), m, 2);
+    }
+    return !zero_n(sq.data(), m);
 }
 
 // The integer cube root R = floor(cbrt X) of X = x[0..n) (X >= 1), and
 // whether X - R^3 is non-zero: ext_cbrt at 64 bits beyond X, then R set by
 // comparing R^3 and (R + 1)^3 with X exactly.
-bool icbrt(std::vector<u64>& R, const std::vector<u64>& x)
+bool icbrt(LimbVec& R, const LimbVec& x)
 {
     const int n = trimmed(x.data(), static_cast<int>(x.size()));
     const int L = n + 1;
@@ -391,16 +487,16 @@ bool icbrt(std::vector<u64>& R, const std::vector<u64>& x)
         const u64 hi = qd + 1 < L ? s.m()[qd + 1] : 0;
         R[static_cast<std::size_t>(k)] = b ? (lo >> b) | (hi << (64 - b)) : lo;
     }
-    std::vector<u64> sq(static_cast<std::size_t>(2 * rn)), cube(static_cast<std::size_t>(3 * rn)), X(x);
+    LimbVec sq(static_cast<std::size_t>(2 * rn)), cube(static_cast<std::size_t>(3 * rn)), X(x);
     X.resize(static_cast<std::size_t>(3 * rn), 0);
-    auto cube_vs_x = [&](const std::vector<u64>& v) {
+    auto cube_vs_x = [&](const LimbVec& v) {
         mul(sq.data(), v.data(), rn, v.data(), rn);
         mul(cube.data(), sq.data(), 2 * rn, v.data(), rn);
         return cmp_n(cube.data(), X.data(), 3 * rn);
     };
     while (cube_vs_x(R) > 0) sub_1(R.data(), R.data(), rn, 1);
     for (;;) {
-        std::vector<u64> R1(R);
+        LimbVec R1(R);
         add_1(R1.data(), R1.data(), rn, 1);
         if (cube_vs_x(R1) > 0) break;
         R.swap(R1);
@@ -413,7 +509,7 @@ bool icbrt(std::vector<u64>& R, const std::vector<u64>& x)
 // least K + 2 bits; a sticky value must come with e even and t of at least
 // 2K + 6 bits, and is not shifted: a fraction of t's unit moves the root by
 // less than the root's unit, since t + 1 <= (R + 1)^2.
-BigFP root_of_exact(int w, const std::vector<u64>& t, i64 e, bool sticky, std::float_round_style r, const char* fn)
+BigFP root_of_exact(int w, const LimbVec& t, i64 e, bool sticky, std::float_round_style r, const char* fn)
 {
     const int K = 8 * (w - 4) - 1;
     const int bl = bit_length_n(t.data(), static_cast<int>(t.size()));
@@ -424,8 +520,8 @@ BigFP root_of_exact(int w, const std::vector<u64>& t, i64 e, bool sticky, std::f
     } else if ((e & 1) != 0 || bl < 2 * K + 6) {
         throw std::logic_error(std::string(fn) + ": a sticky root without its frame");
     }
-    const std::vector<u64> X = shifted(t, s);
-    std::vector<u64> R;
+    const LimbVec X = shifted(t, s);
+    LimbVec R;
     const bool rem = isqrt(R, X);
     return round_exact(w, false, R.data(), static_cast<int>(R.size()), (e - s) / 2, rem || sticky, r, fn);
 }
@@ -484,8 +580,8 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     if (is_zero(a)) BIGFP_RETURN(BigFP(w, 0));
     const int K = 8 * (w - 4) - 1;
     const Exact x = exact_of(a), y = exact_of(b);
-    const std::vector<u64> u = shifted(x.t, K + 2);
-    std::vector<u64> q;
+    const LimbVec u = shifted(x.t, K + 2);
+    LimbVec q;
     const bool rem = divide(q, u, y.t);
     BIGFP_RETURN(
         round_exact(w, x.neg != y.neg, q.data(), static_cast<int>(q.size()), x.e - y.e - (K + 2), rem, r, "div"));
@@ -550,7 +646,7 @@ BigFP cbrt(const BigFP& x, std::float_round_style r)
     const Exact a = exact_of(x);
     i64 s = 3 * (K + 2) - K + 3;
     while ((((a.e - s) % 3) + 3) % 3 != 0) ++s;
-    std::vector<u64> R;
+    LimbVec R;
     const bool rem = icbrt(R, shifted(a.t, s));
     BIGFP_RETURN(round_exact(w, a.neg, R.data(), static_cast<int>(R.size()), (a.e - s) / 3, rem, r, "cbrt"));
 }
@@ -584,7 +680,7 @@ BigFP bigfp::detail::round_quotient_tiny(const BigFP& y, const BigFP& x, bool up
     const int w = y.GetWidth();
     const int K = 8 * (w - 4) - 1;
     const Exact a = exact_of(y), b = exact_of(x);
-    std::vector<u64> q;
+    LimbVec q;
     const bool rem = divide(q, shifted(a.t, K + 3), b.t);
     if (!rem && !up) sub_1(q.data(), q.data(), static_cast<int>(q.size()), 1);
     return round_exact(w, a.neg != b.neg, q.data(), static_cast<int>(q.size()), a.e - b.e - (K + 3), true, r, fn);
@@ -599,7 +695,7 @@ void make_odd(Exact& a)
     int tz = 0;
     while (((a.t[static_cast<std::size_t>(tz / 64)] >> (tz % 64)) & 1) == 0) ++tz;
     if (tz == 0) return;
-    std::vector<u64> o(a.t.size(), 0);
+    LimbVec o(a.t.size(), 0);
     const int q = tz / 64, b = tz % 64;
     for (std::size_t i = 0; i + static_cast<std::size_t>(q) < a.t.size(); ++i) {
         const std::size_t j = i + static_cast<std::size_t>(q);
@@ -649,7 +745,7 @@ bool bigfp::detail::power_exact(const BigFP& x, const BigFP& y, bool neg, std::f
         if (k > 30 || (i64{1} << k) > bx.bits()) return false;  // O >= 3 is no 2^k-th power
         if (bx.e % (i64{1} << k) != 0) return false;
         for (; k > 0; --k) {
-            std::vector<u64> R;
+            LimbVec R;
             if (isqrt(R, bx.t)) return false;
             bx.t = R;
             bx.e /= 2;
@@ -660,9 +756,9 @@ bool bigfp::detail::power_exact(const BigFP& x, const BigFP& y, bool neg, std::f
     if (by.e > 30 || mbits > 31) return false;
     const i64 n = static_cast<i64>(by.t[0]) << std::max<i64>(by.e, 0);
     if (n * (bx.bits() - 1) > K + 1) return false;
-    std::vector<u64> p(1, 1);
+    LimbVec p(1, 1);
     for (i64 i = 0; i < n; ++i) {
-        std::vector<u64> q(p.size() + bx.t.size());
+        LimbVec q(p.size() + bx.t.size());
         mul(q.data(), p.data(), static_cast<int>(p.size()), bx.t.data(), static_cast<int>(bx.t.size()));
         q.resize(static_cast<std::size_t>(trimmed(q.data(), static_cast<int>(q.size()))));
         p.swap(q);
