@@ -169,7 +169,7 @@ u64 kernel_bound(int L)
     const double P = 64.0 * L;
     const double g = std::max(3.0, std::floor(std::sqrt(P / 8.0)));
     const double m = std::floor((P + 3.0) / (2.0 * g)) + 1.0;
-    const double s = std::floor(std::sqrt(P / 2.0)) + 1.0;
+    const double s = std::max(std::floor(std::sqrt(P / 2.0)), std::floor((P - 58.0) / 20.0)) + 2.0;
     return static_cast<u64>(4.0 * (8.0 * g + 2.0 * m + 60.0 + 3.0 * s));
 }
 

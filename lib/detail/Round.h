@@ -85,10 +85,11 @@ BigFP round_quotient_tiny(const BigFP& y, const BigFP& x, bool up, std::float_ro
 // of the width nor a midpoint, which Ziv's loop decides).
 bool power_exact(const BigFP& x, const BigFP& y, bool neg, std::float_round_style r, BigFP& out);
 
-// An error bound, in ulps, that covers every core of detail/ExtMath.h at
-// L limbs with a factor of 4 to spare: 4 (8g + 2m + 60 + 3s), g = max(3,
-// sqrt(P/8)), m = (P + 3) / (2g) + 1 and s = sqrt(P/2) + 1, the largest
-// term counts that those bounds name.
+// An error bound, in ulps, that covers every core of detail/ExtMath.h and
+// FPExtTrig.cpp at L limbs with a factor of 4 to spare: 4 (8g + 2m + 60 +
+// 3s), g = max(3, sqrt(P/8)), m = (P + 3) / (2g) + 1 and s = max(sqrt(P/2),
+// (P - 58)/20) + 2, the largest halving and term counts that those bounds
+// name (the doublings of expm1_near and one_minus_cos add 3 ulps each).
 u64 kernel_bound(int L);
 
 }  // namespace bigfp::detail
