@@ -16,6 +16,9 @@
 //                          side, and hard cases whose results lie within
 //                          about 2^-40 of a unit of the last place from a
 //                          value of the width
+//   RoundedDirMidpoints    odd functions at arguments built so that the
+//                          result lies within about 2^-(K-4) units of the
+//                          last place from a midpoint (2^-40 from width 16)
 //   RoundedDirBinary       atan2 and hypot over pairs of regions
 //   RoundedDirPow          pow(x, y, r) over regions, its exact powers among
 //                          them (integer powers of odd bases, some of them
@@ -333,6 +336,102 @@ INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirNearest, ::testing::ValuesIn(neare
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(unary_functions()[static_cast<std::size_t>(info.param)].name);
                          });
+
+// ---- RoundedDirMidpoints ------------------------------------------------------------------
+
+// Results within a tiny fraction of a unit of a midpoint: an odd f(x) =
+// x + c x^3 + O(x^5) with x = M 2^e, M of K bits, lies (j + 1/2) units of
+// x's last place from x when |c| M^3 2^(2e) = j + 1/2. Consecutive M move
+// that distance by about x^2/2 ~ 2^-K units, so the best M near the cubic
+// root (chosen among its neighbours by MPFR at 3K + 64 bits) puts f(x)
+// within about 2^-(K-4) units of the midpoint: within 2^-40 from width 10
+// up. Each row: the function, MPFR's, and c.
+struct MidpointFn {
+    const char* name;
+    Unary f;
+    MpUnary g;
+    double c;
+};
+
+void PrintTo(const MidpointFn& f, std::ostream* os) { *os << f.name; }
+
+const MidpointFn kMidpointFns[] = {
+    {"sinh", static_cast<Unary>(sinh), mpfr_sinh, 1.0 / 6},   {"tanh", static_cast<Unary>(tanh), mpfr_tanh, -1.0 / 3},
+    {"asinh", static_cast<Unary>(asinh), mpfr_asinh, -1.0 / 6}, {"atanh", static_cast<Unary>(atanh), mpfr_atanh, 1.0 / 3},
+    {"atan", static_cast<Unary>(atan), mpfr_atan, -1.0 / 3},   {"asin", static_cast<Unary>(asin), mpfr_asin, 1.0 / 6},
+    {"sin", static_cast<Unary>(sin), mpfr_sin, -1.0 / 6},      {"tan", static_cast<Unary>(tan), mpfr_tan, 1.0 / 3},
+};
+
+// |f(x) - x| in units of x's last place, less the nearest j + 1/2: the
+// distance of f(x) from a midpoint, in units.
+double midpoint_distance(const MidpointFn& fn, const BigFP& x)
+{
+    const int w = x.GetWidth();
+    const long K = nbits(w) - 1;
+    Mpfr v(3 * K + 64), d(3 * K + 64);
+    const Mpfr mx = exact(x);
+    fn.g(v, mx, MPFR_RNDN);
+    mpfr_sub(d, v, mx, MPFR_RNDN);
+    mpfr_abs(d, d, MPFR_RNDN);
+    mpfr_mul_2si(d, d, -(mpfr_get_exp(mx) - K), MPFR_RNDN);  // units of x's last place
+    mpfr_sub_d(d, d, 0.5, MPFR_RNDN);
+    Mpfr fl(3 * K + 64);
+    mpfr_round(fl, d);
+    mpfr_sub(d, d, fl, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(d, MPFR_RNDN));
+}
+
+class RoundedDirMidpoints : public ::testing::TestWithParam<MidpointFn> {};
+
+TEST_P(RoundedDirMidpoints, MatchesMpfrNextToMidpoints)
+{
+    widest_mpfr_range();
+    const MidpointFn& fn = GetParam();
+    for (int w : {9, 12, 16, 20, 32, 64, 128}) {
+        const long K = nbits(w) - 1;
+        const std::uint64_t seed = 0x6d6964ULL + static_cast<std::uint64_t>(w) + static_cast<std::uint64_t>(fn.c * 1000);
+        Rng g(seed);
+        for (int i = 0; i < scaled(6); ++i) {
+            // M = 2^(K-1) (1 + u); 2^(2e) = (j + 1/2) / (|c| M^3) for j = 0 .. 3,
+            // e rounded down, so that M comes out at most 2^(2/3) above: below 2^K
+            // for u < 1/4.
+            const double u = 0.25 * g.uniform(), j = static_cast<double>(g.below(4));
+            const double lm = static_cast<double>(K - 1) + std::log2(1.0 + u);  // log2 M
+            const double e2 = std::log2((j + 0.5) / std::fabs(fn.c)) - 3.0 * lm;
+            const long e = static_cast<long>(std::floor(e2 / 2.0));
+            // M = cbrt((j + 1/2) / (|c| 2^(2e))), now in [2^(K-1), 2^(K+1)); keep K bits.
+            Mpfr m(K + 64);
+            mpfr_set_d(m, (j + 0.5) / std::fabs(fn.c), MPFR_RNDN);
+            mpfr_mul_2si(m, m, -2 * e, MPFR_RNDN);
+            mpfr_cbrt(m, m, MPFR_RNDN);
+            mpz_class M;
+            mpfr_get_z(M.get_mpz_t(), m, MPFR_RNDN);
+            const long ex = e;
+            BigFP best(w, 0);
+            double dist = 1.0;
+            for (int k = -4; k <= 4; ++k) {
+                const mpz_class Mk = M + k;
+                if (bit_length(Mk) != K) continue;
+                const BigFP x = make_fp(w, g.coin() ? 1 : 0, Mk, ex);
+                const double dk = midpoint_distance(fn, x);
+                if (dk < dist) {
+                    dist = dk;
+                    best = x;
+                }
+            }
+            if (is_zero(best)) continue;
+            SCOPED_TRACE(seed_note(seed, w, i) + ", " + fn.name + ", x = " + show(best) + ", " +
+                         std::to_string(std::log2(dist)) + " log2 units from a midpoint");
+            if (w >= 16) {
+                EXPECT_LT(dist, std::ldexp(1.0, -40)) << "the construction missed";
+            }
+            for (const Direction& d : kDirections) EXPECT_TRUE(unary_matches(fn.f, fn.g, best, d));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirMidpoints, ::testing::ValuesIn(kMidpointFns),
+                         [](const ::testing::TestParamInfo<MidpointFn>& info) { return std::string(info.param.name); });
 
 // ---- RoundedDirExact ---------------------------------------------------------------------
 
