@@ -194,6 +194,10 @@ public:
     // d rounded once in direction r to width w (exact from width 11 up; see
     // the correctly rounded family below).
     BigFP(int w, double d, std::float_round_style r);
+    // The exact value of the text (the grammar above, with or without an
+    // exponent) rounded once in direction r to width w (see the correctly
+    // rounded family below); the exceptions of BigFP(w, text).
+    BigFP(int w, const char* text, std::float_round_style r);
     // Decimal text at width w (grammar above). Text without an exponent is
     // accumulated digit by digit with this width's arithmetic (a = 10a + digit,
     // then one division by the power of ten of the fraction); "e0" appended
@@ -629,6 +633,7 @@ BigFP acos(const BigFP& x);
 //   fma              a b + c with one rounding
 //   sqrt             x < 0 throws std::domain_error
 //   pi_help, e_help, ln2_help   the constants at width w
+//   BigFP(w, d, r), BigFP(w, text, r)   a double, decimal text
 //   cbrt, hypot      formed exactly on limbs, as sqrt
 //   exp2 ... acos    as their nearest forms above, which are these functions
 //                    with round_to_nearest, with the same domains and errors

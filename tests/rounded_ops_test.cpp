@@ -10,7 +10,8 @@
 //   RoundedOpsRandom       random operands over regions (close exponents,
 //                          cancellation, far apart, the range's ends), at
 //                          widths 8, 9, 12, 16, 20, 32, 64, 128 and 1024
-//   RoundedConstants       pi_help, e_help, ln2_help and BigFP(w, d, r)
+//   RoundedConstants       pi_help, e_help, ln2_help, BigFP(w, d, r) and
+//                          BigFP(w, text, r)
 //
 // Environment: BIGFP_TEST_SCALE=f multiplies the random case counts.
 
@@ -331,6 +332,60 @@ TEST(RoundedConstants, DoublesMatchMpfr)
                                         [&](mpfr_ptr r, mpfr_rnd_t m) { mpfr_set_d(r, x, m); }));
         }
     }
+}
+
+// Decimal text: random digits with and without a point and an exponent,
+// exponents small and far (to the range's ends), exact decimals (halves,
+// integers, ties such as 2^K + 1 at its midpoint) and long digit strings.
+std::string random_text(Rng& g, int w)
+{
+    std::string t = g.coin() ? "" : (g.coin() ? "-" : "+");
+    const int kind = static_cast<int>(g.below(6));
+    const int nd = kind == 5 ? 1 + static_cast<int>(g.below(400)) : 1 + static_cast<int>(g.below(40));
+    std::string digits;
+    for (int i = 0; i < nd; ++i) digits += static_cast<char>('0' + g.below(10));
+    if (kind == 0) {
+        // A tie: 2^K + 1 (or + 3) at width w, written as an integer.
+        mpz_class v = pow2(8L * (w - 4) - 1) + (g.coin() ? 1 : 3);
+        return t + v.get_str();
+    }
+    if (kind == 1) return t + digits + "5e-1";
+    const int point = static_cast<int>(g.below(static_cast<std::uint64_t>(nd) + 1));
+    t += digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    if (t.back() == '.' && point == 0) t += "0";
+    if (kind == 2) return t;
+    long x = static_cast<long>(g.range(-60, 60));
+    if (kind == 3) x = static_cast<long>(g.range(-330000000, 330000000));
+    if (kind == 4) x = static_cast<long>(g.range(-2000, 2000));
+    return t + (g.coin() ? "e" : "E") + std::to_string(x);
+}
+
+TEST(RoundedConstants, TextMatchesMpfr)
+{
+    widest_mpfr_range();
+    for (int w : {8, 9, 12, 16, 20, 32, 64, 128}) {
+        const std::uint64_t seed = 0x74657874ULL + static_cast<std::uint64_t>(w);
+        Rng g(seed);
+        for (int i = 0; i < scaled(60); ++i) {
+            const std::string t = random_text(g, w);
+            SCOPED_TRACE(seed_note(seed, w, i) + ", text " + t);
+            for (const Direction& d : kDirections)
+                EXPECT_TRUE(MatchesMpfr(w, d, [&] { return BigFP(w, t.c_str(), d.style); },
+                                        [&](mpfr_ptr r, mpfr_rnd_t m) { mpfr_set_str(r, t.c_str(), 10, m); }));
+        }
+    }
+}
+
+TEST(RoundedConstants, TextErrors)
+{
+    for (const char* bad : {"", "-", ".", "e5", "1e", "1e+", "1.2.3", "0x10", " 1", "1 ", "--1", "1e5x"})
+        EXPECT_THROW(BigFP(16, bad, std::round_to_nearest), std::invalid_argument) << bad;
+    EXPECT_THROW(BigFP(16, nullptr, std::round_to_nearest), std::invalid_argument);
+    EXPECT_THROW(BigFP(16, "1e400000000", std::round_toward_zero), std::overflow_error);
+    EXPECT_THROW(BigFP(16, "1e-400000000", std::round_toward_infinity), std::underflow_error);
+    EXPECT_THROW(BigFP(16, "1", std::round_indeterminate), std::invalid_argument);
+    EXPECT_TRUE(Same(BigFP(16, "0.000e99", std::round_to_nearest), BigFP(16, 0)));
+    EXPECT_TRUE(Same(BigFP(16, "-12.5e1", std::round_toward_zero), BigFP(16, -125)));
 }
 
 }  // namespace
