@@ -30,6 +30,13 @@
 //   atan, atan2, asin, acos                                FPInverseTrig.cpp
 //     (these compute at a working precision, detail/Ext.h  FPExt.cpp,
 //     and detail/ExtMath.h, and round once to nearest)     FPExtMath.cpp
+//   The correctly rounded family (a direction as the     FPRounded.cpp
+//     last argument): add, sub, mul, div, fma, sqrt,       (the core:
+//     cbrt, hypot, the constants, BigFP(w, d, r)           detail/Round.h)
+//     exp, log, sin, cos, tan, pow                         FPRoundedFunc.cpp,
+//                                                          FPExtTrig.cpp
+//     exp2 ... acos with a direction                       their files above
+//     BigFP(w, text, r)                                    FPRoundedText.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, FP.cpp
 //     widths
 //

@@ -432,20 +432,22 @@ bool isqrt(LimbVec& R, const LimbVec& x)
 {
     const int n = trimmed(x.data(), static_cast<int>(x.size()));
     const int rn = (n + 1) / 2 + 1;
-    // X's top L limbs (truncated: relative error below 2^-(64L-1)) give the
-    // root within 2^(32n + 2 - 64L) < 2^-60 of sqrt X.
-    const int L = rn + 1;
+    // X's top L limbs (truncated: relative error below 2^-(64L-1)), 64L at
+    // least 10 bits beyond the root's b, give the root within 2^(b + 3 - 64L)
+    // < 2^-7 of sqrt X, a unit at most from R.
+    const int b = (bit_length_n(x.data(), n) + 1) / 2;
+    const int L = (b + 10 + 63) / 64;
     const Ext s = ext_sqrt(ext_integer(x.data(), n, 0, L));
     // s = (m / 2^(64L)) 2^e: the integer part, floor(m 2^(e - 64L)).
     R.assign(static_cast<std::size_t>(rn), 0);
-    const i64 sh = 64 * i64{L} - s.e;  // > 0: s < 2^(32 n + 1) < 2^(64L)
+    const i64 sh = 64 * i64{L} - s.e;  // > 0: s < 2^(b + 1) < 2^(64L)
     for (int k = 0; k < rn; ++k) {
         const i64 pos = sh + 64 * i64{k};
         const i64 qd = pos / 64;
-        const int b = static_cast<int>(pos % 64);
+        const int bit = static_cast<int>(pos % 64);
         const u64 lo = qd < L ? s.m()[qd] : 0;
         const u64 hi = qd + 1 < L ? s.m()[qd + 1] : 0;
-        R[static_cast<std::size_t>(k)] = b ? (lo >> b) | (hi << (64 - b)) : lo;
+        R[static_cast<std::size_t>(k)] = bit ? (lo >> bit) | (hi << (64 - bit)) : lo;
     }
     // R^2 <= X by at most a few steps down (the estimate may lie a unit
     // above), then D = X - R^2 against 2R + 1, the step to (R + 1)^2.
