@@ -590,15 +590,21 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
 }
 
 // ---- sqrt(x, r) ----------------------------------------------------------------------------
-// The integer root of the mantissa shifted by an even count and its exact
-// remainder (root_of_exact). A negative x throws std::domain_error.
+// First ext_sqrt at the working precision (within 4 ulps), whose interval
+// decides nearly every rounding (round_ext); where it does not (exact
+// squares, midpoints and their close neighbours), the integer root of the
+// mantissa shifted by an even count and its exact remainder (root_of_exact).
+// A negative x throws std::domain_error.
 BigFP sqrt(const BigFP& x, std::float_round_style r)
 {
     checked_style(r, "sqrt");
     if (x.GetSign()) throw std::domain_error("sqrt: argument must not be negative");
     if (is_zero(x)) BIGFP_RETURN(x);
+    const int w = x.GetWidth();
+    BigFP out(w, 0);
+    if (round_ext(ext_sqrt(ext_of(x, work_limbs(w))), ulps_to_units(4), w, r, "sqrt", out)) BIGFP_RETURN(out);
     const Exact a = exact_of(x);
-    BIGFP_RETURN(root_of_exact(x.GetWidth(), a.t, a.e, false, r, "sqrt"));
+    BIGFP_RETURN(root_of_exact(w, a.t, a.e, false, r, "sqrt"));
 }
 
 // ---- BigFP(w, d, r) ------------------------------------------------------------------------
@@ -635,15 +641,18 @@ BigFP e_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w,
 BigFP ln2_help(int w, std::float_round_style r) { BIGFP_RETURN(rounded_constant(w, Constant::Ln2, r, "ln2_help")); }
 
 // ---- cbrt(x, r) ------------------------------------------------------------------------------
-// The integer cube root of the mantissa shifted by s bits, e - s a multiple
-// of 3 and the root at least K + 2 bits, and its exact remainder (icbrt),
-// with x's sign: cube roots of exact cubes come out exact in every
-// direction, others rounded once.
+// First ext_cbrt at the working precision (within 3 ulps) and round_ext, as
+// for sqrt; where that does not decide, the integer cube root of the
+// mantissa shifted by s bits, e - s a multiple of 3 and the root at least
+// K + 2 bits, and its exact remainder (icbrt), with x's sign: cube roots of
+// exact cubes come out exact in every direction, others rounded once.
 BigFP cbrt(const BigFP& x, std::float_round_style r)
 {
     checked_style(r, "cbrt");
     if (is_zero(x)) BIGFP_RETURN(x);
     const int w = x.GetWidth();
+    BigFP out(w, 0);
+    if (round_ext(ext_cbrt(ext_of(x, work_limbs(w))), ulps_to_units(3), w, r, "cbrt", out)) BIGFP_RETURN(out);
     const int K = 8 * (w - 4) - 1;
     const Exact a = exact_of(x);
     i64 s = 3 * (K + 2) - K + 3;
@@ -654,15 +663,24 @@ BigFP cbrt(const BigFP& x, std::float_round_style r)
 }
 
 // ---- hypot(x, y, r) --------------------------------------------------------------------------
-// x^2 + y^2 formed exactly, or, when the smaller square lies wholly below
-// 2K + 8 bits of the larger one, as the larger one's integer with a sticky
-// fraction in an even frame; its root rounded once (root_of_exact). Operands
-// of different widths throw std::invalid_argument.
+// First the root of x^2 + y^2 in Ext (the squares and the sum within an ulp
+// each, ext_sqrt within 4: within 16 ulps) and round_ext, as for sqrt; where
+// that does not decide, x^2 + y^2 formed exactly, or, when the smaller
+// square lies wholly below 2K + 8 bits of the larger one, as the larger
+// one's integer with a sticky fraction in an even frame; its root rounded
+// once (root_of_exact). Operands of different widths throw
+// std::invalid_argument.
 BigFP hypot(const BigFP& x, const BigFP& y, std::float_round_style r)
 {
     checked_style(r, "hypot");
     same_width(x, y, "hypot");
     const int w = x.GetWidth();
+    if (!is_zero(x) || !is_zero(y)) {
+        const int L = work_limbs(w);
+        const Ext ex = ext_of(x, L), ey = ext_of(y, L);
+        BigFP out(w, 0);
+        if (round_ext(ext_sqrt(ex * ex + ey * ey), ulps_to_units(16), w, r, "hypot", out)) BIGFP_RETURN(out);
+    }
     const int K = 8 * (w - 4) - 1;
     Exact a = exact_product(x, x), b = exact_product(y, y);
     a.neg = b.neg = false;
