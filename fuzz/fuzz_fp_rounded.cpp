@@ -23,6 +23,7 @@
 namespace {
 
 using fz::fail;
+using support::Mpfr;
 using support::show;
 
 constexpr int kWidths[] = {8, 9, 12, 16, 20, 32, 40, 64};
@@ -113,6 +114,7 @@ struct UnaryFn {
 };
 
 bool any(const BigFP&) { return true; }
+bool not_negative(const BigFP& x) { return x >= 0.0; }
 bool positive(const BigFP& x) { return x > 0.0; }
 bool above_minus_one(const BigFP& x) { return x > -1.0; }
 bool at_least_one(const BigFP& x) { return x >= 1.0; }
@@ -120,7 +122,7 @@ bool inside_unit(const BigFP& x) { return x > -1.0 && x < 1.0; }
 bool unit(const BigFP& x) { return x >= -1.0 && x <= 1.0; }
 
 const UnaryFn kUnary[] = {
-    {"sqrt", static_cast<Unary>(sqrt), mpfr_sqrt, [](const BigFP& x) { return x >= 0.0; }},
+    {"sqrt", static_cast<Unary>(sqrt), mpfr_sqrt, not_negative},
     {"cbrt", static_cast<Unary>(cbrt), mpfr_cbrt, any},
     {"exp", static_cast<Unary>(exp), mpfr_exp, any},
     {"exp2", static_cast<Unary>(exp2), mp_exp2, any},
