@@ -531,22 +531,73 @@ BigFP root_of_exact(int w, const LimbVec& t, i64 e, bool sticky, std::float_roun
 }  // namespace
 
 // ---- add(a, b, r), sub(a, b, r) -----------------------------------------------------------
-// The exact sum (exact_sum), rounded once. Operands of different widths
-// throw std::invalid_argument.
+// The exact sum of two values of one width, rounded once. Both mantissas
+// hold K bits with the top one at K - 1, so the operand x of the larger
+// exponent (the larger mantissa on a tie) is the larger in magnitude. With
+// d = ex - ey below K + 3, x's mantissa shifted by d and y's added or
+// subtracted give the exact sum at y's exponent; from K + 3 on, y lies below
+// x's last unit shifted by 3 bits (|y| < 2^(ey + K) <= 2^(ex - 3)), so the
+// sum is 8 Mx (or 8 Mx - 1 for a difference) plus a sticky fraction
+// (exact_sum's frame for these operands, on limbs of the stack).
+namespace {
+
+BigFP sum_of(const BigFP& a, const BigFP& b, bool negate_b, std::float_round_style r, const char* fn)
+{
+    const int w = a.GetWidth();
+    const bool bneg = (b.GetSign() != 0) != negate_b;
+    if (is_zero(b)) return a;
+    if (is_zero(a)) {
+        BigFP y(b);
+        sign_of(y) = bneg ? 1 : 0;
+        return y;
+    }
+    const int K = 8 * (w - 4) - 1;
+    const int count = (K + 64) / 64;
+    const bool swap = a.GetExponent() < b.GetExponent() ||
+                      (a.GetExponent() == b.GetExponent() && a.GetMantissa() < b.GetMantissa());
+    const BigFP& x = swap ? b : a;
+    const BigFP& y = swap ? a : b;
+    const bool xneg = swap ? bneg : a.GetSign() != 0;
+    const bool yneg = swap ? a.GetSign() != 0 : bneg;
+    const i64 ex = i64{x.GetExponent()} - FP_BIAS, ey = i64{y.GetExponent()} - FP_BIAS;
+    const i64 d = ex - ey;
+    if (d >= K + 3) {
+        LimbBuffer t(count + 1, Uninit{});
+        mantissa_limbs(x.GetMantissa(), t.data(), count);
+        t[count] = lshift(t.data(), t.data(), count, 3);
+        if (xneg != yneg) sub_1(t.data(), t.data(), count + 1, 1);
+        return round_exact(w, xneg, t.data(), count + 1, ex - 3, true, r, fn);
+    }
+    const int q = static_cast<int>(d / 64), sh = static_cast<int>(d % 64);
+    const int n = count + q + 1;
+    LimbBuffer t(n), u(n);
+    mantissa_limbs(x.GetMantissa(), t.data() + q, count);
+    if (sh) t[n - 1] = lshift(t.data() + q, t.data() + q, count, sh);
+    mantissa_limbs(y.GetMantissa(), u.data(), count);
+    if (xneg == yneg) {
+        add_n(t.data(), t.data(), u.data(), n);  // below 2^(K + d + 1): no carry out
+    } else {
+        sub_n(t.data(), t.data(), u.data(), n);  // |x| >= |y|
+        if (zero_n(t.data(), n)) return BigFP(w, 0);
+    }
+    return round_exact(w, xneg, t.data(), n, ey, false, r, fn);
+}
+
+}  // namespace
+
+// Operands of different widths throw std::invalid_argument.
 BigFP add(const BigFP& a, const BigFP& b, std::float_round_style r)
 {
     checked_style(r, "add");
     same_width(a, b, "add");
-    BIGFP_RETURN(exact_sum(a.GetWidth(), exact_of(a), exact_of(b), r, "add"));
+    BIGFP_RETURN(sum_of(a, b, false, r, "add"));
 }
 
 BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r)
 {
     checked_style(r, "sub");
     same_width(a, b, "sub");
-    Exact y = exact_of(b);
-    y.neg = !y.neg;
-    BIGFP_RETURN(exact_sum(a.GetWidth(), exact_of(a), y, r, "sub"));
+    BIGFP_RETURN(sum_of(a, b, true, r, "sub"));
 }
 
 // ---- mul(a, b, r), fma(a, b, c, r) -------------------------------------------------------
