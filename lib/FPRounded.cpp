@@ -607,9 +607,15 @@ BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
 {
     checked_style(r, "mul");
     same_width(a, b, "mul");
-    const Exact p = exact_product(a, b);
-    if (p.t.empty()) BIGFP_RETURN(BigFP(a.GetWidth(), 0));
-    BIGFP_RETURN(round_exact(a.GetWidth(), p.neg, p.t.data(), static_cast<int>(p.t.size()), p.e, false, r, "mul"));
+    const int w = a.GetWidth();
+    if (is_zero(a) || is_zero(b)) BIGFP_RETURN(BigFP(w, 0));
+    const int count = (8 * (w - 4) + 63) / 64;
+    LimbBuffer x(count, Uninit{}), y(count, Uninit{}), p(2 * count, Uninit{});
+    mantissa_limbs(a.GetMantissa(), x.data(), count);
+    mantissa_limbs(b.GetMantissa(), y.data(), count);
+    bigfp::detail::mul(p.data(), x.data(), count, y.data(), count);
+    const i64 e = i64{a.GetExponent()} + b.GetExponent() - 2 * i64{FP_BIAS};
+    BIGFP_RETURN(round_exact(w, a.GetSign() != b.GetSign(), p.data(), 2 * count, e, false, r, "mul"));
 }
 
 BigFP fma(const BigFP& a, const BigFP& b, const BigFP& c, std::float_round_style r)
@@ -632,12 +638,26 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     const int w = a.GetWidth();
     if (is_zero(a)) BIGFP_RETURN(BigFP(w, 0));
     const int K = 8 * (w - 4) - 1;
-    const Exact x = exact_of(a), y = exact_of(b);
-    const LimbVec u = shifted(x.t, K + 2);
-    LimbVec q;
-    const bool rem = divide(q, u, y.t);
-    BIGFP_RETURN(
-        round_exact(w, x.neg != y.neg, q.data(), static_cast<int>(q.size()), x.e - y.e - (K + 2), rem, r, "div"));
+    const int count = (K + 64) / 64;
+    // u = Ma 2^(K+2): count limbs shifted by K + 2 bits, count + (K+2)/64 + 1 limbs.
+    const int q64 = (K + 2) / 64, sh = (K + 2) % 64;
+    const int nu = count + q64 + 1;
+    LimbBuffer u(nu), v(count, Uninit{});
+    mantissa_limbs(a.GetMantissa(), u.data() + q64, count);
+    if (sh) u[nu - 1] = lshift(u.data() + q64, u.data() + q64, count, sh);
+    mantissa_limbs(b.GetMantissa(), v.data(), count);
+    const int nv = trimmed(v.data(), count);
+    LimbBuffer q(nu - nv + 1);
+    bool rem = false;
+    if (nv == 1) {
+        rem = divrem_1(q.data(), u.data(), nu, Divisor1(v[0])) != 0;
+    } else {
+        LimbBuffer rm(nv, Uninit{}), work(nu + nv + 1, Uninit{});
+        divrem(q.data(), rm.data(), u.data(), nu, v.data(), nv, work.data());
+        rem = !zero_n(rm.data(), nv);
+    }
+    const i64 e = i64{a.GetExponent()} - b.GetExponent() - (K + 2);
+    BIGFP_RETURN(round_exact(w, a.GetSign() != b.GetSign(), q.data(), nu - nv + 1, e, rem, r, "div"));
 }
 
 // ---- sqrt(x, r) ----------------------------------------------------------------------------
