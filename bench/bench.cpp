@@ -29,6 +29,10 @@
 //            and 224 bits, rounding to nearest (MPFR keeps the Bernoulli
 //            numbers of its gamma functions once computed; the library
 //            computes its coefficients on every call).
+//   family   the correctly rounded family in the nearest mode (add, mul, fma,
+//            div, sqrt, exp, log, sin, cos, tan, atan, pow) at widths 16, 32,
+//            64, 256 and 1024 on the growth's operands, beside MPFR at the
+//            width's significant bits, 8(w - 4) - 1, rounding to nearest.
 //   extra    library-only figures: comparison, inv, pi_help, log of a huge value.
 //   fixed    a*b+c, a*3+1 and sin(c) with BigFP16 and BigFP32 operands
 //            (library "fixed") beside BigFP's and MPFR's at 96 and 224 bits.
@@ -511,6 +515,56 @@ void special(int w)
     theirs<T>(g, "pow(a,u)", w, "mpfr", [=](T& x) { mpfr_pow(x.r, x.a, x.u, rn); });
 }
 
+// The growth's operands for the rounded family, and MPFR's at the width's
+// significant bits (the operands' K bits fit them exactly).
+struct OursFamily : Operands {
+    explicit OursFamily(int w) : Operands(w, true) {}
+};
+struct TheirsFamily {
+    mpfr_prec_t p;
+    Mpfr a, b, c, r;
+    explicit TheirsFamily(int w) : p(8 * (w - 4) - 1), a(p), b(p), c(p), r(p)
+    {
+        const Operands x(w, true);
+        support::to_mpfr(a, x.a);
+        support::to_mpfr(b, x.b);
+        support::to_mpfr(c, x.c);
+    }
+};
+
+void family(int w)
+{
+    constexpr const char* g = "family";
+    using O = OursFamily;
+    using T = TheirsFamily;
+    const auto rn = MPFR_RNDN;
+    const auto n = std::round_to_nearest;
+    ours<O>(g, "a+b", w, [=](const O& x) { return add(x.a, x.b, n); });
+    theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.a, x.b, rn); });
+    ours<O>(g, "a*b", w, [=](const O& x) { return mul(x.a, x.b, n); });
+    theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.a, x.b, rn); });
+    ours<O>(g, "fma(a,b,c)", w, [=](const O& x) { return fma(x.a, x.b, x.c, n); });
+    theirs<T>(g, "fma(a,b,c)", w, "mpfr", [=](T& x) { mpfr_fma(x.r, x.a, x.b, x.c, rn); });
+    ours<O>(g, "a/b", w, [=](const O& x) { return div(x.a, x.b, n); });
+    theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r, x.a, x.b, rn); });
+    ours<O>(g, "sqrt(a)", w, [=](const O& x) { return sqrt(x.a, n); });
+    theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r, x.a, rn); });
+    ours<O>(g, "exp(c)", w, [=](const O& x) { return exp(x.c, n); });
+    theirs<T>(g, "exp(c)", w, "mpfr", [=](T& x) { mpfr_exp(x.r, x.c, rn); });
+    ours<O>(g, "log(a)", w, [=](const O& x) { return log(x.a, n); });
+    theirs<T>(g, "log(a)", w, "mpfr", [=](T& x) { mpfr_log(x.r, x.a, rn); });
+    ours<O>(g, "sin(b)", w, [=](const O& x) { return sin(x.b, n); });
+    theirs<T>(g, "sin(b)", w, "mpfr", [=](T& x) { mpfr_sin(x.r, x.b, rn); });
+    ours<O>(g, "cos(b)", w, [=](const O& x) { return cos(x.b, n); });
+    theirs<T>(g, "cos(b)", w, "mpfr", [=](T& x) { mpfr_cos(x.r, x.b, rn); });
+    ours<O>(g, "tan(b)", w, [=](const O& x) { return tan(x.b, n); });
+    theirs<T>(g, "tan(b)", w, "mpfr", [=](T& x) { mpfr_tan(x.r, x.b, rn); });
+    ours<O>(g, "atan(c)", w, [=](const O& x) { return atan(x.c, n); });
+    theirs<T>(g, "atan(c)", w, "mpfr", [=](T& x) { mpfr_atan(x.r, x.c, rn); });
+    ours<O>(g, "pow(a,c)", w, [=](const O& x) { return pow(x.a, x.c, n); });
+    theirs<T>(g, "pow(a,c)", w, "mpfr", [=](T& x) { mpfr_pow(x.r, x.a, x.c, rn); });
+}
+
 void extra(int w)
 {
     constexpr const char* g = "extra";
@@ -751,6 +805,7 @@ int main(int argc, char** argv)
     for (const int w : {8, 12, 16, 24, 32, 48, 64, 96, 128, 192, 256, 512, 1024}) growth(w);
     for (const int w : {16, 32}) rounded(w);
     for (const int w : {16, 32}) special(w);
+    for (const int w : {16, 32, 64, 256, 1024}) family(w);
     for (const int w : {16, 32, 64}) extra(w);
     fixed<BigFP16>(16);
     fixed<BigFP32>(32);

@@ -48,6 +48,9 @@ GROWTH_OPS = ["a*b", "a/b", "sqrt(a)", "exp(c)", "log(a)", "cos(b)", "decimal_ou
 ROUNDED_OPS = ["cbrt(a)", "hypot(a,b)", "exp2(c)", "expm1(c)", "log2(a)", "log10(a)", "log1p(c)", "sinh(c)",
                "cosh(c)", "tanh(c)", "asinh(a)", "acosh(a)", "atanh(u)", "atan(c)", "atan2(b,a)", "asin(u)",
                "acos(u)", "e_help", "ln2_help", "floor(a)", "ceil(a)", "round(a)", "fmod(a,b)", "frexp(a)"]
+FAMILY_OPS = ["a+b", "a*b", "fma(a,b,c)", "a/b", "sqrt(a)", "exp(c)", "log(a)", "sin(b)", "cos(b)", "tan(b)",
+              "atan(c)", "pow(a,c)"]
+FAMILY_WIDTHS = [16, 32, 64, 256, 1024]
 
 
 def run_bench(bench, repetitions, min_time, bench_filter, out):
@@ -280,6 +283,11 @@ def main():
                 cell += f"; {fmt_ratio(ratio(growth_before, key))}"
             row.append(cell + ")")
         md.append("| " + " | ".join(row) + " |")
+    md += ["", "## The correctly rounded family", "",
+           "The family's nearest mode (`add(a, b, std::round_to_nearest)` ...) on the growth's operands, "
+           "beside MPFR at the width's significant bits, 8(w - 4) - 1, with MPFR_RNDN: the ratios from "
+           "width 16 to 1024.", "",
+           ratio_table(m, "family", FAMILY_OPS, FAMILY_WIDTHS)]
     md += ["", "## The library alone", "",
            "| operation | " + " | ".join(f"width {w} ns" for w in (16, 32, 64)) + " |",
            "|---|" + "---:|" * 3]

@@ -38,6 +38,13 @@
 //     remquo, lround, llround, lrint, llrint, pow(x, n)
 //     of every integer type, pow(x, y) of two BigFP
 //   tgamma, lgamma, erf, erfc                              FPGamma.cpp
+//   The correctly rounded family (a direction as the     FPRounded.cpp
+//     last argument): add, sub, mul, div, fma, sqrt,       (the core:
+//     cbrt, hypot, the constants, BigFP(w, d, r)           detail/Round.h)
+//     exp, log, sin, cos, tan, pow                         FPRoundedFunc.cpp,
+//                                                          FPExtTrig.cpp
+//     exp2 ... acos with a direction                       their files above
+//     BigFP(w, text, r)                                    FPRoundedText.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, FP.cpp
 //     widths
 //
@@ -261,6 +268,13 @@ public:
     // the bits of floor(|d| * 2^e) with e = 8w - 32 - trunc(log2|d| + 3).
     // Throws std::domain_error for NaN and infinities.
     BigFP(int w, double d);
+    // d rounded once in direction r to width w (exact from width 11 up; see
+    // the correctly rounded family below).
+    BigFP(int w, double d, std::float_round_style r);
+    // The exact value of the text (the grammar above, with or without an
+    // exponent) rounded once in direction r to width w (see the correctly
+    // rounded family below); the exceptions of BigFP(w, text).
+    BigFP(int w, const char* text, std::float_round_style r);
     // Decimal text at width w (grammar above). Text without an exponent is
     // accumulated digit by digit with this width's arithmetic (a = 10a + digit,
     // then one division by the power of ten of the fraction); "e0" appended
@@ -1119,6 +1133,68 @@ BigFP lgamma(const BigFP& x);
 // std::underflow_error.
 BigFP erf(const BigFP& x);
 BigFP erfc(const BigFP& x);
+
+// ---- The correctly rounded family ----------------------------------------------------------
+// Beside the operations and functions above, whose results are defined by
+// their steps, each of these returns the exact value rounded once, in the
+// direction r, to the n - 1 = 8(w - 4) - 1 significant bits of its width:
+// round_to_nearest (ties to even), round_toward_zero, round_toward_infinity,
+// round_toward_neg_infinity. std::round_indeterminate throws
+// std::invalid_argument. A rounded result beyond the exponent range throws
+// std::overflow_error / std::underflow_error; there is no negative zero (an
+// exact zero is +0 in every direction). Operands of one call must have one
+// width, else std::invalid_argument. The operations are formed exactly on
+// limbs; the functions evaluate with a proven error bound and evaluate again
+// with more bits while that bound leaves the rounding open (Ziv's strategy).
+//
+//   add, sub, mul    a + b, a - b, a b
+//   div              a / b; b = 0 throws std::domain_error
+//   fma              a b + c with one rounding
+//   sqrt             x < 0 throws std::domain_error
+//   pi_help, e_help, ln2_help   the constants at width w
+//   BigFP(w, d, r), BigFP(w, text, r)   a double, decimal text
+//   cbrt, hypot      formed exactly on limbs, as sqrt
+//   exp2 ... acos    as their nearest forms above, which are these functions
+//                    with round_to_nearest, with the same domains and errors
+BigFP add(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r);
+BigFP fma(const BigFP& a, const BigFP& b, const BigFP& c, std::float_round_style r);
+BigFP sqrt(const BigFP& x, std::float_round_style r);
+BigFP pi_help(int w, std::float_round_style r);
+BigFP e_help(int w, std::float_round_style r);
+BigFP ln2_help(int w, std::float_round_style r);
+BigFP cbrt(const BigFP& x, std::float_round_style r);
+BigFP hypot(const BigFP& x, const BigFP& y, std::float_round_style r);
+BigFP exp2(const BigFP& x, std::float_round_style r);
+BigFP expm1(const BigFP& x, std::float_round_style r);
+BigFP log2(const BigFP& x, std::float_round_style r);
+BigFP log10(const BigFP& x, std::float_round_style r);
+BigFP log1p(const BigFP& x, std::float_round_style r);
+BigFP sinh(const BigFP& x, std::float_round_style r);
+BigFP cosh(const BigFP& x, std::float_round_style r);
+BigFP tanh(const BigFP& x, std::float_round_style r);
+BigFP asinh(const BigFP& x, std::float_round_style r);
+BigFP acosh(const BigFP& x, std::float_round_style r);
+BigFP atanh(const BigFP& x, std::float_round_style r);
+BigFP atan(const BigFP& x, std::float_round_style r);
+BigFP atan2(const BigFP& y, const BigFP& x, std::float_round_style r);
+BigFP asin(const BigFP& x, std::float_round_style r);
+BigFP acos(const BigFP& x, std::float_round_style r);
+// e^x, ln x (x <= 0 throws std::domain_error), and sin, cos, tan for |x|
+// below 2^65536 (beyond, std::domain_error); the defined exp, log, sin,
+// cos and tan are other functions, with results of their own.
+BigFP exp(const BigFP& x, std::float_round_style r);
+BigFP log(const BigFP& x, std::float_round_style r);
+BigFP sin(const BigFP& x, std::float_round_style r);
+BigFP cos(const BigFP& x, std::float_round_style r);
+BigFP tan(const BigFP& x, std::float_round_style r);
+// x^y: y = 0 gives 1 (0^0 included), 0^y = 0 for y > 0; exact powers are
+// exact. x < 0 with y not an integer and 0^y with y < 0 throw
+// std::domain_error.
+BigFP pow(const BigFP& x, const BigFP& y, std::float_round_style r);
+
 // ---- Fixed-width forms of the functions -------------------------------------------------
 // Each function above that returns a BigFP of its argument's width returns
 // BigFP16 or BigFP32 for those (abs and pow: Int.h). A function added
@@ -1176,6 +1252,10 @@ BIGFP_FIXED_WIDTH(tgamma)
 BIGFP_FIXED_WIDTH(lgamma)
 BIGFP_FIXED_WIDTH(erf)
 BIGFP_FIXED_WIDTH(erfc)
+BIGFP_FIXED_WIDTH(add)
+BIGFP_FIXED_WIDTH(sub)
+BIGFP_FIXED_WIDTH(mul)
+BIGFP_FIXED_WIDTH(div)
 
 // ---- swap, hash and limits -----------------------------------------------------------
 // Exchanges values and widths (see BigFP::swap).

@@ -5,6 +5,8 @@
 //   log_split, log1p_near, log_ext,     the logarithm
 //   log1p_ext
 //   atan_unit, atan2_ext                the arc tangent
+//   one_minus_cos, reduce_half_pi,      the sine and cosine (FPExtTrig.cpp)
+//   sin_cos_ext
 //
 // Each works at its argument's limb count P = 64L and states its error in
 // ulps of that precision (2^-(P-1) relative) in its block in FPExtMath.cpp;
@@ -51,5 +53,24 @@ Ext atan_unit(Ext t);
 // for x < 0. Relative error within atan_unit's bound and 7 ulps: 77 at
 // P = 128, 103 at 256, 141 at 512, 269 at 2^11.
 Ext atan2_ext(const Ext& y, const Ext& x);
+
+// ---- Sine and cosine (FPExtTrig.cpp) -------------------------------------------------
+// 1 - cos r for |r| <= 1, relative error within 3s + 2m + 8 ulps (s halvings,
+// m <= 10 terms, below kernel_bound).
+Ext one_minus_cos(const Ext& r);
+// |x| = k pi/2 + f pi/2 with f in [-1/2, 1/2]: q = k mod 4 and r = f pi/2,
+// relative error of r within 3 ulps at r's limbs L: the product x 2/pi runs
+// at as many limbs as x's magnitude and the cancellation it meets need.
+struct HalfPiReduction {
+    int q;
+    Ext r;
+};
+HalfPiReduction reduce_half_pi(const Ext& x, int L);
+// sin x and cos x of |x| = k pi/2 + r (x's sign is the caller's), each
+// within one_minus_cos's bound and 8 ulps.
+struct SinCos {
+    Ext s, c;
+};
+SinCos sin_cos_ext(const Ext& x);
 
 }  // namespace bigfp::detail
