@@ -1101,10 +1101,10 @@ BigFP pow(const BigFP& x, T n)
     else
         return bigfp::detail::pow_unsigned(x, static_cast<unsigned long long>(n));
 }
-// x^y for two BigFP, computed at a working precision and rounded once to the
-// nearest value (unlike pow(x, double), which keeps its defined steps): within
-// half a unit of the last bit and a tiny fraction more (see Limits), so exact
-// powers come out exact (pow(4, 0.5) is 2, pow(-2, 3) is -8). pow(x, 0) is 1
+// x^y for two BigFP, correctly rounded to nearest, ties to even: pow(x, y,
+// std::round_to_nearest) of the rounded family below (unlike pow(x, double),
+// which keeps its defined steps); exact powers come out exact (pow(4, 0.5) is
+// 2, pow(-2, 3) is -8). pow(x, 0) is 1
 // and pow(0, y > 0) is 0. A negative x with a y that is not an integer, and
 // pow(0, y < 0), throw std::domain_error; a result beyond the exponent range
 // std::overflow_error / std::underflow_error.

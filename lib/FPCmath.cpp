@@ -249,27 +249,16 @@ BigFP nexttoward(const BigFP& x, long double y)
 }
 
 // ---- fdim(x, y), fma(x, y, z) ------------------------------------------------------------
-// Algorithm: the operands exactly in Ext (x y at twice the limbs of one
-//            mantissa, which hold the product exactly), their sum by
-//            exact_sum, rounded once to nearest with ties to even.
-// Accuracy:  the exact value rounded once. A result beyond the exponent range
-//            throws std::overflow_error, a non-zero one below it
-//            std::underflow_error.
+// The rounded family's sub and fma to nearest (FPRounded.cpp): the exact value
+// rounded once, ties to even.
 BigFP fdim(const BigFP& x, const BigFP& y)
 {
     same_width(x, y, "fdim");
     if (!(y < x)) BIGFP_RETURN(BigFP(x.GetWidth(), 0));
-    BIGFP_RETURN(exact_sum(exact_ext(x), negated(exact_ext(y)), x.GetWidth(), "fdim"));
+    BIGFP_RETURN(sub(x, y, std::round_to_nearest));
 }
 
-BigFP fma(const BigFP& x, const BigFP& y, const BigFP& z)
-{
-    same_width(x, y, "fma");
-    same_width(x, z, "fma");
-    const int w = x.GetWidth(), c = exact_limbs(w);
-    const Ext p = ext_of(x, 2 * c) * ext_of(y, c);
-    BIGFP_RETURN(exact_sum(p, exact_ext(z), w, "fma"));
-}
+BigFP fma(const BigFP& x, const BigFP& y, const BigFP& z) { BIGFP_RETURN(fma(x, y, z, std::round_to_nearest)); }
 
 // ---- modf(x, iptr) -----------------------------------------------------------------------
 // Algorithm: the integral part is x rounded toward zero (floor or ceil, exact),
@@ -410,38 +399,5 @@ BigFP bigfp::detail::pow_signed(const BigFP& x, long long n)
 }
 
 // ---- pow(x, y) for two BigFP ---------------------------------------------------------------
-// Algorithm: |x|^y = e^(y ln |x|) in Ext at one limb more than the width's
-//            working precision: ln |x| within 52 ulps (log_ext), the product
-//            t = y ln |x| within 54 ulps relative, so within 2^-(P+10) of
-//            itself absolutely while |t| < 2^31 (beyond, the result is outside
-//            the exponent range), and e^t within 48 ulps more. A negative x
-//            needs an integer y and gives the sign (-1)^y. y = 0 and x = 1
-//            give 1.
-// Accuracy:  within about 2^-(P-40) relative before the rounding (P the
-//            working precision of the width, 64 bits beyond it here): the
-//            result is within half a unit of its last bit and a tiny
-//            fraction more; exact powers are exact.
-BigFP pow(const BigFP& x, const BigFP& y)
-{
-    same_width(x, y, "pow");
-    const int w = x.GetWidth();
-    if (is_zero(y)) BIGFP_RETURN(BigFP(w, 1));
-    if (is_zero(x)) {
-        if (y.GetSign()) throw std::domain_error("pow: zero to a negative power");
-        BIGFP_RETURN(x);
-    }
-    bool negative_result = false;
-    if (x.GetSign()) {
-        if (!(floor(y) == y)) throw std::domain_error("pow: negative base with an exponent that is not an integer");
-        negative_result = !is_zero(fmod(y, BigFP(w, 2)));
-    }
-    const int L = work_limbs(w) + 1;
-    const Ext t = ext_of(y, L) * log_ext(abs(ext_of(x, L)));
-    if (!t.zero() && t.e > 31) {
-        if (t.neg) throw std::underflow_error("pow: result is below the exponent range");
-        throw std::overflow_error("pow: result exceeds the exponent range");
-    }
-    Ext r = t.zero() ? ext_u64(1, L) : exp_ext(t);
-    r.neg = negative_result;
-    BIGFP_RETURN(ext_round(r, w, "pow"));
-}
+// The rounded family's pow to nearest (FPRoundedFunc.cpp).
+BigFP pow(const BigFP& x, const BigFP& y) { BIGFP_RETURN(pow(x, y, std::round_to_nearest)); }
