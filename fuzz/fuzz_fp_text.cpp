@@ -12,7 +12,8 @@
 //     exactly when the rounded value is outside it;
 //   - text without an exponent is read to within a loose bound of its value;
 //   - every result is in normal form; written out, read back and written
-//     again it gives the same text; the text has the form 0.ddd...En with at
+//     again it gives the same text (or the text denotes the value read
+//     exactly, which wins); the text has the form 0.ddd...En with at
 //     most 2(w-4) - 1 digits and lies within one unit of its last digit of
 //     the value;
 //   - stream input gives the constructor's value, or failbit where the
@@ -318,6 +319,19 @@ Result construct(int w, const std::string& text, const Grammar& g, BigFP* keep)
     return r;
 }
 
+// Whether the text t denotes y exactly. Such text reads as y even where y
+// writes other text (FP.h): the value just below a power of two 2^-k, k >= 6,
+// writes the power's own digits, which read back as the power.
+bool denotes_exactly(const std::string& t, const BigFP& y)
+{
+    support::Mpfr v(support::mbits(y.GetWidth())), yv(support::mbits(y.GetWidth()));
+    char* end = nullptr;
+    const int ternary = mpfr_strtofr(v, t.c_str(), &end, 10, MPFR_RNDN);
+    if (*end || ternary != 0) return false;
+    support::to_mpfr(yv, y);
+    return mpfr_equal_p(v, yv) != 0;
+}
+
 void check_round_trip(const BigFP& x)
 {
     const int w = x.GetWidth();
@@ -325,8 +339,9 @@ void check_round_trip(const BigFP& x)
     if (t1.empty()) return;
     check_output(x, t1);
     std::string t2;
+    BigFP y(w, 0);
     try {
-        const BigFP y(w, t1.c_str());
+        y = BigFP(w, t1.c_str());
         fz::check_normal(y, w, "reading the output back");
         t2 = written(y);
         if (t2.empty()) return;
@@ -343,7 +358,7 @@ void check_round_trip(const BigFP& x)
         fz::split_output(t1, D, u, e10);
     }
     if (t1 != t2 && !(fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, t2, w)) &&
-        !fz::skipped("output-accuracy"))
+        !denotes_exactly(t1, y) && !fz::skipped("output-accuracy"))
         fail("width %d: %s writes %s, which reads back and writes %s", w, show(x).c_str(), t1.c_str(), t2.c_str());
 }
 
