@@ -18,6 +18,12 @@
 //     the value;
 //   - stream input gives the constructor's value, or failbit where the
 //     constructor throws.
+//
+// The work of one input is bounded (heavy, kStreamWordsWide): at widths 32
+// and 72 text longer than kLongText characters and text next to a power of
+// ten (whose reading writes the output some thousand times over, about 10 ms
+// at width 72 under the sanitizers) are read only by one input in
+// fz::kDeepOdds, and stream input there reads at most kStreamWordsWide words.
 
 #include "fuzz_common.h"
 #include "support/mpfr_bridge.h"
@@ -40,6 +46,19 @@ using support::show;
 using F = support::Mpfr;  // an MPFR value of a precision fixed when it is made
 
 constexpr int kWidths[] = {8, 9, 16, 32, 72};
+
+// The bounds of an ordinary input at widths from kWideWidth up.
+constexpr int kWideWidth = 32;
+constexpr std::size_t kLongText = 200;
+constexpr std::size_t kStreamWordsWide = 2;
+
+// Text that an ordinary input reads only below kWideWidth: long text, and
+// text with the digits "0.10000000000000000" that the reader's rule for the
+// band above a power of ten bisects with the output.
+bool heavy(const std::string& s)
+{
+    return s.size() > kLongText || s.find("0.10000000000000000") != std::string::npos;
+}
 
 struct Grammar {
     bool ok = false;
@@ -375,12 +394,15 @@ void check_text(int w, const std::string& text)
     if (r.kind == Outcome::Value) check_round_trip(x);
 }
 
-void check_stream(int w, const std::string& input)
+// Stream input of up to `limit` words, stopping before a heavy word when
+// `light` is set.
+void check_stream(int w, const std::string& input, std::size_t limit, bool light)
 {
     std::istringstream is(input);
     BigFP x(w, -0.375);
-    const std::vector<std::string> expected = fz::words(input, 8);
-    for (std::size_t k = 0; k <= expected.size() && k < 8; ++k) {
+    const std::vector<std::string> expected = fz::words(input, limit);
+    for (std::size_t k = 0; k <= expected.size() && k < limit; ++k) {
+        if (light && k < expected.size() && heavy(expected[k])) return;
         const Ref before = support::ref_of(x);
         try {
             is >> x;
@@ -423,9 +445,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string text(input.c_str());  // up to the first NUL
+    const bool deep = fz::deep_input(data, size);
     for (int w : kWidths) {
-        check_text(w, text);
-        check_stream(w, input);
+        const bool light = !deep && w >= kWideWidth;
+        if (!light || !heavy(text)) check_text(w, text);
+        check_stream(w, input, light ? kStreamWordsWide : 8, light);
     }
     return 0;
 }
