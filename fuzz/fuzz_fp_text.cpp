@@ -157,8 +157,11 @@ void check_nearest(int w, const std::string& text, const Result& got, const BigF
     if (matches(got, on, vn)) return;
     // Text within the output's accuracy of an end of the range reads as that
     // end. The output of a value with decimal exponent e10 is good to about
-    // max(10^-(2(w-4)-4), (|e10| + 1) 2^-(n-8)) relative (n = 8(w - 4)), at
-    // most 1/2: so much beyond the end is allowed.
+    // max(10^-(2(w-4)-4), (|e10| + 1) 2^-(n-8)) relative (n = 8(w - 4)); the
+    // reader takes that allowance as a power of two, its exponent rounded
+    // toward zero, so up to twice as much, at most 1/2, beyond the end is
+    // allowed. (Width 9: 0.2538512135152631808E323228509, 10 % above the top
+    // 0.2307...E323228509 where the accuracy is 7.5 %, reads as the top.)
     if (got.kind == Outcome::Value && (on == Outcome::Overflow || on == Outcome::Underflow)) {
         const long n = 8L * (w - 4);
         const bool at_top = got.v.e == INT_MAX && got.v.M == (mpz_class(1) << (n - 1)) - 1;
@@ -172,8 +175,8 @@ void check_nearest(int w, const std::string& text, const Result& got, const BigF
                 mpfr_div(ratio, end, exact, MPFR_RNDU);
             mpfr_abs(ratio, ratio, MPFR_RNDU);
             const double e10 = std::fabs(static_cast<double>(mpfr_get_exp(exact))) * 0.30103;
-            const double accuracy = std::min(0.5, std::max(std::pow(10.0, -(2.0 * (w - 4) - 4)),
-                                                           (e10 + 1) * std::ldexp(1.0, -static_cast<int>(n - 8))));
+            const double accuracy = std::min(0.5, 2 * std::max(std::pow(10.0, -(2.0 * (w - 4) - 4)),
+                                                               (e10 + 1) * std::ldexp(1.0, -static_cast<int>(n - 8))));
             if (mpfr_get_d(ratio, MPFR_RNDU) - 1.0 <= accuracy) return;
         }
     }
