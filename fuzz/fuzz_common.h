@@ -104,6 +104,28 @@ inline bool skipped(const char* id)
     return list.find("," + std::string(id) + ",") != std::string::npos;
 }
 
+// ---- the work of one input ----------------------------------------------------------
+
+// One input in kDeepOdds is deep: the targets run it without their bounds on
+// the work of one input (the widest widths, the longest texts, every step).
+// The choice is a hash of the whole input, so a mutation of a deep input is
+// deep no more often than any other and the deep share of the executions
+// stays 1 / kDeepOdds however the corpus grows. BIGFP_FUZZ_DEEP=1 makes every
+// input deep, to replay or minimise one.
+inline constexpr std::uint64_t kDeepOdds = 64;
+
+inline bool deep_input(const std::uint8_t* p, std::size_t n)
+{
+    static const bool all = [] {
+        const char* e = std::getenv("BIGFP_FUZZ_DEEP");
+        return e && std::string(e) == "1";
+    }();
+    if (all) return true;
+    std::uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h % kDeepOdds == 0;
+}
+
 // ---- stream input ---------------------------------------------------------------------
 
 // The whitespace of the classic locale, which splits the words of stream input.

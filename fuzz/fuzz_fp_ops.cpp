@@ -21,6 +21,15 @@
 //
 // Trigonometry runs at widths up to 44 only: above that pi comes from the
 // Gauss-Legendre iteration, whose cost grows as w^4.
+//
+// The work of one input is bounded (step_cost, kBudget): an ordinary input
+// runs one part of each step of several calls (pow, exp and log, the
+// trigonometric functions: the part the top bits of the step's register
+// byte pick; of the rounded functions the one sel picks, with atan2, hypot
+// and the constants by further bits of sel), and a step that would exceed
+// what is left of the budget is skipped, its bytes read all the same. One
+// input in fz::kDeepOdds is deep: it runs every part of every step with the
+// deep budget, which admits the logarithms and powers at width 72 too.
 
 #include "fuzz_common.h"
 #include "support/mpfr_bridge.h"
@@ -413,7 +422,8 @@ void op_unary(Machine& m, int a, int dst)
     if (dumped != support::dump_line(xv)) fail("Dump of %s writes %s", xs.c_str(), support::quote(dumped).c_str());
 }
 
-void op_pow(Machine& m, int a, int dst)
+// part (below) 0 or 2: pow(x, int); 1 or 3: pow(x, double); -1: both.
+void op_pow(Machine& m, int a, int dst, int part)
 {
     const int w = m.w;
     const BigFP X = m.r[a];  // a copy: results may go to its register
@@ -421,18 +431,22 @@ void op_pow(Machine& m, int a, int dst)
     const int k = m.i;
     const std::string xs = args(X) + ", " + std::to_string(k);
     BigFP r(w, 0);
-    Got g = run("pow(x, int)", w, [&] { return pow(X, k); }, &r);
-    if (k == 0) {
-        if (!g.value || !fz::same(ref_of(r), support::ref_int(w, 1)))
-            fail("pow(%s) is not one: %s", xs.c_str(), describe(g).c_str());
-    } else if (is_zero(xv)) {
-        expect_domain("pow(x, int)", xs, g, k < 0);
-        if (k > 0 && !(g.value && is_zero(r))) fail("pow(%s) is not zero", xs.c_str());
-    } else {
-        expect_domain("pow(x, int)", xs, g, false);
-        expect_range("pow(x, int)", xs, w, static_cast<double>(k) * log2abs(xv), g);
+    Got g;
+    if (part < 0 || !(part & 1)) {
+        g = run("pow(x, int)", w, [&] { return pow(X, k); }, &r);
+        if (k == 0) {
+            if (!g.value || !fz::same(ref_of(r), support::ref_int(w, 1)))
+                fail("pow(%s) is not one: %s", xs.c_str(), describe(g).c_str());
+        } else if (is_zero(xv)) {
+            expect_domain("pow(x, int)", xs, g, k < 0);
+            if (k > 0 && !(g.value && is_zero(r))) fail("pow(%s) is not zero", xs.c_str());
+        } else {
+            expect_domain("pow(x, int)", xs, g, false);
+            expect_range("pow(x, int)", xs, w, static_cast<double>(k) * log2abs(xv), g);
+        }
+        if (g.value) m.r[dst] = r;
     }
-    if (g.value) m.r[dst] = r;
+    if (part >= 0 && !(part & 1)) return;
 
     const double y = m.d;
     char ys[48];
@@ -455,44 +469,54 @@ void op_pow(Machine& m, int a, int dst)
 }
 
 // exp(x) leaves the range for |x| beyond about 2^30 ln 2.
-void op_exp_log(Machine& m, int a, int b, int dst)
+// part (below) 0: exp; 1: log; 2: log with a caller's ln 2; 3: exp_help and
+// log_help; -1: all of them.
+void op_exp_log(Machine& m, int a, int b, int dst, int part)
 {
     const int w = m.w;
     const BigFP X = m.r[a];  // a copy: results may go to its register
     const Ref xv = ref_of(X);
     const std::string xs = args(X);
     BigFP r(w, 0);
+    const auto runs = [part](int p) { return part < 0 || part == p; };
 
-    Got g = run("exp", w, [&] { return exp(X); }, &r);
-    expect_domain("exp", xs, g, false);
-    if (is_zero(xv)) {
-        if (!g.value) fail("exp(0): %s", describe(g).c_str());
-    } else {
-        const double L2 = log2abs(xv);
-        const double L = L2 > 40 ? (xv.s ? -1e30 : 1e30) : (xv.s ? -1 : 1) * std::exp2(L2) / std::log(2.0);
-        expect_range("exp", xs, w, L, g);
+    Got g;
+    if (runs(0)) {
+        g = run("exp", w, [&] { return exp(X); }, &r);
+        expect_domain("exp", xs, g, false);
+        if (is_zero(xv)) {
+            if (!g.value) fail("exp(0): %s", describe(g).c_str());
+        } else {
+            const double L2 = log2abs(xv);
+            const double L = L2 > 40 ? (xv.s ? -1e30 : 1e30) : (xv.s ? -1 : 1) * std::exp2(L2) / std::log(2.0);
+            expect_range("exp", xs, w, L, g);
+        }
+        if (g.value) m.r[dst] = r;
     }
-    if (g.value) m.r[dst] = r;
 
-    g = run("log", w, [&] { return log(X); }, &r);
-    expect_domain("log", xs, g, is_zero(xv) || xv.s);
-    if (!is_zero(xv) && !xv.s) expect_no_range_error("log", xs, g);
+    if (runs(1)) {
+        g = run("log", w, [&] { return log(X); }, &r);
+        expect_domain("log", xs, g, is_zero(xv) || xv.s);
+        if (!is_zero(xv) && !xv.s) expect_no_range_error("log", xs, g);
+    }
 
     // log with a caller's ln 2: any l of the width.
     const BigFP l = m.r[b];
     // With a negative l the additions run one by one, about log2 x of them.
-    if (!(l.GetSign() && fz::skipped("log-negative-l"))) {
+    if (runs(2) && !(l.GetSign() && fz::skipped("log-negative-l"))) {
         g = run("log(x, l)", w, [&] { return log(X, l); }, &r);
         if (g.invalid) fail("log(%s, %s): %s", xs.c_str(), show(l).c_str(), describe(g).c_str());
         if ((is_zero(xv) || xv.s) && !g.domain)
             fail("log(%s, l): expected std::domain_error, got %s", xs.c_str(), describe(g).c_str());
     }
 
+    if (!runs(3)) return;
     run("exp_help", w, [&] { return exp_help(X); }, nullptr);
     run("log_help", w, [&] { return log_help(X); }, nullptr);
 }
 
-void op_trig(Machine& m, int a, int dst)
+// part (below) 0, 1, 2: cos, sin, tan; 3: cos_help and sin_help; -1: all.
+void op_trig(Machine& m, int a, int dst, int part)
 {
     const int w = m.w;
     if (w > kTrigMaxWidth) return;
@@ -513,6 +537,7 @@ void op_trig(Machine& m, int a, int dst)
                       {"sin", [](const BigFP& x) { return sin(x); }},
                       {"tan", [](const BigFP& x) { return tan(x); }}};
     for (const Fn& fn : fns) {
+        if (part >= 0 && &fn != &fns[part]) continue;
         const Got g = run(fn.name, w, [&] { return fn.f(X); }, &r);
         if (huge && !g.domain) fail("%s(%s): expected std::domain_error, got %s", fn.name, xs.c_str(), describe(g).c_str());
         if (small && g.domain && std::strcmp(fn.name, "tan") != 0)
@@ -526,11 +551,26 @@ void op_trig(Machine& m, int a, int dst)
         }
         if (g.value && std::strcmp(fn.name, "sin") == 0) m.r[dst] = r;
     }
+    if (part >= 0 && part != 3) return;
     run("cos_help", w, [&] { return cos_help(X); }, nullptr);
     run("sin_help", w, [&] { return sin_help(X); }, nullptr);
 }
 
-// Written out, read back, written again: the same text.
+// Whether the text t denotes y exactly. Such text reads as y even where y
+// writes other text (FP.h): the value just below a power of two 2^-k, k >= 6,
+// writes the power's own digits, which read back as the power.
+bool denotes_exactly(const std::string& t, const BigFP& y)
+{
+    support::Mpfr v(support::mbits(y.GetWidth())), yv(support::mbits(y.GetWidth()));
+    char* end = nullptr;
+    const int ternary = mpfr_strtofr(v, t.c_str(), &end, 10, MPFR_RNDN);
+    if (*end || ternary != 0) return false;
+    support::to_mpfr(yv, y);
+    return mpfr_equal_p(v, yv) != 0;
+}
+
+// Written out, read back, written again: the same text, unless the text
+// denotes the value read exactly.
 void op_text(Machine& m, int a)
 {
     const int w = m.w;
@@ -562,7 +602,7 @@ void op_text(Machine& m, int a)
         if (!fz::split_output(t1, D, u, e10)) fail("output %s of %s is malformed", t1.c_str(), show(X).c_str());
     }
     const bool near = fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, os2.str(), w);
-    if (os2.str() != t1 && !near && !fz::skipped("output-accuracy")) fail("%s writes %s, which reads back as %s and writes %s", show(X).c_str(), t1.c_str(), show(y).c_str(), os2.str().c_str());
+    if (os2.str() != t1 && !near && !denotes_exactly(t1, y) && !fz::skipped("output-accuracy")) fail("%s writes %s, which reads back as %s and writes %s", show(X).c_str(), t1.c_str(), show(y).c_str(), os2.str().c_str());
     std::istringstream is(t1);
     BigFP z(w, 3);
     is >> z;
@@ -704,8 +744,10 @@ void check_constant(const char* what, BigFP (*f)(int), void (*g)(mpfr_ptr), int 
 }
 
 // Every function rounded to nearest on register a (atan2 and hypot on a and
-// b); one of the results, picked by sel, goes to dst.
-void op_rounded(Machine& m, int a, int b, int dst, int sel)
+// b); one of the results, picked by sel, goes to dst. Unless `all` is set,
+// only the function sel picks runs, atan2 and hypot when sel has bit 6 set
+// and the constants when it has bit 5.
+void op_rounded(Machine& m, int a, int b, int dst, int sel, bool all)
 {
     const int w = m.w;
     const BigFP X = m.r[a], Y = m.r[b];  // copies: results may go to their registers
@@ -716,6 +758,7 @@ void op_rounded(Machine& m, int a, int b, int dst, int sel)
     support::to_mpfr(ym, Y);
     BigFP r(w, 0);
     for (int k = 0; k < kRoundedCount; ++k) {
+        if (!all && k != sel % kRoundedCount) continue;
         const RoundedFn& fn = kRounded[k];
         const Got g = run(fn.name, w, [&] { return fn.f(X); }, &r);
         const bool inside = in_domain(fn.domain, xv);
@@ -727,19 +770,22 @@ void op_rounded(Machine& m, int a, int b, int dst, int sel)
         if (g.value && k == sel % kRoundedCount) m.r[dst] = r;
     }
 
-    // atan2(y, x) with y from register a, x from b; atan2(0, 0) is 0.
-    Got g = run("atan2", w, [&] { return atan2(X, Y); }, &r);
-    expect_domain("atan2", xys, g, false);
-    mpfr_clear_flags();
-    mpfr_atan2(ref, xm, ym, MPFR_RNDN);
-    expect_rounded("atan2", xys, w, g, r, ref);
-    if (g.value && sel % kRoundedCount == 0) m.r[b] = r;
+    if (all || (sel & 64)) {
+        // atan2(y, x) with y from register a, x from b; atan2(0, 0) is 0.
+        Got g = run("atan2", w, [&] { return atan2(X, Y); }, &r);
+        expect_domain("atan2", xys, g, false);
+        mpfr_clear_flags();
+        mpfr_atan2(ref, xm, ym, MPFR_RNDN);
+        expect_rounded("atan2", xys, w, g, r, ref);
+        if (g.value && sel % kRoundedCount == 0) m.r[b] = r;
 
-    g = run("hypot", w, [&] { return hypot(X, Y); }, &r);
-    expect_domain("hypot", xys, g, false);
-    mpfr_clear_flags();
-    mpfr_hypot(ref, xm, ym, MPFR_RNDN);
-    expect_rounded("hypot", xys, w, g, r, ref);
+        g = run("hypot", w, [&] { return hypot(X, Y); }, &r);
+        expect_domain("hypot", xys, g, false);
+        mpfr_clear_flags();
+        mpfr_hypot(ref, xm, ym, MPFR_RNDN);
+        expect_rounded("hypot", xys, w, g, r, ref);
+    }
+    if (!all && !(sel & 32)) return;
 
     // The constants at this width and at one taken from the int register.
     check_constant("e_help", e_help, [](mpfr_ptr v) { mpfr_set_ui(v, 1, MPFR_RNDN); mpfr_exp(v, v, MPFR_RNDN); }, w);
@@ -815,6 +861,35 @@ void op_exact(Machine& m, int a, int b, int dst, int sel)
     m.r[dst] = keep[sel % 6];
 }
 
+// ---- the work of one input ------------------------------------------------------------
+
+// A step's cost in units of about 0.1 ms under the fuzz build's sanitizers,
+// as measured on a grown corpus, for one part of the step (an ordinary input)
+// or all of it (a deep one). Above the table widths (72) every logarithm
+// computes ln 2 afresh, some 25 ms for pow(x, double) and 30 ms for all of
+// op_exp_log; exp and the logarithms there cost about as much apart.
+int step_cost(int op, int w, bool all)
+{
+    const bool wide = w > 64;
+    switch (op) {
+    case 1: return wide ? 4 : 1;                                                  // op_double
+    case 2: return wide ? 6 : 1;                                                  // op_unary
+    case 3: return wide ? 270 : all ? 1 + w / 8 : 1 + w / 16;                     // op_pow
+    case 4: return wide ? (all ? 310 : 80) : all ? 5 + w * w / 50 : 1 + w / 10;   // op_exp_log
+    case 5: return w > kTrigMaxWidth ? 0 : all ? 1 + w / 3 : 1 + w / 10;          // op_trig
+    case 6: return 1 + w / 32;                                                    // op_text
+    case 8: return all ? (wide ? 22 : 2 + w / 6) : wide ? 4 : 1 + w / 24;        // op_rounded
+    case 9: return 1 + w / 32;                                                    // op_exact
+    default: return 1;                                                            // arithmetic, doubles, widths
+    }
+}
+
+// Units per input: about 1 ms for an ordinary input; the deep budget admits
+// any twelve whole steps but the wide logarithms, of which it admits about
+// four.
+constexpr int kBudget = 8;
+constexpr int kDeepBudget = 1200;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -826,6 +901,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fz::Bytes in(data, size);
+    // A deep input runs every part of each step (part -1), an ordinary one
+    // the part that the top bits of the step's register byte pick.
+    const bool deep = fz::deep_input(data, size);
+    int budget = deep ? kDeepBudget : kBudget;
+    // Whether step op fits what is left; if so, its cost is spent.
+    const auto admit = [&budget, deep](int op, int width) {
+        const int c = step_cost(op, width, deep);
+        if (c > budget) return false;
+        budget -= c;
+        return true;
+    };
     const int w = kWidths[in.u8() % (sizeof kWidths / sizeof kWidths[0])];
     Machine m(w);
     for (BigFP& r : m.r) r = decode_operand(in, w);
@@ -837,15 +923,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = in.u8();
         const std::uint8_t regs = in.u8();
         const int a = regs & 3, b = (regs >> 2) & 3, dst = (regs >> 4) & 3;
+        const int part = deep ? -1 : regs >> 6;
+        const bool run_it = admit(op % 8, w);
         switch (op % 8) {
-        case 0: op_arith(m, a, b, dst); break;
-        case 1: op_double(m, a, dst); m.d = decode_double(in); break;
-        case 2: op_unary(m, a, dst); break;
-        case 3: op_pow(m, a, dst); m.i = decode_int(in); break;
-        case 4: op_exp_log(m, a, b, dst); break;
-        case 5: op_trig(m, a, dst); break;
-        case 6: op_text(m, a); break;
-        default: op_widths(m, a, in.u8()); break;
+        case 0: if (run_it) op_arith(m, a, b, dst); break;
+        case 1: if (run_it) op_double(m, a, dst); m.d = decode_double(in); break;
+        case 2: if (run_it) op_unary(m, a, dst); break;
+        case 3: if (run_it) op_pow(m, a, dst, part); m.i = decode_int(in); break;
+        case 4: if (run_it) op_exp_log(m, a, b, dst, part); break;
+        case 5: if (run_it) op_trig(m, a, dst, part); break;
+        case 6: if (run_it) op_text(m, a); break;
+        default: {
+            const std::uint8_t sel = in.u8();
+            if (run_it) op_widths(m, a, sel);
+            break;
+        }
         }
         for (const BigFP& r : m.r) fz::check_normal(r, w, "register");
     }
@@ -856,10 +948,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t op = in.u8();
         const std::uint8_t regs = in.u8();
         const int a = regs & 3, b = (regs >> 2) & 3, dst = (regs >> 4) & 3;
+        if (!admit((op & 1) ? 9 : 8, w)) continue;
         if (op & 1)
             op_exact(m, a, b, dst, op >> 1);
         else
-            op_rounded(m, a, b, dst, op >> 1);
+            op_rounded(m, a, b, dst, op >> 1, deep);
         for (const BigFP& r : m.r) fz::check_normal(r, w, "register");
     }
     return 0;

@@ -12,11 +12,18 @@
 //     exactly when the rounded value is outside it;
 //   - text without an exponent is read to within a loose bound of its value;
 //   - every result is in normal form; written out, read back and written
-//     again it gives the same text; the text has the form 0.ddd...En with at
+//     again it gives the same text (or the text denotes the value read
+//     exactly, which wins); the text has the form 0.ddd...En with at
 //     most 2(w-4) - 1 digits and lies within one unit of its last digit of
 //     the value;
 //   - stream input gives the constructor's value, or failbit where the
 //     constructor throws.
+//
+// The work of one input is bounded (heavy, kStreamWordsWide): at widths 32
+// and 72 text longer than kLongText characters and text next to a power of
+// ten (whose reading writes the output some thousand times over, about 10 ms
+// at width 72 under the sanitizers) are read only by one input in
+// fz::kDeepOdds, and stream input there reads at most kStreamWordsWide words.
 
 #include "fuzz_common.h"
 #include "support/mpfr_bridge.h"
@@ -39,6 +46,19 @@ using support::show;
 using F = support::Mpfr;  // an MPFR value of a precision fixed when it is made
 
 constexpr int kWidths[] = {8, 9, 16, 32, 72};
+
+// The bounds of an ordinary input at widths from kWideWidth up.
+constexpr int kWideWidth = 32;
+constexpr std::size_t kLongText = 200;
+constexpr std::size_t kStreamWordsWide = 2;
+
+// Text that an ordinary input reads only below kWideWidth: long text, and
+// text with the digits "0.10000000000000000" that the reader's rule for the
+// band above a power of ten bisects with the output.
+bool heavy(const std::string& s)
+{
+    return s.size() > kLongText || s.find("0.10000000000000000") != std::string::npos;
+}
 
 struct Grammar {
     bool ok = false;
@@ -137,8 +157,11 @@ void check_nearest(int w, const std::string& text, const Result& got, const BigF
     if (matches(got, on, vn)) return;
     // Text within the output's accuracy of an end of the range reads as that
     // end. The output of a value with decimal exponent e10 is good to about
-    // max(10^-(2(w-4)-4), (|e10| + 1) 2^-(n-8)) relative (n = 8(w - 4)), at
-    // most 1/2: so much beyond the end is allowed.
+    // max(10^-(2(w-4)-4), (|e10| + 1) 2^-(n-8)) relative (n = 8(w - 4)); the
+    // reader takes that allowance as a power of two, its exponent rounded
+    // toward zero, so up to twice as much, at most 1/2, beyond the end is
+    // allowed. (Width 9: 0.2538512135152631808E323228509, 10 % above the top
+    // 0.2307...E323228509 where the accuracy is 7.5 %, reads as the top.)
     if (got.kind == Outcome::Value && (on == Outcome::Overflow || on == Outcome::Underflow)) {
         const long n = 8L * (w - 4);
         const bool at_top = got.v.e == INT_MAX && got.v.M == (mpz_class(1) << (n - 1)) - 1;
@@ -152,8 +175,8 @@ void check_nearest(int w, const std::string& text, const Result& got, const BigF
                 mpfr_div(ratio, end, exact, MPFR_RNDU);
             mpfr_abs(ratio, ratio, MPFR_RNDU);
             const double e10 = std::fabs(static_cast<double>(mpfr_get_exp(exact))) * 0.30103;
-            const double accuracy = std::min(0.5, std::max(std::pow(10.0, -(2.0 * (w - 4) - 4)),
-                                                           (e10 + 1) * std::ldexp(1.0, -static_cast<int>(n - 8))));
+            const double accuracy = std::min(0.5, 2 * std::max(std::pow(10.0, -(2.0 * (w - 4) - 4)),
+                                                               (e10 + 1) * std::ldexp(1.0, -static_cast<int>(n - 8))));
             if (mpfr_get_d(ratio, MPFR_RNDU) - 1.0 <= accuracy) return;
         }
     }
@@ -318,6 +341,19 @@ Result construct(int w, const std::string& text, const Grammar& g, BigFP* keep)
     return r;
 }
 
+// Whether the text t denotes y exactly. Such text reads as y even where y
+// writes other text (FP.h): the value just below a power of two 2^-k, k >= 6,
+// writes the power's own digits, which read back as the power.
+bool denotes_exactly(const std::string& t, const BigFP& y)
+{
+    support::Mpfr v(support::mbits(y.GetWidth())), yv(support::mbits(y.GetWidth()));
+    char* end = nullptr;
+    const int ternary = mpfr_strtofr(v, t.c_str(), &end, 10, MPFR_RNDN);
+    if (*end || ternary != 0) return false;
+    support::to_mpfr(yv, y);
+    return mpfr_equal_p(v, yv) != 0;
+}
+
 void check_round_trip(const BigFP& x)
 {
     const int w = x.GetWidth();
@@ -325,8 +361,9 @@ void check_round_trip(const BigFP& x)
     if (t1.empty()) return;
     check_output(x, t1);
     std::string t2;
+    BigFP y(w, 0);
     try {
-        const BigFP y(w, t1.c_str());
+        y = BigFP(w, t1.c_str());
         fz::check_normal(y, w, "reading the output back");
         t2 = written(y);
         if (t2.empty()) return;
@@ -343,7 +380,7 @@ void check_round_trip(const BigFP& x)
         fz::split_output(t1, D, u, e10);
     }
     if (t1 != t2 && !(fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, t2, w)) &&
-        !fz::skipped("output-accuracy"))
+        !denotes_exactly(t1, y) && !fz::skipped("output-accuracy"))
         fail("width %d: %s writes %s, which reads back and writes %s", w, show(x).c_str(), t1.c_str(), t2.c_str());
 }
 
@@ -360,12 +397,15 @@ void check_text(int w, const std::string& text)
     if (r.kind == Outcome::Value) check_round_trip(x);
 }
 
-void check_stream(int w, const std::string& input)
+// Stream input of up to `limit` words, stopping before a heavy word when
+// `light` is set.
+void check_stream(int w, const std::string& input, std::size_t limit, bool light)
 {
     std::istringstream is(input);
     BigFP x(w, -0.375);
-    const std::vector<std::string> expected = fz::words(input, 8);
-    for (std::size_t k = 0; k <= expected.size() && k < 8; ++k) {
+    const std::vector<std::string> expected = fz::words(input, limit);
+    for (std::size_t k = 0; k <= expected.size() && k < limit; ++k) {
+        if (light && k < expected.size() && heavy(expected[k])) return;
         const Ref before = support::ref_of(x);
         try {
             is >> x;
@@ -408,9 +448,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string text(input.c_str());  // up to the first NUL
+    const bool deep = fz::deep_input(data, size);
     for (int w : kWidths) {
-        check_text(w, text);
-        check_stream(w, input);
+        const bool light = !deep && w >= kWideWidth;
+        if (!light || !heavy(text)) check_text(w, text);
+        check_stream(w, input, light ? kStreamWordsWide : 8, light);
     }
     return 0;
 }

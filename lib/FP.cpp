@@ -105,9 +105,14 @@ BigInt integer_part(const BigFP& x, int n, const char* what = nullptr)
                                   (what ? what : "a BigInt of width " + std::to_string(n)));
     };
     if (lead > 8 * i64{n} - 1) refuse();
-    // |trunc(x)| < 2^(lead+1) <= 2^(8n), which fits one byte more than n
-    // (and than m, whose bits it holds or drops).
-    BigInt a(std::max(n, m.GetSize()) + 1, 0);
+    // |trunc(x)| < 2^(lead+1) <= 2^(8n) is formed at the width of n or of m,
+    // whichever is wider (m's bits must all be there for the right shift),
+    // never beyond BIGINT_MAX_WIDTH. Below 2^(8n) its n low bytes are its
+    // bits, so r gets the same value modulo 256^n as at any wider width; only
+    // at lead = 8n - 1 does the top bit read as a sign, and there the
+    // comparison with 1 << (8n - 1) (of a's width) still holds exactly when
+    // the magnitude is 2^(8n-1), the one value that fits (negated, -2^(8n-1)).
+    BigInt a(std::max(n, m.GetSize()), 0);
     a = m;
     a = E >= 0 ? a << static_cast<int>(E) : a >> static_cast<int>(-E);
     // At 2^(8n-1) only the most negative value fits.

@@ -104,8 +104,10 @@
 //   text in          [+-]?(d+[.d*]|.d+)([eE][+-]?d+)? other text: std::invalid_argument
 //
 // Text written and read back writes the same text again, but at the widths
-// and magnitudes that Limits names (text out); the round-trip form
-// to_string(x, max_digits10(w)) reads back as x itself. Elementary
+// and magnitudes that Limits names (text out), and except text that denotes a
+// value of the width exactly, which reads as that value (see
+// BigFP(int, const char*)); the round-trip form to_string(x, max_digits10(w))
+// reads back as x itself. Elementary
 // functions give the results of fixed term counts that depend on the width
 // only (steps that cannot change a result are left out, their effect applied
 // exactly); above each one in FPFunc.cpp stand its algorithm, its term count
@@ -283,7 +285,13 @@ public:
     // every written text readable: text in the output's own form that lies at
     // a binade edge reads as the neighbour of the nearest value that writes it
     // back, and text within the output's accuracy of an end of the range reads
-    // as that end.
+    // as that end. Text that denotes a value of the width exactly reads as
+    // that value, and this wins over the first rule where they collide: the
+    // value just below a power of two 2^-k, k >= 6, writes the power's own
+    // digits (the power writes a leading 0, as 0.0390625E-1 for 2^-8), which
+    // read back as the power; and text just above a power of ten that the
+    // width holds exactly (0.1000000000000000055511151E30 at width 17) reads
+    // as that value, which writes the power of ten (0.1E30).
     // Throws std::invalid_argument quoting the text, std::overflow_error or
     // std::underflow_error when the value is beyond the exponent range.
     BigFP(int w, const char* text);

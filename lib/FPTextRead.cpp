@@ -276,11 +276,12 @@ void nat_of_digits(Nat& x, const DigitRun& digits)
 
 // v as the mantissa m (n - 1 bits) and exponent e2: rounded to nearest, a
 // tie to even when no bit was lost before (else up, the value lying above
-// the tie).
-void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
+// the tie). True when m 2^e2 is v itself: no bit lost before or here.
+bool nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
 {
     const int b = nat_bits(v.m);
     e2 = v.e2;
+    bool exact = !v.inexact;
     if (b > n - 1) {
         const int drop = b - (n - 1);
         // below against half = 2^(drop - 1): its top bit, then the bits under it.
@@ -288,6 +289,7 @@ void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
         const bool half_bit = (v.m.d[h / 64] >> (h % 64)) & 1;
         const bool under = !zero_low_bits(v.m.d, h);
         const int c = half_bit ? (under ? 1 : 0) : -1;
+        if (half_bit || under) exact = false;
         shr_limbs<0>(v.m.d, v.m.d, v.m.len, static_cast<u64>(drop));
         v.m.len = trimmed(v.m.d, v.m.len);
         // kept has n - 1 bits, bit n - 1 in the same top limb (n - 1 is no
@@ -305,6 +307,7 @@ void nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
         e2 -= n - 1 - b;
     }
     set_mantissa_limbs(m, v.m.d, v.m.len);
+    return exact;
 }
 
 // Limbs of the engine's four numbers (v, p, base and the product the next
@@ -316,8 +319,10 @@ constexpr int kStackLimbs = 64;
 // operand (v, p, the powers) has at most B = max(G, power_bits, digit_bits)
 // bits, B' = ceil(B / 64) limbs; a product has at most 2 B' limbs, the
 // shifted dividend v 2^(sh + norm) at most 2 B + 65 bits and the limb above it
-// that the division reads: 2 B' + 3 limbs is each number's capacity.
-void round_decimal(const Significand& s, int G, int n, BigInt& m, i64& e2)
+// that the division reads: 2 B' + 3 limbs is each number's capacity. True
+// when the text's value is m 2^e2 exactly; a power truncated beyond
+// kExactPower or digits beyond kExactDigits count as inexact.
+bool round_decimal(const Significand& s, int G, int n, BigInt& m, i64& e2)
 {
     const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
     const int power_bits = power <= kExactPower
@@ -383,7 +388,7 @@ void round_decimal(const Significand& s, int G, int n, BigInt& m, i64& e2)
     q.m.len = trimmed(q.m.d, qm + 1);
     q.e2 = v.e2 - sh - p->e2;
     q.inexact = v.inexact || p->inexact || !zero_n(v.m.d, dn);
-    nat_round(q, n, m, e2);
+    return nat_round(q, n, m, e2);
 }
 
 }  // namespace
@@ -400,6 +405,9 @@ void round_decimal(const Significand& s, int G, int n, BigInt& m, i64& e2)
 //   tenth band    text just above a power of ten, which the output's scaling
 //                 by kTenth (FPTextWrite.cpp) writes as the power itself, takes the first value
 //                 above the band that writes it (above_tenth_band).
+// Text that denotes a value of the width exactly reads as that value: the
+// binade-edge and tenth-band rules apply to inexact text only, and the range
+// ends are never exact values.
 namespace {
 
 // Within the accuracy of the text this width writes of an end of the range,
@@ -483,9 +491,13 @@ constexpr double kTopWordTop = 2147483647.0;     // 2^31 - 1
 // form. For text in the output's own form whose nearest value r lies that
 // close to a binade edge, r, its neighbours and the two values at the edge
 // are tried in turn, and the first that writes the text back is taken.
-BigFP snap_binade_edge(const BigFP& r, const Decimal& dec, const char* text)
+// Text whose value r is exactly (`exact`) reads as r, even where r writes
+// other text: the value below a power of two 2^-k, k >= 6, writes the
+// power's own digits, which read as the power, and text in the band above a
+// power of ten can be a value of the width, which writes the power of ten.
+BigFP snap_binade_edge(const BigFP& r, const Decimal& dec, const char* text, bool exact)
 {
-    if (!in_output_form(dec) || is_zero(r)) return r;
+    if (exact || !in_output_form(dec) || is_zero(r)) return r;
     const i64 digits = dec.frac;
     // Longer than any text the output writes (such as the round-trip form of
     // to_string): no value writes it back, so it reads as the nearest value.
@@ -544,12 +556,12 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
     BigFP r(w, 0);
     BigInt& m = mantissa_of(r);
     i64 e2 = 0;
-    round_decimal(s, G, n, m, e2);
+    const bool exact = round_decimal(s, G, n, m, e2);
     sign_of(r) = dec.neg ? 1 : 0;
     i64 biased = i64{FP_BIAS} + e2;
     snap_range_end(m, biased, s.e10);
     finish(r, biased);
-    return snap_binade_edge(r, dec, text);
+    return snap_binade_edge(r, dec, text, exact);
 }
 
 }  // namespace

@@ -1290,7 +1290,10 @@ TEST(FPTextIn, Width8TextJustBeyondTheTopReadsAsTheTop)
 // The double 0.1 at width 17 writes 0.1000000000000000055511151E0; its nearest
 // value lies a little below the double, where the output compares below 0.1
 // and writes 0.1E0. The text must read back to a value that writes it.
-// The minimal case of a fault the fuzz targets found.
+// The minimal case of a fault the fuzz targets found. Unless the text is a
+// value of the width exactly: at widths 17 and 18, 0.1 * 10^30 writes an
+// integer (0.1000000000000000055511151E30 at width 17) that the width holds,
+// and the exact value, which writes 0.1E30, wins.
 TEST(FPTextIn, NextToAPowerOfTenReadsBackAboveTheBand)
 {
     for (int w : {16, 17, 18, 20, 24, 32}) {
@@ -1298,7 +1301,9 @@ TEST(FPTextIn, NextToAPowerOfTenReadsBackAboveTheBand)
             const BigFP x = BigFP(w, 0.1) * pow(BigFP(w, 10), e);
             std::ostringstream t1, t2;
             t1 << x;
-            t2 << BigFP(w, t1.str().c_str());
+            const BigFP y(w, t1.str().c_str());
+            t2 << y;
+            if (decimal_value(t1.str()) == value(ref_of(y))) continue;
             EXPECT_EQ(t2.str(), t1.str()) << "width " << w << ", 0.1 * 10^" << e;
         }
     }
@@ -2121,9 +2126,15 @@ TEST(FPDifferential, DecimalText)
             // writes another text: next to a power of two below 1/32 the two
             // binades write different digit counts (one with a leading 0), and
             // the reader then takes the value next to it that writes t back.
+            // Text that is the power itself (written by its neighbour below)
+            // reads as the power, whose text has the leading 0.
             const BigFP y(run.w, t.c_str());
-            EXPECT_EQ(text(y), t);
             const Ref nearest = ref_nearest(run.w, decimal_value(t));
+            if (value(nearest) == decimal_value(t)) {
+                EXPECT_TRUE(Same(y, nearest));
+                continue;
+            }
+            EXPECT_EQ(text(y), t);
             if (ref_text(nearest) == t) {
                 EXPECT_TRUE(Same(y, nearest));
             } else {

@@ -1532,6 +1532,32 @@ std::vector<int> constant_widths()
 
 }  // namespace
 
+// Decimal input that denotes a value exactly, in the output's form: powers
+// of two below 1/32, whose neighbour below writes the same digits while the
+// power itself writes a leading 0, and the binade's top and bottom
+// neighbours written and read; widths 8 to 64, a few exponents each.
+void exact_text_in(std::ostream& os, long& total)
+{
+    os << "\n# Decimal input that denotes a value exactly: powers of two below 1/32 in the\n"
+          "# output's form (their neighbour below writes the same digits), in both cases\n";
+    for (int w = 8; w <= 64; w += (w < 20 ? 1 : 4)) {
+        const Layout L(w);
+        const int d = 2 * (w - 4) - 1;
+        Writer out{os, "text.fp_in", w};
+        for (const i64 k : {i64{6}, i64{8}, i64{13}, i64{d}, i64{d + d / 2}}) {
+            // 2^-k = 5^k 10^-k: its digits are those of 5^k.
+            mpz_class five;
+            mpz_ui_pow_ui(five.get_mpz_t(), 5, static_cast<unsigned long>(k));
+            const std::string digits = five.get_str();
+            if (static_cast<int>(digits.size()) > d) continue;
+            const i64 x = static_cast<i64>(digits.size()) - k;
+            out({corpus::quote("0." + digits + "E" + std::to_string(x))});
+            out({corpus::quote("-0." + digits + "e" + std::to_string(x))});
+        }
+        total += out.count;
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1614,6 +1640,7 @@ int main(int argc, char** argv)
     products_next_to_the_cut(os, total);
     growth_edges(os, total);
     quotients_next_to_powers(os, total);
+    exact_text_in(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
