@@ -91,24 +91,11 @@ void CheckFPToInteger(std::uint64_t seed)
 
 TEST(Conversions, FPToEveryIntegerType)
 {
-    CheckFPToInteger<char>(24001);
-    CheckFPToInteger<signed char>(24002);
-    CheckFPToInteger<unsigned char>(24003);
-    CheckFPToInteger<char16_t>(24004);
-    CheckFPToInteger<char32_t>(24005);
-    CheckFPToInteger<wchar_t>(24006);
-    CheckFPToInteger<short>(24007);
-    CheckFPToInteger<unsigned short>(24008);
-    CheckFPToInteger<int>(24009);
-    CheckFPToInteger<unsigned>(24010);
-    CheckFPToInteger<long>(24011);
-    CheckFPToInteger<unsigned long>(24012);
-    CheckFPToInteger<long long>(24013);
-    CheckFPToInteger<unsigned long long>(24014);
-#ifdef __SIZEOF_INT128__
-    CheckFPToInteger<i128>(24015);
-    CheckFPToInteger<support::u128>(24016);
-#endif
+    // bool and char8_t aside; the seeds count the others.
+    int k = 0;
+    support::for_each_integer_type([&k]<class T>(int) {
+        if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, char8_t>) CheckFPToInteger<T>(24001 + k++);
+    });
 }
 
 // The edges, row by row.

@@ -82,26 +82,7 @@ void CheckIntWithInteger(std::uint64_t seed)
 
 TEST(MixedIntegers, IntWithEveryIntegerType)
 {
-    CheckIntWithInteger<bool>(23002);
-    CheckIntWithInteger<char>(23004);
-    CheckIntWithInteger<signed char>(23006);
-    CheckIntWithInteger<unsigned char>(23008);
-    CheckIntWithInteger<char8_t>(23010);
-    CheckIntWithInteger<char16_t>(23012);
-    CheckIntWithInteger<char32_t>(23014);
-    CheckIntWithInteger<wchar_t>(23016);
-    CheckIntWithInteger<short>(23018);
-    CheckIntWithInteger<unsigned short>(23020);
-    CheckIntWithInteger<int>(23022);
-    CheckIntWithInteger<unsigned>(23024);
-    CheckIntWithInteger<long>(23026);
-    CheckIntWithInteger<unsigned long>(23028);
-    CheckIntWithInteger<long long>(23030);
-    CheckIntWithInteger<unsigned long long>(23032);
-#ifdef __SIZEOF_INT128__
-    CheckIntWithInteger<i128>(23034);
-    CheckIntWithInteger<support::u128>(23036);
-#endif
+    support::for_each_integer_type([]<class T>(int i) { CheckIntWithInteger<T>(23002 + 2 * i); });
 }
 
 }  // namespace

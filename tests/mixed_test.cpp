@@ -94,26 +94,7 @@ void CheckFPWithInteger(std::uint64_t seed)
 
 TEST(MixedIntegers, FPWithEveryIntegerType)
 {
-    CheckFPWithInteger<bool>(23001);
-    CheckFPWithInteger<char>(23003);
-    CheckFPWithInteger<signed char>(23005);
-    CheckFPWithInteger<unsigned char>(23007);
-    CheckFPWithInteger<char8_t>(23009);
-    CheckFPWithInteger<char16_t>(23011);
-    CheckFPWithInteger<char32_t>(23013);
-    CheckFPWithInteger<wchar_t>(23015);
-    CheckFPWithInteger<short>(23017);
-    CheckFPWithInteger<unsigned short>(23019);
-    CheckFPWithInteger<int>(23021);
-    CheckFPWithInteger<unsigned>(23023);
-    CheckFPWithInteger<long>(23025);
-    CheckFPWithInteger<unsigned long>(23027);
-    CheckFPWithInteger<long long>(23029);
-    CheckFPWithInteger<unsigned long long>(23031);
-#ifdef __SIZEOF_INT128__
-    CheckFPWithInteger<i128>(23033);
-    CheckFPWithInteger<support::u128>(23035);
-#endif
+    support::for_each_integer_type([]<class T>(int i) { CheckFPWithInteger<T>(23001 + 2 * i); });
 }
 
 // 2^53 + 1 is no double: it used to meet x through 2^53, so that x == n was 0

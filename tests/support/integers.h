@@ -23,6 +23,30 @@ __extension__ typedef __int128 i128;
 __extension__ typedef unsigned __int128 u128;
 #endif
 
+// f.template operator()<T>(i) for every integer type T of the language, i its
+// index in the order bool, the character types, short ... unsigned long long
+// and the 128-bit ones where the compiler has them.
+template <class... T>
+struct TypeList {};
+using IntegerTypes = TypeList<bool, char, signed char, unsigned char, char8_t, char16_t, char32_t, wchar_t, short,
+                              unsigned short, int, unsigned, long, unsigned long, long long, unsigned long long
+#ifdef __SIZEOF_INT128__
+                              ,
+                              i128, u128
+#endif
+                              >;
+template <class... T, class F>
+void for_each_type(TypeList<T...>, F&& f)
+{
+    int i = 0;
+    (f.template operator()<T>(i++), ...);
+}
+template <class F>
+void for_each_integer_type(F&& f)
+{
+    for_each_type(IntegerTypes{}, f);
+}
+
 template <class T>
 inline constexpr int bits_of = std::is_same_v<T, bool> ? 1 : 8 * static_cast<int>(sizeof(T));
 template <class T>
