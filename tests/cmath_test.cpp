@@ -292,12 +292,21 @@ const KnownCase kKnown[] = {
     {"pow(x, unsigned char 0) = 1", [](int w) { return pow(num(w, 0), static_cast<unsigned char>(0)); }, value(1)},
 };
 
+// The cases of nexttoward with a long double.
+bool with_long_double(const char* what)
+{
+    const std::string_view w(what);
+    return w.starts_with("nexttoward(") && w.find("BigFP") == std::string_view::npos;
+}
+
 class CmathKnown : public ::testing::TestWithParam<KnownCase> {};
 
 TEST_P(CmathKnown, GivesItsValueAtEveryWidth)
 {
     widest_mpfr_range();
     const KnownCase& c = GetParam();
+    if (with_long_double(c.what) && !long_double_keeps_its_precision())
+        GTEST_SKIP() << "long double has only a double's precision here";
     for (int w : kWidths) {
         SCOPED_TRACE(std::string(c.what) + ", width " + std::to_string(w));
         EXPECT_TRUE(Same(c.got(w), c.want(w)));
@@ -357,7 +366,12 @@ const ErrorCase kErrors[] = {
 
 class CmathErrors : public ::testing::TestWithParam<ErrorCase> {};
 
-TEST_P(CmathErrors, ThrowTheirType) { ExpectThrowsItsKind(GetParam(), kWidths); }
+TEST_P(CmathErrors, ThrowTheirType)
+{
+    if (with_long_double(GetParam().what) && !long_double_keeps_its_precision())
+        GTEST_SKIP() << "long double has only a double's precision here";
+    ExpectThrowsItsKind(GetParam(), kWidths);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, CmathErrors, ::testing::ValuesIn(kErrors));
 

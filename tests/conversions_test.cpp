@@ -252,11 +252,12 @@ TEST(Conversions, FloatAndLongDoubleNearest)
 {
     support::widest_mpfr_range();
     CheckToFloat<float>(26001);
-    CheckToFloat<long double>(26002);
     EXPECT_EQ(static_cast<float>(BigFP16(0.1)), 0.1f);
-    EXPECT_EQ(static_cast<long double>(BigFP32("0.1")), 0.1L);
     EXPECT_EQ(static_cast<float>(BigFP16(0)), 0.0f);
     EXPECT_EQ(static_cast<float>(BigFP16(-3)), -3.0f);
+    if (!support::long_double_keeps_its_precision()) GTEST_SKIP() << "long double has only a double's precision here";
+    CheckToFloat<long double>(26002);
+    EXPECT_EQ(static_cast<long double>(BigFP32("0.1")), 0.1L);
 }
 
 }  // namespace

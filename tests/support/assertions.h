@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <typeinfo>
@@ -13,6 +14,15 @@
 namespace support {
 
 // x is in normal form.
+// Whether long double arithmetic keeps its own precision here: valgrind
+// emulates the x87's 80-bit arithmetic with doubles, so 1 + epsilon is 1 there,
+// and the tests of conversions to and comparisons with long double skip.
+inline bool long_double_keeps_its_precision()
+{
+    volatile long double one = 1, eps = std::numeric_limits<long double>::epsilon();
+    return one + eps != one;
+}
+
 inline ::testing::AssertionResult IsNormal(const BigFP& x)
 {
     const std::string fault = normal_form_fault(x);
