@@ -2,7 +2,8 @@
 //
 //   is_unit_mantissa, unit_divisor_quotient      a divisor +-1: the steps as masks
 //   QuotientProduct, add_scaled, refine_wide     the refinement from 8 limbs
-//                                                up, with fewer passes
+//                                                up, with fewer passes; the
+//                                                remainder read from its top
 //   num_refine_quotient                          the refinement on limbs
 //   QuotientCut, quotient_settled                a sum of a quotient: the steps
 //                                                cut short where the sum ends
@@ -268,6 +269,78 @@ public:
         return c;
     }
 
+    // What the step reads of extract_sub's difference a - X (X extract's
+    // mantissa), found from the top without writing it: whether it borrows,
+    // its leading zeros lz within n bits and, for lz < n, the 32 bits from
+    // bit n - 32 - (lz - 1) of its magnitude, zeros entering below bit 0.
+    // false where that magnitude's top limb lies more than two below the top
+    // limb t where a and X differ; the caller then forms the difference.
+    //
+    // Why the bits are extract_sub's. a and X are below 2^n, so a - X
+    // borrows exactly when a < X, that is when a[t] < X[t], and neg_n of the
+    // borrowed difference is X - a. Either way the magnitude is Y - Z, Y the
+    // larger, and its limbs above t are zero. Limb j of Y - Z is Y[j] - Z[j]
+    // - c_j modulo 2^64, with the borrow c_j = 1 exactly when Y's limbs
+    // below j are below Z's: the first limb below j where they differ
+    // decides it, and none gives 0. Four limbs from t down, with the borrow
+    // into the lowest of them found so, are the magnitude's limbs there, and
+    // the 32 bits lie in its top non-zero limb u and the one below it.
+    struct DiffTop {
+        bool borrow;
+        int lz;
+        u32 hr;
+    };
+    bool diff_top(const u64* a, DiffTop& out) const
+    {
+        const int L = L_, n = s_.n, off = n - k_, sh = off % 64;
+        const u64* src = p_.data() + off / 64;
+        const u64 mask0 = ~((u64{1} << k_) - 1);
+        const auto limb = [&](int i) {
+            const u64 v = sh ? (src[i] >> sh) | (src[i + 1] << (64 - sh)) : src[i];
+            return i ? v : v & mask0;
+        };
+        int t = L - 1;
+        u64 xt = 0;
+        while (t >= 0 && a[t] == (xt = limb(t))) --t;
+        if (t < 0) {
+            out = DiffTop{false, n, 0};
+            return true;
+        }
+        const bool borrow = a[t] < xt;
+        const int low = std::max(t - 3, 0);
+        // The borrow into limb low: the first limb below it where a and X differ.
+        u64 c = 0;
+        for (int i = low - 1; i >= 0; --i) {
+            const u64 ai = a[i], xi = limb(i);
+            if (ai != xi) {
+                c = borrow ? xi < ai : ai < xi;
+                break;
+            }
+        }
+        u64 d[4] = {0, 0, 0, 0};  // d[j - low]: limb j of the magnitude
+        for (int j = low; j <= t; ++j) {
+            const u64 ai = a[j], xi = j == t ? xt : limb(j);
+            const u64 y = borrow ? xi : ai, z = borrow ? ai : xi, v = y - z;
+            d[j - low] = v - c;
+            c = (y < z) | (v < c);
+        }
+        int u = t;
+        while (u >= low && d[u - low] == 0) --u;
+        if (u < 0 || (u - 1 < low && low > 0)) return false;
+        const int lz = n - (64 * u + static_cast<int>(std::bit_width(d[u - low])));
+        const int lo = n - 32 - (lz - 1);  // >= -30: the magnitude is at least 1
+        u32 hr;
+        if (lo < 0) {
+            hr = static_cast<u32>(d[0] << -lo);
+        } else {
+            const int j = lo / 64, bb = lo % 64;
+            const u64 up = bb && j + 1 <= t ? d[j + 1 - low] << (64 - bb) : 0;
+            hr = static_cast<u32>((d[j - low] >> bb) | up);
+        }
+        out = DiffTop{borrow, lz, hr};
+        return true;
+    }
+
     static int low_zero_limbs(const u64* m, int L)
     {
         int z = 0;
@@ -348,7 +421,12 @@ template <int LC>
 //    bit), so its difference is not shifted into normal form: with lz its
 //    leading zeros within n bits, the exponent is num_sum's ep - (lz - 1) and
 //    the top 32 bits are bits n - 32 - (lz - 1) .. n - 1 - (lz - 1) of the
-//    difference, zeros entering below as the shift would bring them.
+//    difference, zeros entering below as the shift would bring them. From
+//    12 limbs up (width 93) those are found from the top without forming
+//    the difference (QuotientProduct::diff_top): its limbs above the top
+//    four where a and q*b differ cancel, so a step reads a few limbs there
+//    where the difference wrote all L (fewer instructions from about 10
+//    limbs up, measured).
 //  - the step s is the double t = HighLong(rem) / HighLong(b) at the width:
 //    t's 53-bit m at bits n - 54 .. n - 2 (num_from_double from width 16),
 //    so S >> c = floor(m 2^(n-54-c)) has at most two non-zero limbs. With q
@@ -407,11 +485,15 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
                     qm = shifted.data();
                 }
                 int sign = sp;
-                if (fused ? kept.extract_sub(m, a.m.data()) : sub_n(m, P.m.data(), qm, L)) {
+                typename QuotientProduct<LC>::DiffTop top{};
+                const bool from_top = LC == 0 && L >= 12 && fused && kept.diff_top(a.m.data(), top);
+                if (from_top) {
+                    if (top.borrow) sign = sq;
+                } else if (fused ? kept.extract_sub(m, a.m.data()) : sub_n(m, P.m.data(), qm, L)) {
                     neg_n(m, m, L);
                     sign = sq;
                 }
-                const int lz = leading_zeros(m, L, n);
+                const int lz = from_top ? top.lz : leading_zeros(m, L, n);
                 if (lz == n) {
                     rem.sign = 0;
                     rem.e = 0;
@@ -420,7 +502,9 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
                     rem.sign = sign;
                     rem.e = checked_exponent(i64{P.e} - (lz - 1));
                     const int lo = n - 32 - (lz - 1);  // >= -30: the difference is at least 1
-                    if (lo < 0) {
+                    if (from_top) {
+                        hr = top.hr;
+                    } else if (lo < 0) {
                         hr = static_cast<u32>(m[0] << -lo);
                     } else {
                         const int j = lo / 64, bb = lo % 64;
