@@ -166,8 +166,10 @@ public:
     }
 
     // P = Mq * Mb for q != 0: formed whole, or from the last one by the rows
-    // of the change of q.
-    void update(const Num<LC>& q)
+    // of the change of q. Limbs of q outside [from, to] are those of the last
+    // product (the caller's record of what it wrote); the change is looked
+    // for inside, so lo and hi are those a search over all L limbs finds.
+    void update(const Num<LC>& q, int from, int to)
     {
         const int L = L_;
         const u64* mq = q.m.data();
@@ -176,8 +178,14 @@ public:
         bool whole = !valid_ || q.e != pe_ || q.sign != ps_;
         int lo = 0, hi = -1;
         if (!whole) {
-            while (lo < L && mq[lo] == prev[lo]) ++lo;
-            hi = L - 1;
+            if constexpr (LC == 0) {
+                lo = std::max(from, 0);
+                hi = std::min(to, L - 1);
+                while (lo <= hi && mq[lo] == prev[lo]) ++lo;
+            } else {
+                while (lo < L && mq[lo] == prev[lo]) ++lo;
+                hi = L - 1;
+            }
             while (hi >= lo && mq[hi] == prev[hi]) --hi;
             // Two limbs of change cost at most 4 L: fewer than a whole product
             // but in the first steps, whose q is short; wider changes are
@@ -290,7 +298,7 @@ public:
         int lz;
         u32 hr;
     };
-    bool diff_top(const u64* a, DiffTop& out) const
+    [[gnu::noinline]] bool diff_top(const u64* a, DiffTop& out) const
     {
         const int L = L_, n = s_.n, off = n - k_, sh = off % 64;
         const u64* src = p_.data() + off / 64;
@@ -359,11 +367,23 @@ private:
     int pe_ = 0, ps_ = 0, k_ = 0;
 };
 
+// The limbs a step wrote into q since the last product, [lo, hi] (empty for
+// lo > hi): QuotientProduct::update looks for the change of q only there.
+struct Written {
+    int lo, hi;
+    void add(int a, int b)
+    {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+};
+
 // r = r + V, or r - V when subtract, for V = floor(m 2^pos) (m < 2^53): the
 // carry or borrow runs up r as far as it goes and the one out of r[L - 1] is
 // returned, so r holds the sum or difference modulo 2^(64 L) as add_n and
-// sub_n give it.
-u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
+// sub_n give it. The limbs it writes go into w when Track.
+template <bool Track>
+u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract, Written& w)
 {
     u64 lo, hi;
     int j;
@@ -379,7 +399,8 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
         hi = 0;
     }
     u64 c = 0;
-    for (int i = j; i < L; ++i) {
+    int i = j;
+    for (; i < L; ++i) {
         const u64 v = i == j ? lo : i == j + 1 ? hi : 0;
         if (i > j + 1 && c == 0) break;
         const u64 x = r[i];
@@ -395,6 +416,7 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
             c = nc | (r[i] < c);
         }
     }
+    if constexpr (Track) w.add(j, i - 1);
     return c;
 }
 
@@ -427,6 +449,10 @@ template <int LC>
 //    four where a and q*b differ cancel, so a step reads a few limbs there
 //    where the difference wrote all L (fewer instructions from about 10
 //    limbs up, measured).
+//  - above 8 limbs the limbs each step writes into q are recorded
+//    (Written), and the product's search for the change of q looks only
+//    there: the other limbs are the last product's, so it finds the same
+//    limbs and the product is the same exact integer.
 //  - the step s is the double t = HighLong(rem) / HighLong(b) at the width:
 //    t's 53-bit m at bits n - 54 .. n - 2 (num_from_double from width 16),
 //    so S >> c = floor(m 2^(n-54-c)) has at most two non-zero limbs. With q
@@ -452,6 +478,12 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const double hb = static_cast<double>(high_long(b.m.data(), L, n));
     QuotientProduct<LC> kept(s, b.m.data());
+    // The record of q's written limbs, kept above 8 limbs (where the search
+    // it narrows measured dearer than the record).
+    Written written{0, L - 1};
+    const auto wrote = [&](int lo, int hi) {
+        if constexpr (LC == 0) written.add(lo, hi);
+    };
     for (unsigned i = 0; i < steps; ++i) {
         u32 hr;
         if (i == 0 || q.e == 0) {
@@ -459,7 +491,8 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
             num_copy<LC>(s, rem, a);
             hr = high_long(rem.m.data(), L, n);
         } else {
-            kept.update(q);
+            kept.update(q, written.lo, written.hi);
+            if constexpr (LC == 0) written = Written{L, -1};
             qb.sign = q.sign ^ b.sign;
             qb.e = kept.product_exponent(q, b.e);
             const int sa = a.sign, sb = qb.sign ^ 1;
@@ -523,34 +556,41 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
             num_from_double<LC>(s, step, t);
             step.e = step_e;
             plain_sum<LC>(s, q, q, step, subtract);
+            wrote(0, L - 1);
         } else {
             const i64 d = i64{q.e} - step_e;
             u64* m = q.m.data();
             const int sq = subtract ? 1 : 0;
             if (q.sign == sq) {
+                if (m[0] & 1) wrote(0, 0);
                 m[0] &= ~u64{1};
                 const i64 pos = n - 54 - d;
                 if (pos >= 1)
-                    add_scaled(m, L, v.m, pos, false);
+                    add_scaled<LC == 0>(m, L, v.m, pos, false, written);
                 else if (pos > -63)
-                    add_scaled(m, L, (v.m >> (1 - pos)) << 1, 0, false);
+                    add_scaled<LC == 0>(m, L, (v.m >> (1 - pos)) << 1, 0, false, written);
                 if ((m[L - 1] >> ((n - 1) % 64)) & 1) {
                     shr_limbs<LC>(m, m, L, 1);
+                    wrote(0, L - 1);
                     q.e = checked_exponent(i64{q.e} + 1);
                 } else {
                     q.e = checked_exponent(i64{q.e});
                 }
             } else {
-                if (add_scaled(m, L, v.m, n - 54 - d, true)) {
+                if (add_scaled<LC == 0>(m, L, v.m, n - 54 - d, true, written)) {
                     neg_n(m, m, L);
                     q.sign = sq;
+                    wrote(0, L - 1);
                 }
                 const int lz = leading_zeros(m, L, n);
                 if (lz == n) {
                     q.sign = 0;
                     q.e = 0;
                 } else {
-                    if (lz > 1) shl_limbs<LC>(m, L, lz - 1);
+                    if (lz > 1) {
+                        shl_limbs<LC>(m, L, lz - 1);
+                        wrote(0, L - 1);
+                    }
                     q.e = checked_exponent(i64{q.e} - (lz - 1));
                 }
             }
