@@ -91,6 +91,36 @@ struct QuotientCut {
     i64 shift;
 };
 
+// quotient_settled's test from 8 limbs up, read off Q's bits where the
+// general form builds Q -+ 2^beta in three buffers: whether bits [lo, hi)
+// of m hold both a zero and a one, lo < hi <= n - 2.
+//
+// Why it is the same test. For a normal Q in [2^(n-2), 2^(n-1)) and B =
+// 2^beta, beta <= n - 4: Q - B has one leading zero exactly when Q mod
+// 2^(n-2) >= B, that is when bits [beta, n-2) are not all zeros, and Q + B
+// exactly when Q mod 2^(n-2) + B < 2^(n-2), when they are not all ones.
+// With r = Q mod 2^c and 2B < 2^c (c >= beta + 2), floor((Q - B) / 2^c) and
+// floor((Q + B) / 2^c) differ by at most one, and agree exactly when
+// B <= r < 2^c - B: bits [beta, c) are neither all zeros nor all ones. Bit
+// n - 2 is a one and the bits from n - 1 up zeros, so for c >= n - 2 the
+// range [beta, n - 2) decides all three, and for c < n - 2 the range
+// [beta, c) does, the wider range holding both a zero and a one whenever
+// the narrower one does.
+inline bool bits_mixed(const u64* m, i64 lo, i64 hi)
+{
+    bool zero = false, one = false;
+    for (i64 j = (hi - 1) / 64; j >= lo / 64; --j) {
+        const i64 base = 64 * j;
+        const int a = static_cast<int>(std::max<i64>(lo - base, 0)), b = static_cast<int>(std::min<i64>(hi - base, 64));
+        const u64 mask = (b == 64 ? ~u64{0} : (u64{1} << b) - 1) & ~((u64{1} << a) - 1);
+        const u64 v = m[j] & mask;
+        one |= v != 0;
+        zero |= v != mask;
+        if (zero && one) return true;
+    }
+    return false;
+}
+
 // Whether the steps left can change nothing that the sum reads of the
 // quotient, q being the quotient just formed from the remainder rem (non-zero)
 // of the step before, from width 16 up.
@@ -125,6 +155,7 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     const i64 c = cut.sum_sign == (q.sign ^ cut.flip) ? d + 1 : d;
     const i64 beta = std::max(n - 27 + rem.e - q.e, 7 + unit - q.e) + 1;
     if (d < 1 || c < beta + 2 || beta > n - 4) return false;
+    if constexpr (LC == 0 || LC >= 8) return bits_mixed(q.m.data(), beta, std::min<i64>(c, n - 2));
     // lo = Q - 2^beta, hi = Q + 2^beta: no borrow or carry leaves the n bits,
     // as 2^beta <= 2^(n-4) < Q < 2^(n-1). An Area starts at zero.
     Area<LC> lo(L), hi(L), bit(L);
