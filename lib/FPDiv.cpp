@@ -91,8 +91,9 @@ struct QuotientCut {
     i64 shift;
 };
 
-// quotient_settled's test from 8 limbs up, read off Q's bits where the
-// general form builds Q -+ 2^beta in three buffers: whether bits [lo, hi)
+// quotient_settled's test above width 68 (limbs on the heap), read off Q's
+// bits where the general form builds Q -+ 2^beta in three buffers (three
+// allocations a step there; at 8 limbs this form measured no faster): whether bits [lo, hi)
 // of m hold both a zero and a one, lo < hi <= n - 2.
 //
 // Why it is the same test. For a normal Q in [2^(n-2), 2^(n-1)) and B =
@@ -155,7 +156,7 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     const i64 c = cut.sum_sign == (q.sign ^ cut.flip) ? d + 1 : d;
     const i64 beta = std::max(n - 27 + rem.e - q.e, 7 + unit - q.e) + 1;
     if (d < 1 || c < beta + 2 || beta > n - 4) return false;
-    if constexpr (LC == 0 || LC >= 8) return bits_mixed(q.m.data(), beta, std::min<i64>(c, n - 2));
+    if constexpr (LC == 0) return bits_mixed(q.m.data(), beta, std::min<i64>(c, n - 2));
     // lo = Q - 2^beta, hi = Q + 2^beta: no borrow or carry leaves the n bits,
     // as 2^beta <= 2^(n-4) < Q < 2^(n-1). An Area starts at zero.
     Area<LC> lo(L), hi(L), bit(L);
