@@ -2,7 +2,8 @@
 //
 //   is_unit_mantissa, unit_divisor_quotient      a divisor +-1: the steps as masks
 //   QuotientProduct, add_scaled, refine_wide     the refinement from 8 limbs
-//                                                up, with fewer passes
+//                                                up, with fewer passes; the
+//                                                remainder read from its top
 //   num_refine_quotient                          the refinement on limbs
 //   QuotientCut, quotient_settled                a sum of a quotient: the steps
 //                                                cut short where the sum ends
@@ -90,6 +91,37 @@ struct QuotientCut {
     i64 shift;
 };
 
+// quotient_settled's test above width 68 (limbs on the heap), read off Q's
+// bits where the general form builds Q -+ 2^beta in three buffers (three
+// allocations a step there; at 8 limbs this form measured no faster): whether bits [lo, hi)
+// of m hold both a zero and a one, lo < hi <= n - 2.
+//
+// Why it is the same test. For a normal Q in [2^(n-2), 2^(n-1)) and B =
+// 2^beta, beta <= n - 4: Q - B has one leading zero exactly when Q mod
+// 2^(n-2) >= B, that is when bits [beta, n-2) are not all zeros, and Q + B
+// exactly when Q mod 2^(n-2) + B < 2^(n-2), when they are not all ones.
+// With r = Q mod 2^c and 2B < 2^c (c >= beta + 2), floor((Q - B) / 2^c) and
+// floor((Q + B) / 2^c) differ by at most one, and agree exactly when
+// B <= r < 2^c - B: bits [beta, c) are neither all zeros nor all ones. Bit
+// n - 2 is a one and the bits from n - 1 up zeros, so for c >= n - 2 the
+// range [beta, n - 2) decides all three, and for c < n - 2 the range
+// [beta, c) does, the wider range holding both a zero and a one whenever
+// the narrower one does.
+inline bool bits_mixed(const u64* m, i64 lo, i64 hi)
+{
+    bool zero = false, one = false;
+    for (i64 j = (hi - 1) / 64; j >= lo / 64; --j) {
+        const i64 base = 64 * j;
+        const int a = static_cast<int>(std::max<i64>(lo - base, 0)), b = static_cast<int>(std::min<i64>(hi - base, 64));
+        const u64 mask = (b == 64 ? ~u64{0} : (u64{1} << b) - 1) & ~((u64{1} << a) - 1);
+        const u64 v = m[j] & mask;
+        one |= v != 0;
+        zero |= v != mask;
+        if (zero && one) return true;
+    }
+    return false;
+}
+
 // Whether the steps left can change nothing that the sum reads of the
 // quotient, q being the quotient just formed from the remainder rem (non-zero)
 // of the step before, from width 16 up.
@@ -124,6 +156,7 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     const i64 c = cut.sum_sign == (q.sign ^ cut.flip) ? d + 1 : d;
     const i64 beta = std::max(n - 27 + rem.e - q.e, 7 + unit - q.e) + 1;
     if (d < 1 || c < beta + 2 || beta > n - 4) return false;
+    if constexpr (LC == 0) return bits_mixed(q.m.data(), beta, std::min<i64>(c, n - 2));
     // lo = Q - 2^beta, hi = Q + 2^beta: no borrow or carry leaves the n bits,
     // as 2^beta <= 2^(n-4) < Q < 2^(n-1). An Area starts at zero.
     Area<LC> lo(L), hi(L), bit(L);
@@ -165,8 +198,10 @@ public:
     }
 
     // P = Mq * Mb for q != 0: formed whole, or from the last one by the rows
-    // of the change of q.
-    void update(const Num<LC>& q)
+    // of the change of q. Limbs of q outside [from, to] are those of the last
+    // product (the caller's record of what it wrote); the change is looked
+    // for inside, so lo and hi are those a search over all L limbs finds.
+    void update(const Num<LC>& q, int from, int to)
     {
         const int L = L_;
         const u64* mq = q.m.data();
@@ -175,8 +210,14 @@ public:
         bool whole = !valid_ || q.e != pe_ || q.sign != ps_;
         int lo = 0, hi = -1;
         if (!whole) {
-            while (lo < L && mq[lo] == prev[lo]) ++lo;
-            hi = L - 1;
+            if constexpr (LC == 0) {
+                lo = std::max(from, 0);
+                hi = std::min(to, L - 1);
+                while (lo <= hi && mq[lo] == prev[lo]) ++lo;
+            } else {
+                while (lo < L && mq[lo] == prev[lo]) ++lo;
+                hi = L - 1;
+            }
             while (hi >= lo && mq[hi] == prev[hi]) --hi;
             // Two limbs of change cost at most 4 L: fewer than a whole product
             // but in the first steps, whose q is short; wider changes are
@@ -268,6 +309,78 @@ public:
         return c;
     }
 
+    // What the step reads of extract_sub's difference a - X (X extract's
+    // mantissa), found from the top without writing it: whether it borrows,
+    // its leading zeros lz within n bits and, for lz < n, the 32 bits from
+    // bit n - 32 - (lz - 1) of its magnitude, zeros entering below bit 0.
+    // false where that magnitude's top limb lies more than two below the top
+    // limb t where a and X differ; the caller then forms the difference.
+    //
+    // Why the bits are extract_sub's. a and X are below 2^n, so a - X
+    // borrows exactly when a < X, that is when a[t] < X[t], and neg_n of the
+    // borrowed difference is X - a. Either way the magnitude is Y - Z, Y the
+    // larger, and its limbs above t are zero. Limb j of Y - Z is Y[j] - Z[j]
+    // - c_j modulo 2^64, with the borrow c_j = 1 exactly when Y's limbs
+    // below j are below Z's: the first limb below j where they differ
+    // decides it, and none gives 0. Four limbs from t down, with the borrow
+    // into the lowest of them found so, are the magnitude's limbs there, and
+    // the 32 bits lie in its top non-zero limb u and the one below it.
+    struct DiffTop {
+        bool borrow;
+        int lz;
+        u32 hr;
+    };
+    [[gnu::noinline]] bool diff_top(const u64* a, DiffTop& out) const
+    {
+        const int L = L_, n = s_.n, off = n - k_, sh = off % 64;
+        const u64* src = p_.data() + off / 64;
+        const u64 mask0 = ~((u64{1} << k_) - 1);
+        const auto limb = [&](int i) {
+            const u64 v = sh ? (src[i] >> sh) | (src[i + 1] << (64 - sh)) : src[i];
+            return i ? v : v & mask0;
+        };
+        int t = L - 1;
+        u64 xt = 0;
+        while (t >= 0 && a[t] == (xt = limb(t))) --t;
+        if (t < 0) {
+            out = DiffTop{false, n, 0};
+            return true;
+        }
+        const bool borrow = a[t] < xt;
+        const int low = std::max(t - 3, 0);
+        // The borrow into limb low: the first limb below it where a and X differ.
+        u64 c = 0;
+        for (int i = low - 1; i >= 0; --i) {
+            const u64 ai = a[i], xi = limb(i);
+            if (ai != xi) {
+                c = borrow ? xi < ai : ai < xi;
+                break;
+            }
+        }
+        u64 d[4] = {0, 0, 0, 0};  // d[j - low]: limb j of the magnitude
+        for (int j = low; j <= t; ++j) {
+            const u64 ai = a[j], xi = j == t ? xt : limb(j);
+            const u64 y = borrow ? xi : ai, z = borrow ? ai : xi, v = y - z;
+            d[j - low] = v - c;
+            c = (y < z) | (v < c);
+        }
+        int u = t;
+        while (u >= low && d[u - low] == 0) --u;
+        if (u < 0 || (u - 1 < low && low > 0)) return false;
+        const int lz = n - (64 * u + static_cast<int>(std::bit_width(d[u - low])));
+        const int lo = n - 32 - (lz - 1);  // >= -30: the magnitude is at least 1
+        u32 hr;
+        if (lo < 0) {
+            hr = static_cast<u32>(d[0] << -lo);
+        } else {
+            const int j = lo / 64, bb = lo % 64;
+            const u64 up = bb && j + 1 <= t ? d[j + 1 - low] << (64 - bb) : 0;
+            hr = static_cast<u32>((d[j - low] >> bb) | up);
+        }
+        out = DiffTop{borrow, lz, hr};
+        return true;
+    }
+
     static int low_zero_limbs(const u64* m, int L)
     {
         int z = 0;
@@ -286,11 +399,23 @@ private:
     int pe_ = 0, ps_ = 0, k_ = 0;
 };
 
+// The limbs a step wrote into q since the last product, [lo, hi] (empty for
+// lo > hi): QuotientProduct::update looks for the change of q only there.
+struct Written {
+    int lo, hi;
+    void add(int a, int b)
+    {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+    }
+};
+
 // r = r + V, or r - V when subtract, for V = floor(m 2^pos) (m < 2^53): the
 // carry or borrow runs up r as far as it goes and the one out of r[L - 1] is
 // returned, so r holds the sum or difference modulo 2^(64 L) as add_n and
-// sub_n give it.
-u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
+// sub_n give it. The limbs it writes go into w when Track.
+template <bool Track>
+u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract, Written& w)
 {
     u64 lo, hi;
     int j;
@@ -306,7 +431,8 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
         hi = 0;
     }
     u64 c = 0;
-    for (int i = j; i < L; ++i) {
+    int i = j;
+    for (; i < L; ++i) {
         const u64 v = i == j ? lo : i == j + 1 ? hi : 0;
         if (i > j + 1 && c == 0) break;
         const u64 x = r[i];
@@ -322,6 +448,7 @@ u64 add_scaled(u64* r, int L, u64 m, i64 pos, bool subtract)
             c = nc | (r[i] < c);
         }
     }
+    if constexpr (Track) w.add(j, i - 1);
     return c;
 }
 
@@ -348,7 +475,16 @@ template <int LC>
 //    bit), so its difference is not shifted into normal form: with lz its
 //    leading zeros within n bits, the exponent is num_sum's ep - (lz - 1) and
 //    the top 32 bits are bits n - 32 - (lz - 1) .. n - 1 - (lz - 1) of the
-//    difference, zeros entering below as the shift would bring them.
+//    difference, zeros entering below as the shift would bring them. From
+//    12 limbs up (width 93) those are found from the top without forming
+//    the difference (QuotientProduct::diff_top): its limbs above the top
+//    four where a and q*b differ cancel, so a step reads a few limbs there
+//    where the difference wrote all L (fewer instructions from about 10
+//    limbs up, measured).
+//  - above 8 limbs the limbs each step writes into q are recorded
+//    (Written), and the product's search for the change of q looks only
+//    there: the other limbs are the last product's, so it finds the same
+//    limbs and the product is the same exact integer.
 //  - the step s is the double t = HighLong(rem) / HighLong(b) at the width:
 //    t's 53-bit m at bits n - 54 .. n - 2 (num_from_double from width 16),
 //    so S >> c = floor(m 2^(n-54-c)) has at most two non-zero limbs. With q
@@ -374,6 +510,12 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const double hb = static_cast<double>(high_long(b.m.data(), L, n));
     QuotientProduct<LC> kept(s, b.m.data());
+    // The record of q's written limbs, kept above 8 limbs (where the search
+    // it narrows measured dearer than the record).
+    Written written{0, L - 1};
+    const auto wrote = [&](int lo, int hi) {
+        if constexpr (LC == 0) written.add(lo, hi);
+    };
     for (unsigned i = 0; i < steps; ++i) {
         u32 hr;
         if (i == 0 || q.e == 0) {
@@ -381,7 +523,8 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
             num_copy<LC>(s, rem, a);
             hr = high_long(rem.m.data(), L, n);
         } else {
-            kept.update(q);
+            kept.update(q, written.lo, written.hi);
+            if constexpr (LC == 0) written = Written{L, -1};
             qb.sign = q.sign ^ b.sign;
             qb.e = kept.product_exponent(q, b.e);
             const int sa = a.sign, sb = qb.sign ^ 1;
@@ -407,11 +550,15 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
                     qm = shifted.data();
                 }
                 int sign = sp;
-                if (fused ? kept.extract_sub(m, a.m.data()) : sub_n(m, P.m.data(), qm, L)) {
+                typename QuotientProduct<LC>::DiffTop top{};
+                const bool from_top = LC == 0 && L >= 12 && fused && kept.diff_top(a.m.data(), top);
+                if (from_top) {
+                    if (top.borrow) sign = sq;
+                } else if (fused ? kept.extract_sub(m, a.m.data()) : sub_n(m, P.m.data(), qm, L)) {
                     neg_n(m, m, L);
                     sign = sq;
                 }
-                const int lz = leading_zeros(m, L, n);
+                const int lz = from_top ? top.lz : leading_zeros(m, L, n);
                 if (lz == n) {
                     rem.sign = 0;
                     rem.e = 0;
@@ -420,7 +567,9 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
                     rem.sign = sign;
                     rem.e = checked_exponent(i64{P.e} - (lz - 1));
                     const int lo = n - 32 - (lz - 1);  // >= -30: the difference is at least 1
-                    if (lo < 0) {
+                    if (from_top) {
+                        hr = top.hr;
+                    } else if (lo < 0) {
                         hr = static_cast<u32>(m[0] << -lo);
                     } else {
                         const int j = lo / 64, bb = lo % 64;
@@ -439,34 +588,41 @@ void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b,
             num_from_double<LC>(s, step, t);
             step.e = step_e;
             plain_sum<LC>(s, q, q, step, subtract);
+            wrote(0, L - 1);
         } else {
             const i64 d = i64{q.e} - step_e;
             u64* m = q.m.data();
             const int sq = subtract ? 1 : 0;
             if (q.sign == sq) {
+                if (m[0] & 1) wrote(0, 0);
                 m[0] &= ~u64{1};
                 const i64 pos = n - 54 - d;
                 if (pos >= 1)
-                    add_scaled(m, L, v.m, pos, false);
+                    add_scaled<LC == 0>(m, L, v.m, pos, false, written);
                 else if (pos > -63)
-                    add_scaled(m, L, (v.m >> (1 - pos)) << 1, 0, false);
+                    add_scaled<LC == 0>(m, L, (v.m >> (1 - pos)) << 1, 0, false, written);
                 if ((m[L - 1] >> ((n - 1) % 64)) & 1) {
                     shr_limbs<LC>(m, m, L, 1);
+                    wrote(0, L - 1);
                     q.e = checked_exponent(i64{q.e} + 1);
                 } else {
                     q.e = checked_exponent(i64{q.e});
                 }
             } else {
-                if (add_scaled(m, L, v.m, n - 54 - d, true)) {
+                if (add_scaled<LC == 0>(m, L, v.m, n - 54 - d, true, written)) {
                     neg_n(m, m, L);
                     q.sign = sq;
+                    wrote(0, L - 1);
                 }
                 const int lz = leading_zeros(m, L, n);
                 if (lz == n) {
                     q.sign = 0;
                     q.e = 0;
                 } else {
-                    if (lz > 1) shl_limbs<LC>(m, L, lz - 1);
+                    if (lz > 1) {
+                        shl_limbs<LC>(m, L, lz - 1);
+                        wrote(0, L - 1);
+                    }
                     q.e = checked_exponent(i64{q.e} - (lz - 1));
                 }
             }
