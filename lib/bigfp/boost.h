@@ -23,6 +23,13 @@
 // 2^-1.07e9), far below any complement that a width's precision separates
 // from the ends.
 //
+// On a finite [a, b] longer than 2, tanh_sinh divides the least value by
+// (b - a) / 2 (a bound it keeps for the cut at the ends), which lies below
+// the range and throws std::underflow_error; integrate over pieces of length
+// 2 at most, or over [-1, 1] after a change of variable. Next to a singular
+// end, the form f(x, xc) (xc the distance to the nearer end) keeps the bits
+// that 1 - x and the like lose to cancellation.
+//
 // float_next and float_prior: Boost's own step by adding and subtracting a
 // unit in the last place, which the truncating sums of the width can lose
 // (2 - epsilon is 2 here, so Boost's float_prior(2) would be 2). The forms
