@@ -5,6 +5,8 @@
 #   dependency        Debian package     needed by
 #   GoogleTest        libgtest-dev       tests/ (required)
 #   fmt               libfmt-dev         tests/: <bigfp/fmt.h> (required)
+#   Eigen 3.4         libeigen3-dev      tests/: <bigfp/eigen.h> (where found; found there)
+#   Boost.Math        libboost-math-dev  tests/: <bigfp/boost.h> (where found; found there)
 #   pkg-config        pkg-config         finding GMP and MPFR; the pkg-config consumer test
 #   GMP and gmpxx     libgmp-dev         tests/ and fuzz/ (required), bench/accuracy (where
 #                                        found): the integer oracle, the bridge of tests/support

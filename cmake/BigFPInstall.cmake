@@ -7,6 +7,7 @@
 # installs
 #   <dir>/include/bigfp/{Int.h,FP.h}
 #   <dir>/include/bigfp/fmt.h                        the integration headers of lib/bigfp
+#   <dir>/include/bigfp/{eigen.h,boost.h}
 #   <dir>/lib/libbigfp.a (or libbigfp.so.1.0.0 with BUILD_SHARED_LIBS=ON)
 #   <dir>/bin/TstFP                                  (when the program is built)
 #   <dir>/lib/cmake/BigFP/BigFP{Config,ConfigVersion,Targets}.cmake

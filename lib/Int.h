@@ -797,7 +797,9 @@ constexpr decltype(auto) as_base(T&& v) noexcept
     using D = std::remove_cvref_t<T>;
     if constexpr (fixed_width<D>) {
         using B = typename D::base_type;
-        if constexpr (std::is_lvalue_reference_v<T> && std::is_const_v<std::remove_reference_t<T>>)
+        // A const value, lvalue or rvalue (a function's const result), is read
+        // as a const lvalue: it cannot be moved from.
+        if constexpr (std::is_const_v<std::remove_reference_t<T>>)
             return static_cast<const B&>(v);
         else if constexpr (std::is_lvalue_reference_v<T>)
             return static_cast<B&>(v);

@@ -8,7 +8,9 @@
 #                 (with PROGRAM=ON also bin/TstFP, which must run and write 88 lines)
 #   package       find_package(BigFP) against WORK_DIR/prefix (after install),
 #                 and the package's version rule; also consumer_fmt, which
-#                 uses the installed <bigfp/fmt.h> (output expected_fmt.txt)
+#                 uses the installed <bigfp/fmt.h> (output expected_fmt.txt), and
+#                 where Eigen and Boost are found consumer_eigen and consumer_boost
+#                 (<bigfp/eigen.h>, <bigfp/boost.h>; expected_eigen.txt, expected_boost.txt)
 #   pkg-config    compile the consumer with the flags of WORK_DIR/prefix's bigfp.pc
 #   subdirectory  add_subdirectory(SOURCE_DIR)
 #   fetchcontent  FetchContent of SOURCE_DIR
@@ -73,7 +75,7 @@ endfunction()
 if(MODE STREQUAL "install")
   file(REMOVE_RECURSE "${prefix}")
   run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" --config "${CONFIG}")
-  set(files include/bigfp/FP.h include/bigfp/Int.h include/bigfp/fmt.h)
+  set(files include/bigfp/FP.h include/bigfp/Int.h include/bigfp/fmt.h include/bigfp/eigen.h include/bigfp/boost.h)
   if(PROGRAM)
     list(APPEND files bin/TstFP)
   endif()
@@ -114,6 +116,17 @@ elseif(MODE STREQUAL "package")
   endif()
   list(GET fmt_exe 0 fmt_exe)
   check_output("${fmt_exe}" "${here}/expected_fmt.txt")
+  # consumer_eigen and consumer_boost, where the consumer found Eigen and Boost.
+  foreach(name IN ITEMS eigen boost)
+    file(GLOB_RECURSE int_exe LIST_DIRECTORIES false "${WORK_DIR}/package/consumer_${name}" "${WORK_DIR}/package/consumer_${name}.exe")
+    if(int_exe)
+      list(GET int_exe 0 int_exe)
+      check_output("${int_exe}" "${here}/expected_${name}.txt")
+      message(STATUS "consumer_${name} as expected")
+    else()
+      message(STATUS "consumer_${name} not built (its library was not found)")
+    endif()
+  endforeach()
   set(bin "${WORK_DIR}/version")
   file(REMOVE_RECURSE "${bin}")
   set(generator_args "")
