@@ -34,7 +34,7 @@
 // unit in the last place, which the truncating sums of the width can lose
 // (2 - epsilon is 2 here, so Boost's float_prior(2) would be 2). The forms
 // below, found by argument-dependent lookup and preferred to Boost's
-// templates, are nexttoward toward +-infinity: the neighbour of x, exact;
+// templates, are nextafter toward the largest magnitude: the neighbour of x, exact;
 // beyond the largest magnitude std::overflow_error. tanh_sinh takes its cut
 // at the ends of [a, b] from them.
 //
@@ -51,6 +51,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace bigfp {
 
@@ -77,10 +79,32 @@ boost::math::quadrature::tanh_sinh<T, Policy> make_tanh_sinh(std::size_t max_ref
 
 // The neighbours of x, for Boost.Math's float_next and float_prior (with or
 // without a policy, which they do not need: every step is a value or throws).
-inline BigFP16 float_next(const BigFP16& x) { return nexttoward(x, HUGE_VALL); }
-inline BigFP32 float_next(const BigFP32& x) { return nexttoward(x, HUGE_VALL); }
-inline BigFP16 float_prior(const BigFP16& x) { return nexttoward(x, -HUGE_VALL); }
-inline BigFP32 float_prior(const BigFP32& x) { return nexttoward(x, -HUGE_VALL); }
+// nextafter toward the largest magnitude of the sign needs no long double
+// (whose infinity some emulators, valgrind among them, compare as a double's).
+namespace bigfp::detail {
+template <class T>
+T step_toward(const T& x, const T& end, const char* fn)
+{
+    if (x == end) throw std::overflow_error(std::string(fn) + ": no value of the width beyond the largest");
+    return T(nextafter(x, end));
+}
+}  // namespace bigfp::detail
+inline BigFP16 float_next(const BigFP16& x)
+{
+    return bigfp::detail::step_toward(x, std::numeric_limits<BigFP16>::max(), "float_next");
+}
+inline BigFP32 float_next(const BigFP32& x)
+{
+    return bigfp::detail::step_toward(x, std::numeric_limits<BigFP32>::max(), "float_next");
+}
+inline BigFP16 float_prior(const BigFP16& x)
+{
+    return bigfp::detail::step_toward(x, std::numeric_limits<BigFP16>::lowest(), "float_prior");
+}
+inline BigFP32 float_prior(const BigFP32& x)
+{
+    return bigfp::detail::step_toward(x, std::numeric_limits<BigFP32>::lowest(), "float_prior");
+}
 template <class Policy>
 BigFP16 float_next(const BigFP16& x, const Policy&)
 {
