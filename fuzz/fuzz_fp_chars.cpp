@@ -154,12 +154,12 @@ void check_write(int w, fz::Bytes& in)
     support::Mpfr v(n);
     support::to_mpfr(v, x);
     if (fmt == std::chars_format::fixed && (e > 1000 || e < -1000)) return;
-    const char* spec = fmt == std::chars_format::fixed ? "%.*Rf" : (fmt == std::chars_format::scientific ? "%.*Re" : "%.*Rg");
+    const char* fields = fmt == std::chars_format::fixed ? "%.*Rf" : (fmt == std::chars_format::scientific ? "%.*Re" : "%.*Rg");
     std::vector<char> want(8192);
-    mpfr_snprintf(want.data(), want.size(), spec, p, v.get());
+    mpfr_snprintf(want.data(), want.size(), fields, p, v.get());
     const auto r = to_chars(b, end, x, fmt, p);
     if (r.ec != std::errc{} || std::string(b, r.ptr) != want.data())
-        fail("width %d: %s with %s and precision %d: %s, MPFR %s", w, support::show(x).c_str(), spec, p,
+        fail("width %d: %s with %s and precision %d: %s, MPFR %s", w, support::show(x).c_str(), fields, p,
              std::string(b, r.ptr).c_str(), want.data());
 }
 

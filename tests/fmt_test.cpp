@@ -1,8 +1,8 @@
 // fmt_test: <bigfp/fmt.h>, BigFP in fmt's format strings.
 //
-// A table of specs and the text each gives, then fmt's own formatting of a
+// A table of formats and the text each gives, then fmt's own formatting of a
 // double as the oracle: a double is exact at width 16, and with a precision
-// both texts are the exact value correctly rounded, so every spec with a
+// both texts are the exact value correctly rounded, so every fields with a
 // precision must give fmt's text for the double, byte for byte.
 
 #include "support/random.h"
@@ -60,9 +60,9 @@ TEST(Fmt, SpecTable)
 
 TEST(Fmt, BadSpecsThrowAtRunTime)
 {
-    for (const char* spec : {"{:x}", "{:.}", "{:.2q}", "{:#}"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_THROW((void)fmt::format(fmt::runtime(spec), BigFP16(1)), fmt::format_error);
+    for (const char* fields : {"{:x}", "{:.}", "{:.2q}", "{:#}"}) {
+        SCOPED_TRACE(fields);
+        EXPECT_THROW((void)fmt::format(fmt::runtime(fields), BigFP16(1)), fmt::format_error);
     }
 }
 
@@ -79,20 +79,20 @@ double random_double(support::Rng& r)
 TEST(Fmt, PrecisionSpecsAreFmtsForTheDouble)
 {
     support::Rng r(kSeed);
-    // Each spec around its precision.
-    const char* const specs[][2] = {{"{:.", "e}"},      {"{:.", "f}"},     {"{:.", "g}"},     {"{:>40.", "e}"},
+    // Each fields around its precision.
+    const char* const formats[][2] = {{"{:.", "e}"},      {"{:.", "f}"},     {"{:.", "g}"},     {"{:>40.", "e}"},
                                     {"{:_<30.", "g}"}, {"{:^+35.", "E}"}, {"{:012.", "f}"}};
     const int cases = support::scaled(2000);
     for (int i = 0; i < cases; ++i) {
         const double d = random_double(r);
         const int p = static_cast<int>(r.range(0, 25));
-        const auto& parts = specs[r.below(std::size(specs))];
-        std::string spec = parts[0];
-        spec += std::to_string(p);
-        spec += parts[1];
-        const std::string want = fmt::format(fmt::runtime(spec), d);
-        const std::string got = fmt::format(fmt::runtime(spec), BigFP16(d));
-        ASSERT_EQ(got, want) << "seed " << kSeed << ", case " << i << ": " << spec << " of " << fmt::format("{}", d);
+        const auto& parts = formats[r.below(std::size(formats))];
+        std::string fields = parts[0];
+        fields += std::to_string(p);
+        fields += parts[1];
+        const std::string want = fmt::format(fmt::runtime(fields), d);
+        const std::string got = fmt::format(fmt::runtime(fields), BigFP16(d));
+        ASSERT_EQ(got, want) << "seed " << kSeed << ", case " << i << ": " << fields << " of " << fmt::format("{}", d);
     }
 }
 

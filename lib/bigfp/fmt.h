@@ -1,8 +1,8 @@
 // <bigfp/fmt.h>: BigFP, BigFP16 and BigFP32 in fmt's format strings, with
-// the format spec of a double. Header-only; include it after fmt (any
+// the format fields of a double. Header-only; include it after fmt (any
 // version from 9 on), which this header needs and the library does not.
 //
-//   spec      [[fill]align][sign][0][width][.precision][type]
+//   fields    [[fill]align][sign][0][width][.precision][type]
 //   type      none: without a precision the shortest text that reads back
 //             (to_chars(f, l, x)), with one %g's form; e E f F g G: %e %f %g
 //             with the precision (6 when none is given), correctly rounded
@@ -12,8 +12,8 @@
 //             character other than '{' and '}'; '0' before the width pads
 //             with zeros after the sign
 //   width     characters at least, all of them one byte wide
-// A spec that breaks these rules is a format_error (at compile time where fmt
-// checks format strings). Widths and precisions from arguments ({:{}}) are
+// Format fields that break these rules give a format_error (at compile time
+// where fmt checks format strings). Widths and precisions from arguments ({:{}}) are
 // not taken.
 //
 //   fmt::format("{:.10e}", BigFP32(12345.6789))   "1.2345678900e+04"
@@ -33,7 +33,7 @@
 
 namespace bigfp::fmt_detail {
 
-struct Spec {
+struct Fields {
     char fill = ' ';
     char align = 0;  // '<', '>', '^', or 0 for the default
     char sign = '-';
@@ -47,7 +47,7 @@ struct Spec {
 
 template <>
 struct fmt::formatter<BigFP> {
-    bigfp::fmt_detail::Spec spec;
+    bigfp::fmt_detail::Fields fields;
 
     constexpr auto parse(format_parse_context& ctx) -> decltype(ctx.begin())
     {
@@ -55,15 +55,15 @@ struct fmt::formatter<BigFP> {
         const auto end = ctx.end();
         const auto is_align = [](char c) { return c == '<' || c == '>' || c == '^'; };
         if (it != end && it + 1 != end && is_align(it[1]) && *it != '{' && *it != '}') {
-            spec.fill = *it;
-            spec.align = it[1];
+            fields.fill = *it;
+            fields.align = it[1];
             it += 2;
         } else if (it != end && is_align(*it)) {
-            spec.align = *it++;
+            fields.align = *it++;
         }
-        if (it != end && (*it == '+' || *it == '-' || *it == ' ')) spec.sign = *it++;
+        if (it != end && (*it == '+' || *it == '-' || *it == ' ')) fields.sign = *it++;
         if (it != end && *it == '0') {
-            spec.zero = true;
+            fields.zero = true;
             ++it;
         }
         const auto number = [&](int& out) {
@@ -74,20 +74,20 @@ struct fmt::formatter<BigFP> {
             }
             out = static_cast<int>(v);
         };
-        if (it != end && *it >= '1' && *it <= '9') number(spec.width);
+        if (it != end && *it >= '1' && *it <= '9') number(fields.width);
         if (it != end && *it == '.') {
             ++it;
             if (it == end || *it < '0' || *it > '9') throw format_error("BigFP: a precision needs digits");
-            number(spec.precision);
+            number(fields.precision);
         }
         if (it != end && *it != '}') {
             const char t = *it;
             if (t != 'e' && t != 'E' && t != 'f' && t != 'F' && t != 'g' && t != 'G')
                 throw format_error("BigFP: the type must be one of e E f F g G");
-            spec.type = t;
+            fields.type = t;
             ++it;
         }
-        if (it != end && *it != '}') throw format_error("BigFP: invalid format spec");
+        if (it != end && *it != '}') throw format_error("BigFP: invalid format fields");
         return it;
     }
 
@@ -109,39 +109,39 @@ struct fmt::formatter<BigFP> {
             first = heap.data();
         }
         const std::size_t len = static_cast<std::size_t>(r.ptr - first);
-        if (spec.type == 'E' || spec.type == 'G' || spec.type == 'F')
+        if (fields.type == 'E' || fields.type == 'G' || fields.type == 'F')
             std::transform(first, r.ptr, first, [](char c) { return c == 'e' ? 'E' : c; });
         const bool neg = len && first[0] == '-';
         const char* body = neg ? first + 1 : first;
         const std::size_t body_len = neg ? len - 1 : len;
-        const char sign_char = neg ? '-' : (spec.sign == '+' ? '+' : (spec.sign == ' ' ? ' ' : 0));
+        const char sign_char = neg ? '-' : (fields.sign == '+' ? '+' : (fields.sign == ' ' ? ' ' : 0));
         const std::size_t size = body_len + (sign_char ? 1 : 0);
-        const std::size_t pad = spec.width > 0 && static_cast<std::size_t>(spec.width) > size
-                                    ? static_cast<std::size_t>(spec.width) - size
+        const std::size_t pad = fields.width > 0 && static_cast<std::size_t>(fields.width) > size
+                                    ? static_cast<std::size_t>(fields.width) - size
                                     : 0;
         auto out = ctx.out();
         const auto put = [&out](char c, std::size_t count) {
             for (std::size_t i = 0; i < count; ++i) *out++ = c;
         };
-        if (spec.zero && !spec.align) {
+        if (fields.zero && !fields.align) {
             if (sign_char) *out++ = sign_char;
             put('0', pad);
             return std::copy(body, body + body_len, out);
         }
-        const char align = spec.align ? spec.align : '>';
+        const char align = fields.align ? fields.align : '>';
         const std::size_t before = align == '>' ? pad : (align == '^' ? pad / 2 : 0);
-        put(spec.fill, before);
+        put(fields.fill, before);
         if (sign_char) *out++ = sign_char;
         out = std::copy(body, body + body_len, out);
-        put(spec.fill, pad - before);
+        put(fields.fill, pad - before);
         return out;
     }
 
 private:
     std::to_chars_result write(char* first, char* last, const BigFP& x) const
     {
-        const int p = spec.precision;
-        switch (spec.type) {
+        const int p = fields.precision;
+        switch (fields.type) {
         case 'e':
         case 'E':
             return to_chars(first, last, x, std::chars_format::scientific, p < 0 ? 6 : p);
