@@ -28,14 +28,7 @@
 #include <utility>
 #include <vector>
 
-using support::i128;
-using support::mpz_of;
-using support::pow2;
-using support::Rng;
-using support::converted;
-using support::Same;
-using support::SameOutcome;
-using support::value_of;
+using namespace support;
 
 namespace {
 
