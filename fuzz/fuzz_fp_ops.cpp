@@ -556,19 +556,6 @@ void op_trig(Machine& m, int a, int dst, int part)
     run("sin_help", w, [&] { return sin_help(X); }, nullptr);
 }
 
-// Whether the text t denotes y exactly. Such text reads as y even where y
-// writes other text (FP.h): the value just below a power of two 2^-k, k >= 6,
-// writes the power's own digits, which read back as the power.
-bool denotes_exactly(const std::string& t, const BigFP& y)
-{
-    support::Mpfr v(support::mbits(y.GetWidth())), yv(support::mbits(y.GetWidth()));
-    char* end = nullptr;
-    const int ternary = mpfr_strtofr(v, t.c_str(), &end, 10, MPFR_RNDN);
-    if (*end || ternary != 0) return false;
-    support::to_mpfr(yv, y);
-    return mpfr_equal_p(v, yv) != 0;
-}
-
 // Written out, read back, written again: the same text, unless the text
 // denotes the value read exactly.
 void op_text(Machine& m, int a)
@@ -602,7 +589,7 @@ void op_text(Machine& m, int a)
         if (!fz::split_output(t1, D, u, e10)) fail("output %s of %s is malformed", t1.c_str(), show(X).c_str());
     }
     const bool near = fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, os2.str(), w);
-    if (os2.str() != t1 && !near && !denotes_exactly(t1, y) && !fz::skipped("output-accuracy")) fail("%s writes %s, which reads back as %s and writes %s", show(X).c_str(), t1.c_str(), show(y).c_str(), os2.str().c_str());
+    if (os2.str() != t1 && !near && !support::denotes_exactly(t1, y) && !fz::skipped("output-accuracy")) fail("%s writes %s, which reads back as %s and writes %s", show(X).c_str(), t1.c_str(), show(y).c_str(), os2.str().c_str());
     std::istringstream is(t1);
     BigFP z(w, 3);
     is >> z;

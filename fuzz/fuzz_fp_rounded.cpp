@@ -63,24 +63,13 @@ Mpfr exact(const BigFP& x)
     return v;
 }
 
-// MPFR's exponent, against the width's range: 0 inside, 1 above, -1 below.
-int range_side(int w, mpfr_srcptr v)
-{
-    if (mpfr_zero_p(v)) return 0;
-    const long long n = 8LL * (w - 4);
-    const long long e = mpfr_get_exp(v);
-    if (e > n - 1 + INT_MAX - FP_BIAS) return 1;
-    if (e < n - FP_BIAS) return -1;
-    return 0;
-}
-
 template <class F, class G>
 void check(const char* name, int w, int d, const std::string& args, bool in_domain, F&& ours, G&& theirs)
 {
     Mpfr ref(8 * (w - 4) - 1);
     mpfr_clear_flags();
     theirs(ref.get(), kRnd[d]);
-    const int side = mpfr_overflow_p() ? 1 : mpfr_underflow_p() ? -1 : range_side(w, ref);
+    const int side = mpfr_overflow_p() ? 1 : mpfr_underflow_p() ? -1 : support::range_side(w, ref);
     try {
         const BigFP r = ours(kStyles[d]);
         fz::check_normal(r, w, name);

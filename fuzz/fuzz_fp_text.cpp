@@ -341,19 +341,6 @@ Result construct(int w, const std::string& text, const Grammar& g, BigFP* keep)
     return r;
 }
 
-// Whether the text t denotes y exactly. Such text reads as y even where y
-// writes other text (FP.h): the value just below a power of two 2^-k, k >= 6,
-// writes the power's own digits, which read back as the power.
-bool denotes_exactly(const std::string& t, const BigFP& y)
-{
-    support::Mpfr v(support::mbits(y.GetWidth())), yv(support::mbits(y.GetWidth()));
-    char* end = nullptr;
-    const int ternary = mpfr_strtofr(v, t.c_str(), &end, 10, MPFR_RNDN);
-    if (*end || ternary != 0) return false;
-    support::to_mpfr(yv, y);
-    return mpfr_equal_p(v, yv) != 0;
-}
-
 void check_round_trip(const BigFP& x)
 {
     const int w = x.GetWidth();
@@ -380,7 +367,7 @@ void check_round_trip(const BigFP& x)
         fz::split_output(t1, D, u, e10);
     }
     if (t1 != t2 && !(fz::last_digit_uncertain(w, e10) && fz::one_digit_apart(t1, t2, w)) &&
-        !denotes_exactly(t1, y) && !fz::skipped("output-accuracy"))
+        !support::denotes_exactly(t1, y) && !fz::skipped("output-accuracy"))
         fail("width %d: %s writes %s, which reads back and writes %s", w, show(x).c_str(), t1.c_str(), t2.c_str());
 }
 

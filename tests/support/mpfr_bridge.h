@@ -5,6 +5,7 @@
 
 #include <mpfr.h>
 
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,33 @@ inline double correct_bits(const BigFP& got, mpfr_srcptr v, mpfr_prec_t work)
     mpfr_abs(err, err, MPFR_RNDN);
     mpfr_log2(err, err, MPFR_RNDN);
     return -mpfr_get_d(err, MPFR_RNDN);
+}
+
+// Where MPFR's result v (finite) lies for width w: 0 inside the exponent
+// range, 1 above it, -1 below it. A normal mantissa at exponent field 1 is
+// 2^(n-2) 2^(1 - bias), MPFR's exponent n - bias; the largest value lies
+// below 2^(n - 1 + INT_MAX - bias).
+inline int range_side(int w, mpfr_srcptr v)
+{
+    if (mpfr_zero_p(v)) return 0;
+    const long long n = 8LL * (w - 4);
+    const long long e = mpfr_get_exp(v);
+    if (e > n - 1 + INT_MAX - kBias) return 1;
+    if (e < n - kBias) return -1;
+    return 0;
+}
+
+// Whether the text t denotes y exactly. Such text reads as y even where y
+// writes other text (FP.h): the value just below a power of two 2^-k, k >= 6,
+// writes the power's own digits, which read back as the power.
+inline bool denotes_exactly(const std::string& t, const BigFP& y)
+{
+    Mpfr v(mbits(y.GetWidth())), yv(mbits(y.GetWidth()));
+    char* end = nullptr;
+    const int ternary = mpfr_strtofr(v, t.c_str(), &end, 10, MPFR_RNDN);
+    if (*end || ternary != 0) return false;
+    to_mpfr(yv, y);
+    return mpfr_equal_p(v, yv) != 0;
 }
 
 }  // namespace support

@@ -36,20 +36,6 @@ inline constexpr Direction kDirections[] = {
 // The significant bits of width w.
 inline mpfr_prec_t rounded_prec(int w) { return 8 * (w - 4) - 1; }
 
-// Where MPFR's result v (finite) lies for width w: 0 inside the exponent
-// range, 1 above it, -1 below it. A normal mantissa at exponent field 1 is
-// 2^(n-2) 2^(1 - bias), MPFR's exponent n - bias; the largest value lies
-// below 2^(n - 1 + INT_MAX - bias).
-inline int range_side(int w, mpfr_srcptr v)
-{
-    if (mpfr_zero_p(v)) return 0;
-    const long long n = 8LL * (w - 4);
-    const long long e = mpfr_get_exp(v);
-    if (e > n - 1 + INT_MAX - kBias) return 1;
-    if (e < n - kBias) return -1;
-    return 0;
-}
-
 // got() against MPFR's want (computed into a value of rounded_prec(w) bits
 // in direction d; it returns MPFR's ternary value, unused).
 inline ::testing::AssertionResult MatchesMpfr(int w, const Direction& d, const std::function<BigFP()>& got,
