@@ -1321,9 +1321,10 @@ struct FixedWidthFPLimits {
     static T lowest() { return -max(); }
     // The step from 1 to the next value, 2^(1 - digits).
     static T epsilon() { return ldexp(BigFP(W, 1), 1 - digits); }
-    // 1, one unit in the last place; sums and products of the width err by
-    // up to 3 and 4, quotients and the functions by more (see Limits).
-    static T round_error() { return T(1); }
+    // 4, the most that a sum, difference or product of the width errs by, in
+    // units in the last place (a sum up to 3); quotients and the functions
+    // err by more (see Limits).
+    static T round_error() { return T(4); }
     static T infinity() { return T(); }
     static T quiet_NaN() { return T(); }
     static T signaling_NaN() { return T(); }

@@ -1,6 +1,8 @@
 // stated_accuracy_test.cpp: the accuracy FP.h states for the defined
 // operations, held at the widths 8 to 128 against MPFR at 2400 bits.
 //
+//   StatedAccuracy.SumsAndProductsInRoundError    a + b (like signs) and a * b
+//                                                 within numeric_limits' round_error
 //   StatedAccuracy.DivisionHoldsItsStepsBits      a / b within the bound of its
 //                                                 w/4 - 1 refinement steps
 //   StatedAccuracy.SqrtHoldsTheDivisionsBits      sqrt within that bound (and its
@@ -31,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -88,6 +91,46 @@ BigFP operand(support::Rng& g, int w)
     const long p = n_of(w) - 1;
     const mpz_class M = g.coin() ? support::mantissa(g, p) : support::uniform_mantissa(g, p);
     return support::make_fp(w, g.coin() ? 1 : 0, M, -(p - 1) + g.range(-3, 2));
+}
+
+// Units in the last place of got by which it misses the exact v.
+double ulps(const BigFP& got, const Mpfr& v)
+{
+    Mpfr d(kPrec);
+    support::to_mpfr(d, got);
+    mpfr_sub(d, d, v, MPFR_RNDN);
+    mpfr_abs(d, d, MPFR_RNDN);
+    return std::ldexp(mpfr_get_d(d, MPFR_RNDN), -(support::ref_of(got).e - support::kBias));
+}
+
+template <class T>
+void hold_round_error(std::uint64_t seed)
+{
+    constexpr int w = std::numeric_limits<T>::digits / 8 + 4;
+    const double bound = static_cast<double>(std::numeric_limits<T>::round_error());
+    support::Rng g(seed);
+    double worst_sum = 0, worst_product = 0;
+    for (int i = 0, count = support::scaled(3000); i < count; ++i) {
+        SCOPED_TRACE(support::seed_note(seed, w, i));
+        const BigFP a = abs(operand(g, w)), b = (g.coin() ? 1 : -1) * abs(operand(g, w));
+        const BigFP sa = b < 0 ? -a : a;
+        Mpfr s(kPrec), p(kPrec);
+        mpfr_add(s, exact(sa), exact(b), MPFR_RNDN);
+        mpfr_mul(p, exact(a), exact(b), MPFR_RNDN);
+        worst_sum = std::max(worst_sum, ulps(T(sa) + T(b), s));
+        worst_product = std::max(worst_product, ulps(T(a) * T(b), p));
+        ASSERT_LE(worst_sum, bound) << support::text(sa) << " + " << support::text(b);
+        ASSERT_LE(worst_product, bound) << support::text(a) << " * " << support::text(b);
+    }
+    // The bound is the least one: the worst cases come within a unit of it.
+    EXPECT_GT(worst_product, bound - 1);
+}
+
+TEST(StatedAccuracy, SumsAndProductsInRoundError)
+{
+    support::widest_mpfr_range();
+    hold_round_error<BigFP16>(0x5050);
+    hold_round_error<BigFP32>(0x5051);
 }
 
 TEST(StatedAccuracy, DivisionHoldsItsStepsBits)
