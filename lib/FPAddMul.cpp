@@ -2,8 +2,8 @@
 //
 //   add_num, mul_num                             + - * of non-zero operands on limbs
 //                                                (num_sum, num_mul_limbs, detail/FPNum.h)
-//   add_op, mul_op, mul_wide; ToNew, Into        their result as a new value or in the
-//                                                left operand's storage
+//   add_op, mul_op, add_wide, mul_wide,          their result as a new value or in the
+//     ToNew, Into                                left operand's storage
 //   add_any, add_other, add_or_sub,              the choice of the limb count
 //     mul_any, mul_other, mul, add_to, mul_to
 //   mul_double_op, mul_double                    x * d in one row of products
@@ -70,11 +70,19 @@ void high_into(const Shape& s, BigFP& x, const u64* p, int k, int sign, int e)
     exponent_of(x) = e;
 }
 
+// x = the value of the limbs m[0..L), the sign and the checked exponent e.
+void limbs_into(const Shape& s, BigFP& x, const u64* m, int sign, int e)
+{
+    store_mantissa(s, x, m, s.L);
+    sign_of(x) = sign;
+    exponent_of(x) = e;
+}
+
 // Where a result goes: a new value of a's width made in the caller's return
 // slot (ToNew), or the left operand's own storage (Into), written last, so
 // that the operand is unchanged when the exponent leaves the range. put
 // takes a result in limb form; put_high the upper half of a product in
-// 2 L limbs (mul_wide).
+// 2 L limbs (mul_wide); put_limbs a result's limbs (add_wide).
 struct ToNew {
     const BigFP& a;
     template <int LC>
@@ -88,6 +96,12 @@ struct ToNew {
         high_into(s, out, p, k, sign, e);
         return out;
     }
+    BigFP put_limbs(const Shape& s, const u64* m, int sign, int e) const
+    {
+        BigFP out = blank_of<0>(s, a);
+        limbs_into(s, out, m, sign, e);
+        return out;
+    }
 };
 
 struct Into {
@@ -98,16 +112,57 @@ struct Into {
         store(s, c, r);
     }
     void put_high(const Shape& s, const u64* p, int k, int sign, int e) const { high_into(s, c, p, k, sign, e); }
+    void put_limbs(const Shape& s, const u64* m, int sign, int e) const { limbs_into(s, c, m, sign, e); }
 };
 
-// a + b or a - b (add_num) into out, W > 0 fixing the width.
+// The wide operations' scratch on the stack up to this many limbs (9 L for a
+// product, 2 L for a sum: widths to 2052), on the heap beyond.
+inline constexpr long kWideStackLimbs = 9 * 256;
+
+// a + b or a - b beyond width 68 into out: add_num's sum (num_sum_with, the
+// same steps on the same limbs), read from the operands' mantissa limbs as
+// they are (their top limb's bytes above the digits are zero, which is what
+// load_mantissa's copy holds), into limbs and scratch on the stack instead
+// of three heap areas. The exponent is checked before out is written.
+template <bool subtract, class Sink>
+[[gnu::noinline]] auto add_wide(const BigFP& a, const BigFP& b, Sink out)
+{
+    const Shape s(a.GetWidth());
+    const int L = s.L;
+    u64 stack[2 * 256];
+    std::vector<u64> heap;
+    u64* m = stack;
+    if (2 * L > 2 * 256) {
+        heap.resize(static_cast<std::size_t>(2 * L));
+        m = heap.data();
+    }
+    const int ea = a.GetExponent(), eb = b.GetExponent();
+    const bool a_first = ea >= eb;
+    const BigFP& p = a_first ? a : b;
+    const BigFP& q = a_first ? b : a;
+    const int sa = a.GetSign(), sb = b.GetSign() ^ int{subtract};
+    const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
+    const int ep = a_first ? ea : eb;
+    const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
+    int sign, e;
+    num_sum_with<0>(s, m, sign, e, BigIntRep::limbs(p.GetMantissa()), ep, sp, BigIntRep::limbs(q.GetMantissa()), sq,
+                    d, m + L);
+    return out.put_limbs(s, m, sign, e);
+}
+
+// a + b or a - b (add_num) into out, W > 0 fixing the width; beyond width 68
+// add_wide.
 template <int LC, bool subtract, int W = 0, class Sink>
 BIGFP_KERNEL auto add_op(const BigFP& a, const BigFP& b, Sink out)
 {
-    const Shape s(W ? W : a.GetWidth());
-    Num<LC> r(s);
-    add_num<LC, subtract>(s, r, a, b);
-    return out.template put<LC>(s, r);
+    if constexpr (LC == 0) {
+        return add_wide<subtract>(a, b, out);
+    } else {
+        const Shape s(W ? W : a.GetWidth());
+        Num<LC> r(s);
+        add_num<LC, subtract>(s, r, a, b);
+        return out.template put<LC>(s, r);
+    }
 }
 
 // r = a * b for non-zero a and b of one width s: num_mul_limbs; false when
@@ -138,10 +193,6 @@ template <int LC, int W, class Sink>
     mul_num<LC, Product::columns>(s, r, a, b);
     return out.template put<LC>(s, r);
 }
-
-// The wide product's scratch on the stack up to this many limbs (9 L: widths
-// to 2052), on the heap beyond.
-inline constexpr long kWideStackLimbs = 9 * 256;
 
 // a * b beyond width 68 (L >= 9 limbs) into out: num_mul_limbs's bits, from
 // the operands' mantissa limbs as they are (their top limb's bytes above the
