@@ -10,7 +10,7 @@
 //            beside GMP's mpz on the same values (mpz keeps every bit where
 //            BigInt keeps the result modulo 256^n); a*b, a/b and decimal
 //            output also at 512 and 1024 bytes.
-//   growth   a*b, a/b, sqrt(a), exp(c), log(a), cos(b) and decimal output and
+//   growth   a*b, a+b, a/b, sqrt(a), exp(c), log(a), cos(b) and decimal output and
 //            input at widths 8 to 1024, beside MPFR at 8(w - 4) bits, on
 //            operands whose every mantissa bit may be set: a = 12345.6789 / 7,
 //            b = 987.65 / 3 and c = b / 100 as the library computes them at
@@ -234,6 +234,8 @@ void program(int w)
     theirs<T>(g, "a-b", w, "mpfr", [=](T& x) { mpfr_sub(x.r, x.a, x.b, rn); });
     ours<O>(g, "a*b", w, [](const O& x) { return x.a * x.b; });
     theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.a, x.b, rn); });
+    ours<O>(g, "a+b", w, [](const O& x) { return x.a + x.b; });
+    theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.a, x.b, rn); });
     ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
     theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r, x.a, x.b, rn); });
     ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });
@@ -365,6 +367,8 @@ void growth(int w)
     const auto rn = MPFR_RNDN;
     ours<O>(g, "a*b", w, [](const O& x) { return x.a * x.b; });
     theirs<T>(g, "a*b", w, "mpfr", [=](T& x) { mpfr_mul(x.r, x.a, x.b, rn); });
+    ours<O>(g, "a+b", w, [](const O& x) { return x.a + x.b; });
+    theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.a, x.b, rn); });
     ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
     theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r, x.a, x.b, rn); });
     ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });

@@ -53,14 +53,18 @@ int compare(const BigFP& a, const BigFP& b)
 
 // ---- conversions ---------------------------------------------------------
 // x = s at one width. Whole limbs: the top limbs' bytes above the digits are
-// alike (zero, a mantissa being non-negative), so this copies the digits.
+// alike (zero, a mantissa being non-negative), so this copies the digits,
+// one limb a load: s is most often a result just stored limb by limb, and
+// wider loads could not take their bytes from the store buffer. s's fields
+// are read before x's are written.
 inline void assign_same_width(BigFP& x, const BigFP& s)
 {
-    sign_of(x) = s.GetSign();
+    const int sign = s.GetSign(), e = s.GetExponent(), L = BigIntRep::limb_count(s.GetWidth() - 4);
     u64* d = BigIntRep::limbs(mantissa_of(x));
     const u64* v = BigIntRep::limbs(s.GetMantissa());
-    for (int i = 0, L = BigIntRep::limb_count(s.GetWidth() - 4); i < L; ++i) d[i] = v[i];
-    exponent_of(x) = s.GetExponent();
+    for (int i = 0; i < L; ++i) d[i] = v[i];
+    sign_of(x) = sign;
+    exponent_of(x) = e;
 }
 
 void assign(BigFP& x, const BigFP& s)
@@ -220,15 +224,27 @@ BigFP& BigFP::operator=(const BigFP& src)
 }
 
 // At one width a heap mantissa is exchanged; an inline one is copied (its
-// few limbs, rather than exchanging the object's inline blocks).
+// few limbs, rather than exchanging the object's inline blocks). Up to width
+// 68, the result of every c = a op b, the copy is tested first and the other
+// cases are one call away, so that it needs no frame.
+namespace {
+[[gnu::noinline]] void move_assign_other(BigFP& x, BigFP& src)
+{
+    if (x.GetWidth() != src.GetWidth())
+        assign(x, src);
+    else if (BigIntRep::on_heap(x.GetMantissa()))
+        x.swap(src);
+    else
+        assign_same_width(x, src);
+}
+}  // namespace
+
 BigFP& BigFP::operator=(BigFP&& src)
 {
-    if (width != src.width)
-        assign(*this, src);
-    else if (BigIntRep::on_heap(mantissa))
-        swap(src);
-    else
+    if (width == src.width && width <= 68) [[likely]]
         assign_same_width(*this, src);
+    else
+        move_assign_other(*this, src);
     BIGFP_VERIFY_THIS();
     return *this;
 }

@@ -2,8 +2,8 @@
 //
 //   add_num, mul_num                             + - * of non-zero operands on limbs
 //                                                (num_sum, num_mul_limbs, detail/FPNum.h)
-//   add_op, mul_op; add_into, mul_into           their result as a new value; in the
-//                                                left operand's storage
+//   add_op, mul_op, add_wide, mul_wide,          their result as a new value or in the
+//     ToNew, Into                                left operand's storage
 //   add_any, add_other, add_or_sub,              the choice of the limb count
 //     mul_any, mul_other, mul, add_to, mul_to
 //   mul_double_op, mul_double                    x * d in one row of products
@@ -25,10 +25,12 @@
 #include "detail/FPRep.h"
 #include "detail/Limbs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 using namespace bigfp::detail;
 
@@ -56,25 +58,111 @@ BIGFP_KERNEL void add_num(const Shape& s, Num<LC>& r, const BigFP& a, const BigF
     num_sum<LC>(s, r, r.m.data(), ep, sp, y.data(), sq, d);
 }
 
-// a + b or a - b (add_num) as a new value, W > 0 fixing the width.
-template <int LC, bool subtract, int W = 0>
-BIGFP_KERNEL BigFP add_op(const BigFP& a, const BigFP& b)
+// x = the upper n bits of the 2L-limb product p, shifted left by k into
+// normal form (product_high, then the shift of mant_mul_high), of the sign
+// and the checked exponent e: x's mantissa limbs are written in place.
+void high_into(const Shape& s, BigFP& x, const u64* p, int k, int sign, int e)
 {
-    const Shape s(W ? W : a.GetWidth());
-    Num<LC> r(s);
-    add_num<LC, subtract>(s, r, a, b);
-    return num_result<LC>(s, a, r);
+    u64* m = BigIntRep::limbs(mantissa_of(x));
+    product_high(m, p, s.L, s.n);
+    shl_limbs<0>(m, s.L, k);
+    sign_of(x) = sign;
+    exponent_of(x) = e;
 }
 
-// c = c + b or c - b (add_num) in c's own storage; c is unchanged when the
-// exponent leaves the range, as the store comes last.
-template <int LC, bool subtract, int W = 0>
-BIGFP_KERNEL void add_into(BigFP& c, const BigFP& b)
+// x = the value of the limbs m[0..L), the sign and the checked exponent e.
+void limbs_into(const Shape& s, BigFP& x, const u64* m, int sign, int e)
 {
-    const Shape s(W ? W : c.GetWidth());
-    Num<LC> r(s);
-    add_num<LC, subtract>(s, r, c, b);
-    store(s, c, r);
+    store_mantissa(s, x, m, s.L);
+    sign_of(x) = sign;
+    exponent_of(x) = e;
+}
+
+// Where a result goes: a new value of a's width made in the caller's return
+// slot (ToNew), or the left operand's own storage (Into), written last, so
+// that the operand is unchanged when the exponent leaves the range. put
+// takes a result in limb form; put_high the upper half of a product in
+// 2 L limbs (mul_wide); put_limbs a result's limbs (add_wide).
+struct ToNew {
+    const BigFP& a;
+    template <int LC>
+    BIGFP_KERNEL BigFP put(const Shape& s, const Num<LC>& r) const
+    {
+        return num_result<LC>(s, a, r);
+    }
+    BigFP put_high(const Shape& s, const u64* p, int k, int sign, int e) const
+    {
+        BigFP out = blank_of<0>(s, a);
+        high_into(s, out, p, k, sign, e);
+        return out;
+    }
+    BigFP put_limbs(const Shape& s, const u64* m, int sign, int e) const
+    {
+        BigFP out = blank_of<0>(s, a);
+        limbs_into(s, out, m, sign, e);
+        return out;
+    }
+};
+
+struct Into {
+    BigFP& c;
+    template <int LC>
+    BIGFP_KERNEL void put(const Shape& s, const Num<LC>& r) const
+    {
+        store(s, c, r);
+    }
+    void put_high(const Shape& s, const u64* p, int k, int sign, int e) const { high_into(s, c, p, k, sign, e); }
+    void put_limbs(const Shape& s, const u64* m, int sign, int e) const { limbs_into(s, c, m, sign, e); }
+};
+
+// The wide operations' scratch on the stack up to this many limbs (9 L for a
+// product, 2 L for a sum: widths to 2052), on the heap beyond.
+inline constexpr long kWideStackLimbs = 9 * 256;
+
+// a + b or a - b beyond width 68 into out: add_num's sum (num_sum_with, the
+// same steps on the same limbs), read from the operands' mantissa limbs as
+// they are (their top limb's bytes above the digits are zero, which is what
+// load_mantissa's copy holds), into limbs and scratch on the stack instead
+// of three heap areas. The exponent is checked before out is written.
+template <bool subtract, class Sink>
+[[gnu::noinline]] auto add_wide(const BigFP& a, const BigFP& b, Sink out)
+{
+    const Shape s(a.GetWidth());
+    const int L = s.L;
+    u64 stack[2 * 256];
+    std::vector<u64> heap;
+    u64* m = stack;
+    if (2 * L > 2 * 256) {
+        heap.resize(static_cast<std::size_t>(2 * L));
+        m = heap.data();
+    }
+    const int ea = a.GetExponent(), eb = b.GetExponent();
+    const bool a_first = ea >= eb;
+    const BigFP& p = a_first ? a : b;
+    const BigFP& q = a_first ? b : a;
+    const int sa = a.GetSign(), sb = b.GetSign() ^ int{subtract};
+    const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
+    const int ep = a_first ? ea : eb;
+    const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
+    int sign, e;
+    num_sum_with<0>(s, m, sign, e, BigIntRep::limbs(p.GetMantissa()), ep, sp, BigIntRep::limbs(q.GetMantissa()), sq,
+                    d, m + L);
+    return out.put_limbs(s, m, sign, e);
+}
+
+// a + b or a - b (add_num) into out, W > 0 fixing the width; beyond width 68
+// add_wide.
+template <int LC, bool subtract, int W = 0, class Sink>
+BIGFP_KERNEL auto add_op(const BigFP& a, const BigFP& b, Sink out)
+{
+    if constexpr (LC == 0) {
+        return add_wide<subtract>(a, b, out);
+    } else {
+        const Shape s(W ? W : a.GetWidth());
+        Num<LC> r(s);
+        add_num<LC, subtract>(s, r, a, b);
+        return out.template put<LC>(s, r);
+    }
 }
 
 // r = a * b for non-zero a and b of one width s: num_mul_limbs; false when
@@ -82,7 +170,7 @@ BIGFP_KERNEL void add_into(BigFP& c, const BigFP& b)
 // 68 the short product's upper bits are taken when short_product_settled says
 // they are the exact product's, and otherwise the caller starts again from
 // the operands with the exact product (so that the limbs of a and b need not
-// stay in registers for the rare case). Beyond, the exact product row by row.
+// stay in registers for the rare case). Beyond, mul_wide.
 template <int LC, Product K>
 BIGFP_KERNEL bool mul_num(const Shape& s, Num<LC>& r, const BigFP& a, const BigFP& b)
 {
@@ -97,61 +185,77 @@ BIGFP_KERNEL bool mul_num(const Shape& s, Num<LC>& r, const BigFP& a, const BigF
 template <int LC>
 constexpr Product kFirstProduct = LC ? Product::short_columns : Product::rows;
 
-template <int LC, int W>
-[[gnu::noinline, gnu::cold]] BigFP mul_op_exact(const BigFP& a, const BigFP& b)
+template <int LC, int W, class Sink>
+[[gnu::noinline, gnu::cold]] auto mul_op_exact(const BigFP& a, const BigFP& b, Sink out)
 {
     const Shape s(W ? W : a.GetWidth());
     Num<LC> r(s);
     mul_num<LC, Product::columns>(s, r, a, b);
-    return num_result<LC>(s, a, r);
+    return out.template put<LC>(s, r);
 }
 
-// a * b (mul_num) as a new value, W > 0 fixing the width.
-template <int LC, int W = 0>
-BIGFP_KERNEL BigFP mul_op(const BigFP& a, const BigFP& b)
+// a * b beyond width 68 (L >= 9 limbs) into out: num_mul_limbs's bits, from
+// the operands' mantissa limbs as they are (their top limb's bytes above the
+// digits are zero). T = mul_upper_n with c = L - 3 first (detail/Limbs.h):
+// the exact product P lies below T + 2^B, B = 64 (L - 2) + bit_width(L - 3)
+// (P - T < c 2^(64 (c + 1))), and B <= n - 51 as n >= 64 (L - 1) + 8 and
+// L < 2^20. Unless bits B .. n - 1 of T are all ones, T mod 2^n < 2^n - 2^B,
+// so adding P - T carries nothing into bit n and floor(T / 2^n) =
+// floor(P / 2^n), the upper n bits that num_mul_limbs takes; otherwise the
+// exact product (mul_n). k = 2 - (bit 2n - 3 of P) is mant_mul_high's
+// normalising shift, and the exponent is checked before out is written.
+template <class Sink>
+[[gnu::noinline]] auto mul_wide(const BigFP& a, const BigFP& b, Sink out)
 {
-    const Shape s(W ? W : a.GetWidth());
-    Num<LC> r(s);
-    const bool settled = mul_num<LC, kFirstProduct<LC>>(s, r, a, b);
-    if constexpr (kFirstProduct<LC> == Product::short_columns)
-        if (!settled) [[unlikely]]
-            return mul_op_exact<LC, W>(a, b);
-    return num_result<LC>(s, a, r);
+    const Shape s(a.GetWidth());
+    const int L = s.L, n = s.n;
+    const long need = 2L * L + std::max(mul_upper_scratch(L), mul_n_scratch(L));
+    u64 stack[kWideStackLimbs];
+    std::vector<u64> heap;
+    u64* p = stack;
+    if (need > kWideStackLimbs) {
+        heap.resize(static_cast<std::size_t>(need));
+        p = heap.data();
+    }
+    u64* ws = p + 2 * L;
+    const u64* x = BigIntRep::limbs(a.GetMantissa());
+    const u64* y = BigIntRep::limbs(b.GetMantissa());
+    mul_upper_n(p, x, y, L, L - 3, ws);
+    if (ones_from(p, 64 * (L - 2) + std::bit_width(static_cast<unsigned>(L - 3)), n)) [[unlikely]]
+        mul_n(p, x, y, L, ws);
+    const int k = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
+    const int e = checked_exponent(i64{a.GetExponent()} + b.GetExponent() + n - FP_BIAS - k);
+    return out.put_high(s, p, k, a.GetSign() ^ b.GetSign(), e);
 }
 
-template <int LC, int W>
-[[gnu::noinline, gnu::cold]] void mul_into_exact(BigFP& c, const BigFP& b)
+// a * b (mul_num) into out, W > 0 fixing the width.
+template <int LC, int W = 0, class Sink>
+BIGFP_KERNEL auto mul_op(const BigFP& a, const BigFP& b, Sink out)
 {
-    const Shape s(W ? W : c.GetWidth());
-    Num<LC> r(s);
-    mul_num<LC, Product::columns>(s, r, c, b);
-    store(s, c, r);
-}
-
-// c = c * b (mul_num) in c's own storage, the store last.
-template <int LC, int W = 0>
-BIGFP_KERNEL void mul_into(BigFP& c, const BigFP& b)
-{
-    const Shape s(W ? W : c.GetWidth());
-    Num<LC> r(s);
-    const bool settled = mul_num<LC, kFirstProduct<LC>>(s, r, c, b);
-    if constexpr (kFirstProduct<LC> == Product::short_columns)
-        if (!settled) [[unlikely]]
-            return mul_into_exact<LC, W>(c, b);
-    store(s, c, r);
+    if constexpr (LC == 0) {
+        return mul_wide(a, b, out);
+    } else {
+        const Shape s(W ? W : a.GetWidth());
+        Num<LC> r(s);
+        const bool settled = mul_num<LC, kFirstProduct<LC>>(s, r, a, b);
+        if constexpr (kFirstProduct<LC> == Product::short_columns)
+            if (!settled) [[unlikely]]
+                return mul_op_exact<LC, W>(a, b, out);
+        return out.template put<LC>(s, r);
+    }
 }
 
 // add_op and mul_op at the widths whose sizes are known at run time.
-template <int LC, bool subtract>
-[[gnu::noinline]] BigFP add_any(const BigFP& a, const BigFP& b)
+template <int LC, bool subtract, class Sink>
+[[gnu::noinline]] auto add_any(const BigFP& a, const BigFP& b, Sink out)
 {
-    return add_op<LC, subtract>(a, b);
+    return add_op<LC, subtract>(a, b, out);
 }
 
-template <int LC>
-[[gnu::noinline]] BigFP mul_any(const BigFP& a, const BigFP& b)
+template <int LC, class Sink>
+[[gnu::noinline]] auto mul_any(const BigFP& a, const BigFP& b, Sink out)
 {
-    return mul_op<LC>(a, b);
+    return mul_op<LC>(a, b, out);
 }
 
 // The cases off the paths of widths 16 and 32: a zero operand, and the other
@@ -166,7 +270,7 @@ template <bool subtract>
     }
     if (is_zero(b)) return a;
     return with_limbs(Shape(a.GetWidth()).L,
-                      [&](auto lc) { return add_any<decltype(lc)::value, subtract>(a, b); });
+                      [&](auto lc) { return add_any<decltype(lc)::value, subtract>(a, b, ToNew{a}); });
 }
 
 // a + b and a - b; non-zero operands of widths 16 and 32 go straight to
@@ -176,8 +280,8 @@ BIGFP_KERNEL BigFP add_or_sub(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, subtract ? "-" : "+");
     if (!is_zero(a) && !is_zero(b)) {
-        if (a.GetWidth() == 16) return add_op<2, subtract, 16>(a, b);
-        if (a.GetWidth() == 32) return add_op<4, subtract, 32>(a, b);
+        if (a.GetWidth() == 16) return add_op<2, subtract, 16>(a, b, ToNew{a});
+        if (a.GetWidth() == 32) return add_op<4, subtract, 32>(a, b, ToNew{a});
     }
     return add_other<subtract>(a, b);
 }
@@ -189,7 +293,7 @@ BIGFP_KERNEL BigFP sub(const BigFP& a, const BigFP& b) { return add_or_sub<true>
 [[gnu::noinline]] BigFP mul_other(const BigFP& a, const BigFP& b)
 {
     if (is_zero(a) || is_zero(b)) return BigFP(a.GetWidth(), 0);
-    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_any<decltype(lc)::value>(a, b); });
+    return with_limbs(Shape(a.GetWidth()).L, [&](auto lc) { return mul_any<decltype(lc)::value>(a, b, ToNew{a}); });
 }
 
 // Upper n bits of the exact 2n-bit product, truncated, then normalised
@@ -199,28 +303,16 @@ BIGFP_KERNEL BigFP mul(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "*");
     if (!is_zero(a) && !is_zero(b)) {
-        if (a.GetWidth() == 16) return mul_op<2, 16>(a, b);
-        if (a.GetWidth() == 32) return mul_op<4, 32>(a, b);
+        if (a.GetWidth() == 16) return mul_op<2, 16>(a, b, ToNew{a});
+        if (a.GetWidth() == 32) return mul_op<4, 32>(a, b, ToNew{a});
     }
     return mul_other(a, b);
 }
 
 // c = c + b, c - b and c * b in c's storage: the bits of c op b, the errors
 // of op (a mixed width names the operator), c unchanged when op throws.
-// Non-zero operands go to add_into and mul_into, at widths 16 and 32 with
-// constant sizes; a zero operand through the operator.
-template <int LC, bool subtract>
-[[gnu::noinline]] void add_any_into(BigFP& c, const BigFP& b)
-{
-    add_into<LC, subtract>(c, b);
-}
-
-template <int LC>
-[[gnu::noinline]] void mul_any_into(BigFP& c, const BigFP& b)
-{
-    mul_into<LC>(c, b);
-}
-
+// Non-zero operands go to add_op and mul_op with c's storage as the sink, at
+// widths 16 and 32 with constant sizes; a zero operand through the operator.
 template <bool subtract>
 void add_to(BigFP& c, const BigFP& b)
 {
@@ -229,9 +321,9 @@ void add_to(BigFP& c, const BigFP& b)
         c = add_other<subtract>(c, b);
         return;
     }
-    if (c.GetWidth() == 16) return add_into<2, subtract, 16>(c, b);
-    if (c.GetWidth() == 32) return add_into<4, subtract, 32>(c, b);
-    with_limbs(Shape(c.GetWidth()).L, [&](auto lc) { add_any_into<decltype(lc)::value, subtract>(c, b); });
+    if (c.GetWidth() == 16) return add_op<2, subtract, 16>(c, b, Into{c});
+    if (c.GetWidth() == 32) return add_op<4, subtract, 32>(c, b, Into{c});
+    with_limbs(Shape(c.GetWidth()).L, [&](auto lc) { add_any<decltype(lc)::value, subtract>(c, b, Into{c}); });
 }
 
 void mul_to(BigFP& c, const BigFP& b)
@@ -241,9 +333,9 @@ void mul_to(BigFP& c, const BigFP& b)
         c = BigFP(c.GetWidth(), 0);
         return;
     }
-    if (c.GetWidth() == 16) return mul_into<2, 16>(c, b);
-    if (c.GetWidth() == 32) return mul_into<4, 32>(c, b);
-    with_limbs(Shape(c.GetWidth()).L, [&](auto lc) { mul_any_into<decltype(lc)::value>(c, b); });
+    if (c.GetWidth() == 16) return mul_op<2, 16>(c, b, Into{c});
+    if (c.GetWidth() == 32) return mul_op<4, 32>(c, b, Into{c});
+    with_limbs(Shape(c.GetWidth()).L, [&](auto lc) { mul_any<decltype(lc)::value>(c, b, Into{c}); });
 }
 
 // x * d from width 16 up, d finite and non-zero, x non-zero: BigFP(w, d) is

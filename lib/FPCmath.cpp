@@ -1,7 +1,7 @@
 // FPCmath.cpp: the rest of <cmath> for BigFP, apart from the gamma and error
 // functions (FPGamma.cpp).
 //
-//   round_even, exact_sum                 the exact value rounded once, ties to even
+//   round_nearest, exact_sum              the exact value rounded once, ties to even
 //   signbit ... fpclassify, fabs          classification
 //   fmin, fmax, copysign, ilogb, logb,    exact selections and exponent steps
 //   scalbn, scalbln, nextafter, nexttoward
@@ -21,6 +21,7 @@
 #include "detail/Ext.h"
 #include "detail/ExtMath.h"
 #include "detail/FPRep.h"
+#include "detail/Round.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,30 +46,11 @@ int exact_limbs(int w) { return (8 * (w - 4) + 63) / 64; }
 
 Ext exact_ext(const BigFP& x) { return ext_of(x, exact_limbs(x.GetWidth())); }
 
-// The value of a rounded to nearest at width w, ties to even. ext_round
-// rounds ties away from zero; a tie (the first dropped bit set, none below
-// it) whose rounded last bit is odd is the other neighbour, a with the
-// dropped bits cleared, which rounds to itself.
-BigFP round_even(const Ext& a, int w, const char* fn)
+// a rounded once to nearest at width w, ties to even: round_exact of its
+// limbs, a = m 2^(e - 64 L), the range errors naming fn.
+BigFP round_nearest(const Ext& a, int w, const char* fn)
 {
-    BigFP r = ext_round(a, w, fn);
-    if (a.zero()) return r;
-    const int L = a.limbs(), K = 8 * (w - 4) - 1;
-    const i64 sh = 64 * i64{L} - K;  // the bits below the kept K
-    if (sh < 1) return r;
-    // Bits 0 .. sh - 2 zero and bit sh - 1 set: whole limbs below limb q, then
-    // the low r + 1 bits of limb q (q = (sh - 1) / 64, r = (sh - 1) % 64).
-    const u64* m = a.m();
-    const i64 q = (sh - 1) / 64;
-    const int rb = static_cast<int>((sh - 1) % 64);
-    const u64 low = rb == 63 ? ~u64{0} : (u64{1} << (rb + 1)) - 1;
-    if ((m[q] & low) != (u64{1} << rb)) return r;
-    for (i64 i = 0; i < q; ++i)
-        if (m[i] != 0) return r;
-    if ((r.GetMantissa().GetDigit(0) & 1) == 0) return r;
-    Ext t(a);
-    t.m()[q] &= ~low;
-    return ext_round(t, w, fn);
+    return round_exact(w, a.neg, a.m(), a.limbs(), a.e - 64 * i64{a.limbs()}, false, std::round_to_nearest, fn);
 }
 
 // a + b for exact a and b, rounded at width w to nearest, ties to even.
@@ -81,8 +63,8 @@ BigFP round_even(const Ext& a, int w, const char* fn)
 // L_hi + L_lo + 2 limbs.
 BigFP exact_sum(const Ext& a, const Ext& b, int w, const char* fn)
 {
-    if (a.zero()) return round_even(b, w, fn);
-    if (b.zero()) return round_even(a, w, fn);
+    if (a.zero()) return round_nearest(b, w, fn);
+    if (b.zero()) return round_nearest(a, w, fn);
     const bool a_hi = a.e >= b.e;
     const Ext& hi = a_hi ? a : b;
     Ext lo = a_hi ? b : a;
@@ -92,7 +74,7 @@ BigFP exact_sum(const Ext& a, const Ext& b, int w, const char* fn)
         lo.neg = neg;
     }
     const int L = hi.limbs() + lo.limbs() + 2;
-    return round_even(resized(hi, L) + resized(lo, L), w, fn);
+    return round_nearest(resized(hi, L) + resized(lo, L), w, fn);
 }
 
 BigFP magnitude(const BigFP& x)
@@ -262,14 +244,16 @@ BigFP fma(const BigFP& x, const BigFP& y, const BigFP& z) { BIGFP_RETURN(fma(x, 
 
 // ---- modf(x, iptr) -----------------------------------------------------------------------
 // Algorithm: the integral part is x rounded toward zero (floor or ceil, exact),
-//            the fraction x minus it, exact in Ext: both lie on x's grid and
-//            below |x| in magnitude.
+//            the fraction x minus it by the rounded family's sub to nearest,
+//            which is exact: both lie on x's grid and below |x| in magnitude
+//            (so no range error either: the fraction is x itself below 1, and
+//            x's unit above).
 // Accuracy:  exact.
 BigFP modf(const BigFP& x, BigFP* iptr)
 {
     if (iptr == nullptr) throw std::invalid_argument("modf: the integral part's pointer is null");
     const BigFP i = x.GetSign() ? ceil(x) : floor(x);
-    const BigFP f = exact_sum(exact_ext(x), negated(exact_ext(i)), x.GetWidth(), "modf");
+    const BigFP f = sub(x, i, std::round_to_nearest);
     *iptr = i;
     BIGFP_RETURN(f);
 }
@@ -351,7 +335,9 @@ BigFP nearest_even(const BigFP& x)
     const int c = cmp_abs(ldexp(exact_ext(f), 1), ext_u64(1, exact_limbs(w)));
     if (c < 0) return t;
     if (c == 0 && is_zero(fmod(t, BigFP(w, 2)))) return t;
-    return exact_sum(exact_ext(t), ext_double(x.GetSign() ? -1.0 : 1.0, 1), w, "lrint");
+    // t + sign(x), an integer below 2^(K + 1) in magnitude (the fraction is
+    // non-zero, so |t| < 2^K), rounded once as the sum it is.
+    return add(t, BigFP(w, x.GetSign() ? -1.0 : 1.0), std::round_to_nearest);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <iomanip>
@@ -46,6 +47,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1753,6 +1755,68 @@ TEST(FPDifferential, ProductsNextToTheCut)
                 EXPECT_TRUE(Same(build(ra) * build(rb), ref_mul(ra, rb)));
                 EXPECT_TRUE(Same(build(rb) * build(ra), ref_mul(rb, ra)));
             }
+        }
+    }
+}
+
+// The wide products (9 limbs and more, L of them): random pairs, all ones and
+// powers of two, and residues a * b mod 2^n next to 0, to 2^n and to
+// 2^n - 2^k for k at and around the bits where a product of the upper
+// columns alone stops being trusted (64 (L - 2) + bit_width(L - 3)), at 64
+// (L - 2) + 8 and at 64 (L - 1), against GMP; as a new value, assigned into
+// an existing one and in place (c *= b), both operand orders.
+TEST(FPDifferential, WideProducts)
+{
+    for (const int w : {69, 72, 76, 100, 131, 132, 133, 196, 200, 256, 300, 400, 512, 700, 1024, 1300}) {
+        const int n = mbits(w), L = (n + 63) / 64;
+        const std::uint64_t seed = 0x3D1DE000 + static_cast<std::uint64_t>(w);
+        Rng r(seed);
+        const mpz_class mod = pow2(n), low = pow2(n - 2), top = pow2(n - 1);
+        std::vector<mpz_class> residues = {1, mod - 1};
+        const int cut = 64 * (L - 2) + std::bit_width(static_cast<unsigned>(std::max(L - 3, 1)));
+        for (int k : {cut - 1, cut, cut + 1, 64 * (L - 2) + 8, 64 * (L - 1), n - 5})
+            if (k > 0 && k < n) {
+                residues.push_back(mod - pow2(k));
+                residues.push_back(mod - pow2(k) + 1);
+                residues.push_back(mod - pow2(k) - 1);
+            }
+        std::vector<std::pair<mpz_class, mpz_class>> pairs;
+        for (const mpz_class& res : residues)
+            for (int i = 0; i < 3;) {
+                mpz_class a = low + r.uniform_bits(static_cast<unsigned long>(n - 2)), inv, b;
+                a |= 1;
+                mpz_invert(inv.get_mpz_t(), a.get_mpz_t(), mod.get_mpz_t());
+                b = res * inv % mod;
+                if (b < low || b >= top) continue;  // not a normal mantissa: draw again
+                ++i;
+                pairs.emplace_back(a, b);
+            }
+        const mpz_class ones = top - 1;
+        pairs.emplace_back(ones, ones);
+        pairs.emplace_back(ones, low);
+        pairs.emplace_back(low, low);
+        pairs.emplace_back(low + 1, top - 1);
+        for (int i = 0; i < scaled(30); ++i)
+            pairs.emplace_back(low + r.uniform_bits(static_cast<unsigned long>(n - 2)),
+                               low + r.uniform_bits(static_cast<unsigned long>(n - 2)));
+        for (std::size_t j = 0; j < pairs.size() && failures() < kMaxFailures; ++j) {
+            const i64 ea = static_cast<i64>(r.below(200)) - 100 - n, eb = -static_cast<i64>(r.below(50)) - n;
+            const Ref ra{w, r.coin() ? 1 : 0, pairs[j].first, kBias + ea}, rb{w, r.coin() ? 1 : 0, pairs[j].second,
+                                                                             kBias + eb};
+            SCOPED_TRACE(seed_note(seed, w, static_cast<int>(j)) + ": a = " + show(ra) + ", b = " + show(rb));
+            const BigFP a = build(ra), b = build(rb);
+            const Ref want = ref_mul(ra, rb);
+            EXPECT_TRUE(Same(a * b, want));
+            EXPECT_TRUE(Same(b * a, ref_mul(rb, ra)));
+            BigFP c(w, 3);
+            c = a * b;
+            EXPECT_TRUE(Same(c, want));
+            c = a;
+            c *= b;
+            EXPECT_TRUE(Same(c, want));
+            c = b;
+            c *= c;
+            EXPECT_TRUE(Same(c, ref_mul(rb, rb)));
         }
     }
 }

@@ -130,6 +130,72 @@ TEST(LimbKernels, ProductsWholeAndLow)
     }
 }
 
+// The upper products: T holds every limb product of column c and above, so
+// a b - T is a sum of some of the products below column c: 0 <= a b - T <=
+// (the sum of all of them), which bounds what a product of the upper limbs
+// may leave out. Counts on both sides of kUpperSplitLimbs and of the
+// Karatsuba and Toom-3 thresholds of the whole product inside, operands of
+// edge limbs and of all ones.
+TEST(LimbKernels, UpperProducts)
+{
+    support::Rng rng(kSeed + 9);
+    const auto below_column = [&](const Vec& a, const Vec& b, int c) {
+        mpz_class s = 0;
+        for (int i = 0; i < static_cast<int>(a.size()); ++i)
+            for (int j = 0; j < static_cast<int>(b.size()) && i + j < c; ++j)
+                s += mpz_class(a[i]) * mpz_class(b[j]) * pow2(64UL * static_cast<unsigned long>(i + j));
+        return s;
+    };
+    struct Shape {
+        int na, nb, c;
+    };
+    std::vector<Shape> shapes;
+    for (const int n : {1, 2, 3, 4, 5, 8, 9, 12, 17, 24, 31, 47, 48, 49, 64, 100, 128, 161, 230})
+        for (const int c : {n - 3, n - 2, n - 1, n})
+            if (c >= 0) shapes.push_back({n, n, c});
+    for (const Shape sh : {Shape{1, 5, 0}, Shape{5, 1, 3}, Shape{7, 20, 4}, Shape{20, 7, 10}, Shape{13, 33, 30},
+                           Shape{33, 13, 40}, Shape{4, 9, 20}})
+        shapes.push_back(sh);
+    for (const Shape sh : shapes)
+        for (int rep = 0; rep < 4; ++rep) {
+            SCOPED_TRACE(support::seed_note(kSeed + 9, 0, rep));
+            Vec a = limbs(rng, sh.na), b = limbs(rng, sh.nb);
+            if (rep == 3) {
+                std::fill(a.begin(), a.end(), ~u64{0});
+                std::fill(b.begin(), b.end(), ~u64{0});
+            }
+            const mpz_class P = value(a) * value(b);
+            Vec t(static_cast<std::size_t>(sh.na + sh.nb), 0x5A5A5A5A5A5A5A5Au);
+            if (sh.na == sh.nb && sh.c >= sh.na - 3) {
+                Vec ws(static_cast<std::size_t>(std::max<long>(1, mul_upper_scratch(sh.na))));
+                mul_upper_n(t.data(), a.data(), b.data(), sh.na, sh.c, ws.data());
+            } else {
+                mul_upper_basecase(t.data(), a.data(), sh.na, b.data(), sh.nb, sh.c);
+            }
+            const mpz_class left_out = P - value(t);
+            EXPECT_GE(left_out, 0) << "na " << sh.na << " nb " << sh.nb << " c " << sh.c;
+            EXPECT_LE(left_out, below_column(a, b, sh.c)) << "na " << sh.na << " nb " << sh.nb << " c " << sh.c;
+            EXPECT_LT(left_out, mpz_class(std::max(sh.c, 1)) * pow2(64UL * static_cast<unsigned long>(sh.c + 1)));
+        }
+}
+
+// ones_from against the bits themselves: runs of ones across limb
+// boundaries with one bit cleared at each place in and next to the range.
+TEST(LimbKernels, OnesFrom)
+{
+    struct Range {
+        int lo, hi;
+    };
+    for (const Range r : {Range{0, 1}, Range{0, 64}, Range{3, 64}, Range{60, 70}, Range{64, 128}, Range{5, 190},
+                          Range{63, 65}, Range{100, 101}, Range{1, 192}})
+        for (int clear = -1; clear < 192; ++clear) {
+            Vec a(3, ~u64{0});
+            if (clear >= 0) a[clear / 64] &= ~(u64{1} << (clear % 64));
+            const bool expect = clear < r.lo || clear >= r.hi;
+            EXPECT_EQ(ones_from(a.data(), r.lo, r.hi), expect) << "lo " << r.lo << " hi " << r.hi << " clear " << clear;
+        }
+}
+
 TEST(LimbKernels, Shifts)
 {
     support::Rng rng(kSeed + 3);

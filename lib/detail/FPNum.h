@@ -8,7 +8,8 @@
 //   num_zero, num_copy, num_flip, num_finish,    normal form and conversions
 //     num_set_scaled, double_bits,
 //     num_from_double
-//   num_sum, num_add_or_sub, num_add, num_sub    sums and differences
+//   num_sum, num_sum_with, num_add_or_sub,       sums and differences
+//     num_add, num_sub
 //   num_mul_limbs, num_mul                       products
 //   blank, blank_of, num_result                  a result made in place
 //
@@ -317,36 +318,45 @@ BIGFP_KERNEL void num_from_double(const Shape& s, Num<LC>& x, double d)
 // Either order of operands with equal exponents gives the same bits: the sum
 // shifts both by 1, the difference neither, and the sign follows the larger
 // magnitude.
+//
+// num_sum_with is the same sum into the limbs m, the sign and the exponent,
+// with the caller's scratch t of L limbs (m may be p or q, t apart from all).
 template <int LC>
-BIGFP_KERNEL void num_sum(const Shape& s, Num<LC>& r, const u64* p, int ep, int sp, const u64* q, int sq, u64 d)
+BIGFP_KERNEL void num_sum_with(const Shape& s, u64* m, int& r_sign, int& r_e, const u64* p, int ep, int sp,
+                               const u64* q, int sq, u64 d, u64* t)
 {
     const int L = limb_count<LC>(s), n = s.n;
-    Area<LC> t(L);
-    u64* m = r.m.data();
     int sign = sp;
     if (sp == sq) {
-        mant_shr<LC>(t.data(), q, L, d + 1);  // first: m may be q
+        mant_shr<LC>(t, q, L, d + 1);  // first: m may be q
         mant_shr<LC>(m, p, L, 1);
-        mant_add<LC>(m, m, t.data(), L);
+        mant_add<LC>(m, m, t, L);
         const u64 k = 1 - mant_bit(m, L, n - 2);
         mant_double_if<LC>(m, L, k);
-        r.e = checked_exponent(i64{ep} + 1 - static_cast<i64>(k));
+        r_e = checked_exponent(i64{ep} + 1 - static_cast<i64>(k));
     } else {
-        mant_shr<LC>(t.data(), q, L, d);
-        if (mant_sub<LC>(m, p, t.data(), L)) {
+        mant_shr<LC>(t, q, L, d);
+        if (mant_sub<LC>(m, p, t, L)) {
             mant_neg<LC>(m, L);
             sign = sq;
         }
         const int lz = mant_leading_zeros<LC>(m, L, n);
         if (lz == n) {
             sign = 0;
-            r.e = 0;
+            r_e = 0;
         } else {
             if (lz > 1) mant_shl<LC>(m, L, lz - 1);  // lz = 1: normal already, a shift by 0
-            r.e = checked_exponent(i64{ep} - (lz - 1));
+            r_e = checked_exponent(i64{ep} - (lz - 1));
         }
     }
-    r.sign = sign;
+    r_sign = sign;
+}
+
+template <int LC>
+BIGFP_KERNEL void num_sum(const Shape& s, Num<LC>& r, const u64* p, int ep, int sp, const u64* q, int sq, u64 d)
+{
+    Area<LC> t(limb_count<LC>(s));
+    num_sum_with<LC>(s, r.m.data(), r.sign, r.e, p, ep, sp, q, sq, d, t.data());
 }
 
 // r = a + b, or a - b as a + (-b) when Subtract, for limb-form values; r may

@@ -37,6 +37,8 @@
 //   shr_limbs, shl_limbs        shifts by any count (whole limbs apart)
 //   cmp_digits, leading_zeros   order of digit strings; the leading zero bits within n
 //   mul_limbs, product_high     the full product and its upper n bits
+//   mul_upper_basecase,         the upper limbs of a product without the
+//     mul_upper_n, ones_from      lowest columns, and their test
 //   high_long                   bits n - 32 .. n - 1 as a word
 #pragma once
 
@@ -1036,6 +1038,85 @@ BIGFP_KERNEL u32 high_long(const u64* a, int L, int n)
     const int tb = n - 64 * (L - 1);  // bits in the top limb
     if (L == 1 || tb >= 32) return static_cast<u32>(a[L - 1] >> (tb - 32));
     return static_cast<u32>((a[L - 1] << (32 - tb)) | (a[L - 2] >> (32 + tb)));
+}
+
+
+// ---- Upper products ----------------------------------------------------------------------
+// For a product whose upper limbs alone are wanted: a sum T of exact limb
+// products a_i b_j B^(i+j) that holds every one with i + j >= c (and may hold
+// some below), so that T <= a b and, each left-out product being below B^2
+// at column i + j < c, with at most c of them in a column,
+//     a b - T < c (B - 1)^2 (B^c - 1) / (B - 1) < c B^(c + 1).
+// What T leaves out can then change bits of a b only at 64 (c + 1) +
+// bit_width(c) and above by a carry through a run of ones: ones_from (below)
+// tells whether such a run is there.
+
+// r[0..na+nb) = T for a[0..na) and b[0..nb), na, nb >= 1, c >= 0, rows
+// taken two at a time (addmul_2); the pair of rows i and i + 1 starts at b's
+// limb max(0, c - i - 1), so row i also holds a product at column c - 1. r
+// apart from a and b.
+inline void mul_upper_basecase(u64* r, const u64* a, int na, const u64* b, int nb, int c)
+{
+    BIGFP_ASSERT(na >= 1 && nb >= 1 && c >= 0 && disjoint(r, 8L * (na + nb), a, 8L * na) &&
+                 disjoint(r, 8L * (na + nb), b, 8L * nb));
+    std::fill(r, r + na + nb, u64{0});
+    // Each pair adds into limbs below i + nb, which earlier pairs wrote or
+    // left zero, and writes limbs i + nb and i + nb + 1, which none has.
+    int i = 0;
+    for (; i + 1 < na; i += 2) {
+        const int j0 = std::clamp(c - i - 1, 0, nb);
+        if (j0 < nb) addmul_2(r + i + j0, b + j0, nb - j0, a[i], a[i + 1]);
+    }
+    if (i < na) {
+        const int j0 = std::clamp(c - i, 0, nb);
+        if (j0 < nb) r[i + nb] = addmul_1(r + i + j0, b + j0, nb - j0, a[i]);
+    }
+}
+
+// From kUpperSplitLimbs limbs the top k = n - m limbs of each operand, aH
+// and bH, m = floor(0.3 n), are multiplied whole (mul_n: Karatsuba or
+// Toom-3), and the crossings of their low m limbs with the other's top (aL
+// bH, bL aH) by mul_upper_basecase from the column c - m: with 2 m <= c + 1
+// the product aL bL lies below column c and is left out whole, and every
+// other product of column c and above is in one of the three parts once
+// (Mulders' short product, one level). Against the whole product (mul_n)
+// the basecase form took 0.73x its time at 24 to 48 limbs, 0.85x at 64; the
+// split 0.85x at 64, 0.80x at 96 and 0.83x at 128 (the split fractions 0.2
+// to 0.4 were within a few per cent of each other).
+inline constexpr int kUpperSplitLimbs = 64;
+
+constexpr long mul_upper_scratch(int n)
+{
+    return n < kUpperSplitLimbs ? 0 : n + mul_n_scratch(n - n * 3 / 10);
+}
+
+// r[0..2n) = T for a[0..n), b[0..n), n >= 1, c = n - 3 or more (c >= 0);
+// r apart from a, b and ws[0 .. mul_upper_scratch(n)).
+inline void mul_upper_n(u64* r, const u64* a, const u64* b, int n, int c, u64* ws)
+{
+    BIGFP_ASSERT(n >= 1 && c >= 0 && c >= n - 3);
+    if (n < kUpperSplitLimbs) return mul_upper_basecase(r, a, n, b, n, c);
+    const int m = n * 3 / 10, k = n - m;  // 2 m + 3 <= n, so 2 m <= c + 1
+    std::fill(r, r + 2 * m, u64{0});
+    mul_n(r + 2 * m, a + m, b + m, k, ws + n);  // aH bH
+    u64* t = ws;  // n limbs: a crossing, at limb m of r
+    for (const auto& [lo, hi] : {std::pair{a, b}, std::pair{b, a}}) {
+        mul_upper_basecase(t, lo, m, hi + m, k, c - m);
+        const u64 carry = add_n(r + m, r + m, t, n);
+        add_1(r + n + m, r + n + m, n - m, carry);  // no carry out: T <= a b < B^2n
+    }
+}
+
+// Whether bits lo .. hi - 1 of a are all ones, 0 <= lo < hi.
+inline bool ones_from(const u64* a, int lo, int hi)
+{
+    for (int i = lo; i < hi;) {
+        const int q = i / 64, s = i % 64, len = std::min(64 - s, hi - i);
+        const u64 mask = len == 64 ? ~u64{0} : ((u64{1} << len) - 1);
+        if (((a[q] >> s) & mask) != mask) return false;
+        i += len;
+    }
+    return true;
 }
 
 }  // namespace bigfp::detail

@@ -1558,6 +1558,62 @@ void exact_text_in(std::ostream& os, long& total)
     }
 }
 
+// Products and sums at the widths whose limb count is known only at run
+// time (9 limbs and more): random pairs, sparse operands, all ones, powers
+// of two and their neighbours, the ends of the range, cancelling sums, and
+// products whose residue modulo 2^n lies next to 0, to 2^n and to 2^n - 2^k
+// for k around 64 (L - 2) + 8 and 64 (L - 1), where the bits below the cut
+// decide whether a product from the upper columns alone can be trusted.
+void wide_products(std::ostream& os, long& total)
+{
+    os << "\n# Wide products and sums: random, sparse, all ones, powers of two, the ends of the range,\n"
+          "# cancellation, residues next to the cut, at widths 72 to 1300\n";
+    for (const int w : {72, 76, 100, 131, 132, 133, 196, 200, 256, 300, 400, 512, 700, 1024, 1028, 1300}) {
+        const Layout L(w);
+        const int n = L.p + 1, Ln = (n + 63) / 64;
+        Rng r = stream("wide.mul", w);
+        Writer out{os, "fp.mul", w};
+        kernel_mul_pairs(out, r, L);
+        const Val ones{false, (mpz_class(1) << L.p) - 1, -(L.p - 1)};
+        for (const i64 k : {-3, 0, 5}) {
+            out({tok(L, ones), tok(L, pow2(k, r.chance(50)))});
+            out({tok(L, pow2(k)), tok(L, in_binade(r, L, r.range(-4, 4), r.chance(40)))});
+            out({tok(L, ones), tok(L, one_plus_ulps(L, r.range(-3, 3)))});
+            out({tok(L, below_pow2(L, k)), tok(L, below_pow2(L, -k, true))});
+        }
+        for (int i = 0; i < 6; ++i) {
+            const Val a = general(r, L);
+            out({tok(L, a), tok(L, partner(r, L, a))});
+        }
+        const mpz_class mod = mpz_class(1) << n;
+        std::vector<mpz_class> residues = {1, mod - 1};
+        for (const int k : {64 * (Ln - 2) + 7, 64 * (Ln - 2) + 8, 64 * (Ln - 2) + 9, 64 * (Ln - 1), 64 * (Ln - 1) + 3})
+            if (k > 0 && k < n) {
+                residues.push_back(mod - (mpz_class(1) << k));
+                residues.push_back(mod - (mpz_class(1) << k) + 1);
+                residues.push_back(mod - (mpz_class(1) << k) - 1);
+            }
+        for (const mpz_class& res : residues)
+            for (int i = 0; i < 2;) {
+                const mpz_class a = (mpz_class(1) << (L.p - 1)) + (r.uniform_bits(L.p - 1) | 1);
+                mpz_class inv;
+                mpz_invert(inv.get_mpz_t(), a.get_mpz_t(), mod.get_mpz_t());
+                const mpz_class b = res * inv % mod;
+                if (bit_length(b) != L.p) continue;
+                ++i;
+                out({tok(L, Val{r.chance(50), a, r.range(-20, 20) - (L.p - 1)}),
+                     tok(L, Val{r.chance(50), b, r.range(-20, 20) - (L.p - 1)})});
+            }
+        total += out.count;
+        for (const char* op : {"fp.add", "fp.sub"}) {
+            Rng ra = stream(std::string("wide.") + op, w);
+            Writer sum{os, op, w};
+            kernel_add_pairs(sum, ra, L);
+            total += sum.count;
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1641,6 +1697,7 @@ int main(int argc, char** argv)
     growth_edges(os, total);
     quotients_next_to_powers(os, total);
     exact_text_in(os, total);
+    wide_products(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
