@@ -14,7 +14,8 @@
 //            input at widths 8 to 1024, beside MPFR at 8(w - 4) bits, on
 //            operands whose every mantissa bit may be set: a = 12345.6789 / 7,
 //            b = 987.65 / 3 and c = b / 100 as the library computes them at
-//            the width, given to MPFR exactly.
+//            the width, given to MPFR exactly; and a/k, a divided by the
+//            integer k = 1234567 (one limb), beside mpfr_div_ui.
 //   rounded  the functions rounded once to nearest and the exact ones at
 //            widths 16 and 32 on the program's operands (and u = 0.6 for
 //            atanh, asin and acos), beside MPFR at 96 and 224 bits, rounding
@@ -143,6 +144,14 @@ struct Theirs : MpOperands {
 };
 struct TheirsFull : MpOperands {
     explicit TheirsFull(int w) : MpOperands(w, true) {}
+};
+
+// The growth's a and a divisor of one limb, a term number of the series
+// (growth a/k, beside mpfr_div_ui).
+constexpr unsigned long kShortDivisor = 1234567;
+struct OursShort : OursFull {
+    BigFP k;
+    explicit OursShort(int w) : OursFull(w), k(w, static_cast<double>(kShortDivisor)) {}
 };
 
 // The results written into an existing value: c starts as b / 100, and
@@ -371,6 +380,8 @@ void growth(int w)
     theirs<T>(g, "a+b", w, "mpfr", [=](T& x) { mpfr_add(x.r, x.a, x.b, rn); });
     ours<O>(g, "a/b", w, [](const O& x) { return x.a / x.b; });
     theirs<T>(g, "a/b", w, "mpfr", [=](T& x) { mpfr_div(x.r, x.a, x.b, rn); });
+    ours<OursShort>(g, "a/k", w, [](const OursShort& x) { return x.a / x.k; });
+    theirs<T>(g, "a/k", w, "mpfr", [=](T& x) { mpfr_div_ui(x.r, x.a, kShortDivisor, rn); });
     ours<O>(g, "sqrt(a)", w, [](const O& x) { return sqrt(x.a); });
     theirs<T>(g, "sqrt(a)", w, "mpfr", [=](T& x) { mpfr_sqrt(x.r, x.a, rn); });
     ours<O>(g, "exp(c)", w, [](const O& x) { return exp(x.c); });

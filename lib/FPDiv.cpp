@@ -41,6 +41,7 @@
 #include "FP.h"
 
 #include "detail/Check.h"
+#include "detail/FPDivSmall.h"
 #include "detail/FPNum.h"
 #include "detail/FPRep.h"
 #include "detail/Limbs.h"
@@ -679,12 +680,40 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     }
 }
 
+// The refinement for a short divisor (detail/FPDivSmall.h), the same steps
+// with the same bits, from width 33 (up to 32 the steps on registers measured
+// as fast); false for the divisions it does not take, which the general
+// refinement then runs from the start.
+template <int LC>
+bool short_refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut)
+{
+    if (s.w <= 32 || !is_short_divisor(s, b.m.data())) return false;
+    if (!cut)
+        return short_divisor_quotient(s, q.m.data(), q.e, q.sign, a.m.data(), a.sign, b.m.data(), b.sign, nullptr,
+                                      nullptr);
+    struct Ctx {
+        const Shape& s;
+        Num<LC>& q;
+        Num<LC> rem;
+        const QuotientCut& cut;
+    } ctx{s, q, Num<LC>(s), *cut};
+    const ShortSettled settled = [](void* p, int q_e, int q_sign, int rem_e) {
+        Ctx& c = *static_cast<Ctx*>(p);
+        c.q.e = q_e;
+        c.q.sign = q_sign;
+        c.rem.e = rem_e;
+        return quotient_settled<LC>(c.s, c.q, c.rem, c.cut);
+    };
+    return short_divisor_quotient(s, q.m.data(), q.e, q.sign, a.m.data(), a.sign, b.m.data(), b.sign, settled, &ctx);
+}
+
 // The refinement of a / b: refine_wide from 8 limbs up, where its passes pay
 // (at 5 to 7 limbs the unrolled whole product measured faster), else
 // num_refine_quotient.
 template <int LC>
 void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut = nullptr)
 {
+    if (short_refine<LC>(s, q, a, b, cut)) return;
     if constexpr (LC == 0 || LC >= 8)
         refine_wide<LC>(s, q, a, b, cut);
     else
