@@ -35,8 +35,9 @@
 // change no bit the sum reads of it (quotient_settled), and from 8 limbs up
 // (width 61) the steps run with fewer passes over the limbs (refine_wide):
 // the exact product q*b is updated by the change of q rather than formed
-// again (QuotientProduct), rem is not normalised, and a step is added to q
-// on the two limbs it covers.
+// again (QuotientProduct; above 8 limbs as one row of a shifted copy of b
+// where the change spans at most 57 bits), rem is not normalised and read
+// from its top, and a step is added to q on the two limbs it covers.
 
 #include "FP.h"
 
@@ -184,11 +185,14 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
 // = Mq * Mb exactly: the limbs where Mq and Mq0 differ form D (a step adds
 // about 53 bits, so one to three limbs), each adds one row of Mb, and the
 // carry or borrow runs up P as far as it goes. The sum is never negative,
-// so a borrow ends inside P. Where q's exponent or sign moved, or the rows
-// of D cost more than those of the whole product, P is formed again; every
-// division's first product is formed whole. Used by refine_wide; reached
-// by every division from 8 limbs up (the corpus's divisions, square roots
-// and series at widths 64, 68, 72, 100 and 128 to 1024).
+// so a borrow ends inside P. Above 8 limbs a D whose set bits lie within 57
+// of each other (a step's change nearly always) is added as one row
+// (one_row). Where q's exponent or sign moved, or the rows of D cost more
+// than those of the whole product, P is formed again; every division's
+// first product is formed whole. Used by refine_wide; reached by every
+// division from 8 limbs up (the corpus's divisions, square roots and series
+// at widths 64, 68, 72, 100 and 128 to 1024; one_row at every corpus width
+// from 69, the rows of D's limbs above 8 limbs by none of its entries).
 template <int LC>
 class QuotientProduct {
 public:
@@ -235,6 +239,7 @@ public:
             else
                 mul_limbs(p, mq, b_, L);
             for (int i = 0; i < L; ++i) prev[i] = mq[i];
+            written_top_ = 2 * L - 1;
             valid_ = true;
             pe_ = q.e;
             ps_ = q.sign;
@@ -243,22 +248,26 @@ public:
             u64* d = d_.data();
             const bool negative = sub_n(d, mq + lo, prev + lo, nd) != 0;
             if (negative) neg_n(d, d, nd);
+            if (LC == 0 && one_row(d, nd, lo, negative)) {
+                for (int i = lo; i <= hi; ++i) prev[i] = mq[i];
+                return set_shift();
+            }
             const int nb = L - zb_;
             for (int j = 0; j < nd; ++j) {
                 if (d[j] == 0) continue;
                 u64* at = p + lo + j + zb_;
                 u64 c = negative ? submul_1(at, b_ + zb_, nb, d[j]) : addmul_1(at, b_ + zb_, nb, d[j]);
-                for (int i = lo + j + zb_ + nb; c && i < 2 * L; ++i) {
+                int i = lo + j + zb_ + nb;
+                for (; c && i < 2 * L; ++i) {
                     const u64 x = p[i];
                     p[i] = negative ? x - c : x + c;
                     c = negative ? x < c : p[i] < c;
                 }
+                if constexpr (LC == 0) written_top_ = std::max(written_top_, i - 1);
             }
             for (int i = lo; i <= hi; ++i) prev[i] = mq[i];
         }
-        // num_mul's normalising shift k = 2 - (bit n - 3 of floor(P / 2^n)).
-        const int n = s_.n;
-        k_ = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
+        set_shift();
     }
 
     // num_mul's exponent of q * b after update(q).
@@ -315,6 +324,7 @@ public:
     // bit n - 32 - (lz - 1) of its magnitude, zeros entering below bit 0.
     // false where that magnitude's top limb lies more than two below the top
     // limb t where a and X differ; the caller then forms the difference.
+    // Called with one a throughout (the dividend).
     //
     // Why the bits are extract_sub's. a and X are below 2^n, so a - X
     // borrows exactly when a < X, that is when a[t] < X[t], and neg_n of the
@@ -325,12 +335,22 @@ public:
     // decides it, and none gives 0. Four limbs from t down, with the borrow
     // into the lowest of them found so, are the magnitude's limbs there, and
     // the 32 bits lie in its top non-zero limb u and the one below it.
+    //
+    // Where the search for t starts. At the last call, X's limbs above its
+    // t (t_known_) were a's. X's limb i reads P's limbs off/64 + i and
+    // off/64 + i + 1; with k as it was (so the same off), those above the
+    // highest limb of P written since (written_top_) hold what they held, so
+    // X's limbs i > written_top_ - off/64 are as they were: a's where i > t_known_.
+    // The search from max(t_known_, written_top_ - off/64) down therefore
+    // meets the same first limb of difference as one from L - 1. The kept
+    // product's rows reach about as high as the remainder's top, so the
+    // search reads a few limbs where it read all those that cancel.
     struct DiffTop {
         bool borrow;
         int lz;
         u32 hr;
     };
-    [[gnu::noinline]] bool diff_top(const u64* a, DiffTop& out) const
+    [[gnu::noinline]] bool diff_top(const u64* a, DiffTop& out)
     {
         const int L = L_, n = s_.n, off = n - k_, sh = off % 64;
         const u64* src = p_.data() + off / 64;
@@ -340,8 +360,12 @@ public:
             return i ? v : v & mask0;
         };
         int t = L - 1;
+        if (t_known_ >= -1 && k_ == k_known_) t = std::min(t, std::max(t_known_, written_top_ - off / 64));
         u64 xt = 0;
         while (t >= 0 && a[t] == (xt = limb(t))) --t;
+        t_known_ = t;
+        k_known_ = k_;
+        written_top_ = -1;
         if (t < 0) {
             out = DiffTop{false, n, 0};
             return true;
@@ -381,6 +405,60 @@ public:
         return true;
     }
 
+    // num_mul's normalising shift k = 2 - (bit n - 3 of floor(P / 2^n)).
+    void set_shift()
+    {
+        const int n = s_.n;
+        const u64* p = p_.data();
+        k_ = 2 - static_cast<int>((p[(2 * n - 3) / 64] >> ((2 * n - 3) % 64)) & 1);
+    }
+
+    // P += D Mb (P -= D Mb when negative) as one row, for D = d[0..nd) 2^(64 lo)
+    // whose set bits lie within 57 of each other (a step's 53 or 54 bits
+    // nearly always); false, with P unchanged, otherwise.
+    //
+    // Why P is the same integer. With lb and hb D's lowest and highest set
+    // bits and st = lb rounded down to a multiple of 8, D = x 2^st for the
+    // 64-bit x = floor(D / 2^st): D has no set bit below lb >= st, none above
+    // hb <= lb + 56 <= st + 63. So D Mb = x (Mb 2^(st mod 64)) 2^(64 t), t =
+    // floor(st / 64), exactly: the row of x over B = Mb 2^(st mod 64) (one of
+    // eight shifted copies, formed on first use) at limb t adds or takes the
+    // same integer as the rows of D's limbs over Mb. The row stays inside P:
+    // its top limb u has B's top limb, so D Mb >= 2^(64 u), and D Mb lies
+    // below 2^(128 L) (P + D Mb, or P >= D Mb, is an exact product of two
+    // mantissas), so u < 2 L and the carry or borrow out ends inside P.
+    bool one_row(const u64* d, int nd, int lo, bool negative)
+    {
+        int jl = 0, jh = nd - 1;
+        while (d[jl] == 0) ++jl;  // D != 0: some limb is set
+        while (d[jh] == 0) --jh;
+        const int lb = 64 * jl + std::countr_zero(d[jl]);
+        const int hb = 64 * jh + static_cast<int>(std::bit_width(d[jh])) - 1;
+        if (hb - lb > 56) return false;
+        const int st = lb & ~7, j = st / 64, sh = st % 64;
+        const u64 x = sh == 0 ? d[j] : (d[j] >> sh) | (j + 1 < nd ? d[j + 1] << (64 - sh) : 0);
+        const int L = L_, c8 = sh / 8;
+        u64* sb = shifted_.data() + c8 * (L + 1);
+        if (!(formed_ & (1u << c8))) {
+            for (int i = 0; i < L; ++i) sb[i] = b_[i];
+            sb[L] = sh ? lshift(sb, sb, L, sh) : 0;
+            formed_ |= 1u << c8;
+        }
+        // B's limbs below zb_ are zero, as Mb's are.
+        const int nb = (sb[L] ? L + 1 : L) - zb_;
+        u64* p = p_.data();
+        const int at = lo + j + zb_;
+        u64 c = negative ? submul_1(p + at, sb + zb_, nb, x) : addmul_1(p + at, sb + zb_, nb, x);
+        int i = at + nb;
+        for (; c && i < 2 * L; ++i) {
+            const u64 v = p[i];
+            p[i] = negative ? v - c : v + c;
+            c = negative ? v < c : p[i] < c;
+        }
+        written_top_ = std::max(written_top_, i - 1);
+        return true;
+    }
+
     static int low_zero_limbs(const u64* m, int L)
     {
         int z = 0;
@@ -395,6 +473,13 @@ private:
     int zb_ = 0;
     Area<LC == 0 ? 0 : 2 * LC> p_;
     Area<LC> prev_, d_;
+    // Mb 2^(8 c) at c (L + 1), c = 0 .. 7; one_row runs on heap limbs only
+    // (at 8 limbs the two rows measured no slower than the copies).
+    Area<LC == 0 ? 0 : 1> shifted_{LC == 0 ? 8 * (L_ + 1) : 1};
+    unsigned formed_ = 0;                                    // bit c: that copy is formed
+    int written_top_ = 0;  // the highest limb of P written since diff_top's last call
+    int t_known_ = -2;     // diff_top's last t (-2: none yet), at its k
+    int k_known_ = 0;
     bool valid_ = false;
     int pe_ = 0, ps_ = 0, k_ = 0;
 };
