@@ -448,7 +448,7 @@ public:
         const int nb = (sb[L] ? L + 1 : L) - zb_;
         u64* p = p_.data();
         const int at = lo + j + zb_;
-        u64 c = negative ? submul_1(p + at, sb + zb_, nb, x) : addmul_1(p + at, sb + zb_, nb, x);
+        u64 c = row(p + at, sb + zb_, nb, x, negative);
         int i = at + nb;
         for (; c && i < 2 * L; ++i) {
             const u64 v = p[i];
@@ -457,6 +457,13 @@ public:
         }
         written_top_ = std::max(written_top_, i - 1);
         return true;
+    }
+
+    // r -= a b when negative, else r += a b (submul_1, addmul_1), out of line
+    // so that the long row keeps its carry in a register.
+    [[gnu::noinline]] static u64 row(u64* r, const u64* a, int n, u64 b, bool negative)
+    {
+        return negative ? submul_1(r, a, n, b) : addmul_1(r, a, n, b);
     }
 
     static int low_zero_limbs(const u64* m, int L)
