@@ -48,6 +48,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 
@@ -172,6 +174,41 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
     return cmp_n(lo.data(), hi.data(), L) == 0;
 }
 
+// A division's scratch: above 8 limbs one heap block, handed out in pieces
+// of limbs in the order the division takes them (every buffer of div_op,
+// the refinement and the kept product: 19 L + 8 limbs, scratch), where each
+// was a heap area of its own; for a fixed count nothing (the buffers are on
+// the stack). The values' pieces, the first 7 L limbs, start at zero as
+// their own areas did; the kept product's are written before they are read
+// (P by its first update, formed whole, mul_limbs clearing it first, and
+// the last q with it; D by sub_n; each copy of b when it is formed).
+template <int LC>
+struct Arena {
+    explicit Arena(int) {}
+    u64* take(int) { return nullptr; }
+};
+
+template <>
+struct Arena<0> {
+    std::unique_ptr<u64[]> block;
+    int size, used = 0;
+    explicit Arena(int L) : block(new u64[static_cast<std::size_t>(scratch(L))]), size(scratch(L))
+    {
+        std::memset(block.get(), 0, sizeof(u64) * 7 * static_cast<std::size_t>(L));
+    }
+    u64* take(int n)
+    {
+        BIGFP_ASSERT(used + n <= size);
+        u64* r = block.get() + used;
+        used += n;
+        return r;
+    }
+    // x, y and q (3 L), rem, step, qb and the shifted term (4 L) or the unit
+    // divisor's remainder (L), the kept product's P, last q, D and copies
+    // of b (2 L + L + L + 8 (L + 1)).
+    static int scratch(int L) { return 19 * L + 8; }
+};
+
 // The exact product of q's and b's mantissas, kept from step to step, and
 // the truncated product q*b that num_mul takes from it.
 //
@@ -196,7 +233,9 @@ BIGFP_KERNEL bool quotient_settled(const Shape& s, const Num<LC>& q, const Num<L
 template <int LC>
 class QuotientProduct {
 public:
-    QuotientProduct(const Shape& s, const u64* b) : s_(s), L_(limb_count<LC>(s)), b_(b), p_(2 * L_), prev_(L_), d_(L_)
+    QuotientProduct(const Shape& s, const u64* b, Arena<LC>& arena)
+        : s_(s), L_(limb_count<LC>(s)), b_(b), p_(2 * L_, arena.take(2 * L_)), prev_(L_, arena.take(L_)),
+          d_(L_, arena.take(L_)), shifted_(LC == 0 ? 8 * (L_ + 1) : 1, arena.take(LC == 0 ? 8 * (L_ + 1) : 0))
     {
         zb_ = low_zero_limbs(b_, L_);
     }
@@ -482,7 +521,7 @@ private:
     Area<LC> prev_, d_;
     // Mb 2^(8 c) at c (L + 1), c = 0 .. 7; one_row runs on heap limbs only
     // (at 8 limbs the two rows measured no slower than the copies).
-    Area<LC == 0 ? 0 : 1> shifted_{LC == 0 ? 8 * (L_ + 1) : 1};
+    Area<LC == 0 ? 0 : 1> shifted_;
     unsigned formed_ = 0;                                    // bit c: that copy is formed
     int written_top_ = 0;  // the highest limb of P written since diff_top's last call
     int t_known_ = -2;     // diff_top's last t (-2: none yet), at its k
@@ -593,15 +632,16 @@ template <int LC>
 // Reached by every division from width 61 (the corpus's at 64, 68, 69, 72,
 // 100 and 128 to 1024, the square roots and series there).
 template <int LC>
-void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut)
+void refine_wide(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut,
+                 Arena<LC>& arena)
 {
     const int L = limb_count<LC>(s), n = s.n;
-    Num<LC> rem(s), step(s), qb(s);
-    Area<LC> shifted(L);
+    Num<LC> rem(s, arena.take(L)), step(s, arena.take(L)), qb(s, arena.take(L));
+    Area<LC> shifted(L, arena.take(L));
     num_zero<LC>(s, q);
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const double hb = static_cast<double>(high_long(b.m.data(), L, n));
-    QuotientProduct<LC> kept(s, b.m.data());
+    QuotientProduct<LC> kept(s, b.m.data(), arena);
     // The record of q's written limbs, kept above 8 limbs (where the search
     // it narrows measured dearer than the record).
     Written written{0, L - 1};
@@ -775,10 +815,11 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
 // (at 5 to 7 limbs the unrolled whole product measured faster), else
 // num_refine_quotient.
 template <int LC>
-void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, const QuotientCut* cut = nullptr)
+void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, Arena<LC>& arena,
+            const QuotientCut* cut = nullptr)
 {
     if constexpr (LC == 0 || LC >= 8)
-        refine_wide<LC>(s, q, a, b, cut);
+        refine_wide<LC>(s, q, a, b, cut, arena);
     else
         num_refine_quotient<LC>(s, q, a, b, cut);
 }
@@ -808,14 +849,14 @@ void refine(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, cons
 // And |R| <= |D| + 3 with |D'| <= 2^(bitlen R - 31) + 3, so |R| < 2^(n-31).
 // Reached in the corpus by the divisions by +-2^k and by sqrt's halvings.
 template <int LC>
-void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b)
+void unit_divisor_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num<LC>& b, Arena<LC>& arena)
 {
     const int L = limb_count<LC>(s);
     const int n = s.n;
     const unsigned steps = static_cast<unsigned>(s.w / 4 - 1);
     const u64* ma = a.m.data();
     u64* mq = q.m.data();
-    Area<LC> rem(L);
+    Area<LC> rem(L, arena.take(L));
     u64* r = rem.data();
     q.sign = a.sign ^ b.sign;
     q.e = a.e;
@@ -851,19 +892,20 @@ template <int LC, int W = 0>
 BigFP div_op(const BigFP& a, const BigFP& b, const BigFP* sum = nullptr, bool subtract = false)
 {
     const Shape s(W ? W : a.GetWidth());
-    Num<LC> x(s), y(s), q(s);
+    Arena<LC> arena(s.L);
+    Num<LC> x(s, arena.take(s.L)), y(s, arena.take(s.L)), q(s, arena.take(s.L));
     load(s, x, a);
     load(s, y, b);
     // The unit exponent; a's and b's enter at the end (DIVISION above).
     x.e = y.e = FP_BIAS - (s.n - 2);  // unit_exponent
     if (s.w >= 16 && is_unit_mantissa<LC>(s, y)) {
-        unit_divisor_quotient<LC>(s, q, x, y);
+        unit_divisor_quotient<LC>(s, q, x, y, arena);
     } else if (sum) {
         const QuotientCut cut{sum->GetExponent(), sum->GetSign(), subtract ? 1 : 0,
                               i64{a.GetExponent()} - b.GetExponent()};
-        refine<LC>(s, q, x, y, &cut);
+        refine<LC>(s, q, x, y, arena, &cut);
     } else {
-        refine<LC>(s, q, x, y);
+        refine<LC>(s, q, x, y, arena);
     }
     q.e = checked_exponent(i64{q.e} + a.GetExponent() - b.GetExponent());
     BigFP out = blank(a);
