@@ -1961,7 +1961,10 @@ TEST(FPDifferential, SumOfAQuotientAsThePlainOperations)
 // two plain operations.
 TEST(FPDifferential, DivisionWide)
 {
-    for (const int w : {61, 64, 68, 69, 72, 100, 128, 129, 200, 256, 512, 1024}) {
+    // 73, 93, 150, 333 and 777: other fills of the top limb where the kept
+    // product adds one row of a shifted copy of b and the remainder is read
+    // from its top.
+    for (const int w : {61, 64, 68, 69, 72, 73, 93, 100, 128, 129, 150, 200, 256, 333, 512, 777, 1024}) {
         const std::uint64_t seed = 0xD3F0000 + static_cast<std::uint64_t>(w);
         Rng r(seed);
         const int n = mbits(w);

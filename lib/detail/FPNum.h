@@ -70,11 +70,15 @@ struct Shape {
 // Widths up to 68 (mantissas of up to 64 digits) keep their limbs on the stack.
 inline constexpr int kStackLimbs = 8;
 
-// N limbs on the stack, or (N = 0) a count chosen at run time, on the heap.
+// N limbs on the stack, or (N = 0) a count chosen at run time, on the heap:
+// its own, or (the second constructor) count limbs of a zeroed block that
+// the caller owns and that outlives the area (the division's scratch,
+// FPDiv.cpp), which a fixed count ignores. Either starts at zero.
 template <int N>
 struct Area {
     std::array<u64, N> v{};
     explicit Area(int) {}
+    Area(int, u64*) {}
     u64* data() { return v.data(); }
     const u64* data() const { return v.data(); }
 };
@@ -82,9 +86,13 @@ struct Area {
 template <>
 struct Area<0> {
     std::vector<u64> v;
-    explicit Area(int count) : v(static_cast<std::size_t>(count)) {}
-    u64* data() { return v.data(); }
-    const u64* data() const { return v.data(); }
+    u64* p;
+    explicit Area(int count) : v(static_cast<std::size_t>(count)), p(v.data()) {}
+    Area(int, u64* block) : p(block) {}
+    Area(const Area&) = delete;
+    Area& operator=(const Area&) = delete;
+    u64* data() { return p; }
+    const u64* data() const { return p; }
 };
 
 // L = LC limbs for a count fixed at compile time, the shape's L for LC = 0.
@@ -103,6 +111,8 @@ struct Num {
     int sign = 0;
     int e = 0;
     explicit Num(const Shape& s) : m(limb_count<LC>(s)) {}
+    // The limbs from block (Area's second constructor).
+    Num(const Shape& s, u64* block) : m(limb_count<LC>(s), block) {}
 };
 
 // f(std::integral_constant<int, LC>) with LC = L for L up to kStackLimbs, else 0.

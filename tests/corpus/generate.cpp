@@ -1519,6 +1519,55 @@ void quotients_next_to_powers(std::ostream& os, long& total)
     }
 }
 
+// Divisions at widths 61 to 1024, where the refinement keeps its product
+// from step to step, at limb counts and fills of the top limb the sections
+// above leave out: general operands and their partners, all-ones mantissas,
+// powers of two, near-equal operands, divisors of up to 53 bits (the rows of
+// a short change of q), tiny and huge exponents; and square roots, exp and
+// log, whose divisions run there too.
+void wide_divisions(std::ostream& os, long& total)
+{
+    os << "\n# Divisions at widths 61 to 1024 (general, all ones, powers of two, near-equal, short divisors,\n"
+          "# extreme exponents), and sqrt, exp and log there\n";
+    for (const int w : {61, 65, 73, 84, 93, 112, 150, 260, 333, 640, 1000, 1024}) {
+        const Layout L(w);
+        Rng r = stream("wide.div", w);
+        Writer out{os, "fp.div", w};
+        for (int i = 0; i < 12; ++i) {
+            const Val a = general(r, L);
+            out({tok(L, a), tok(L, partner(r, L, a))});
+        }
+        const Val ones{false, (mpz_class(1) << L.p) - 1, -(L.p - 1)};
+        out({tok(L, ones), tok(L, in_binade(r, L, r.range(-3, 3)))});
+        out({tok(L, in_binade(r, L, r.range(-3, 3), true)), tok(L, ones)});
+        out({tok(L, ones), tok(L, -ones)});
+        out({tok(L, pow2(r.range(-40, 40))), tok(L, in_binade(r, L, r.range(-3, 3)))});
+        out({tok(L, pow2(r.range(-40, 40), true)), tok(L, below_pow2(L, r.range(-3, 3)))});
+        out({tok(L, below_pow2(L, 0)), tok(L, pow2(-5))});
+        for (int i = 0; i < 4; ++i) {  // near-equal: b is a with its low bits changed
+            const Val a = in_binade(r, L, r.range(-6, 6), r.chance(40));
+            Val b = a;
+            const int low = static_cast<int>(r.range(1, 64));
+            b.m = ((b.m >> low) << low) + r.uniform_bits(low);
+            out({tok(L, a), tok(L, b)});
+        }
+        for (int i = 0; i < 3; ++i)  // divisors of up to 53 bits
+            out({tok(L, in_binade(r, L, r.range(-9, 9), r.chance(40))), tok(L, sparse(r, r.range(-9, 9), r.chance(40)))});
+        out({tok(L, in_binade(r, L, L.kmax() - 2)), tok(L, in_binade(r, L, -1))});
+        out({tok(L, in_binade(r, L, L.kmin() + 2, true)), tok(L, in_binade(r, L, 1))});
+        out({tok(L, in_binade(r, L, 0)), tok(L, in_binade(r, L, L.kmin() + 1))});
+        total += out.count;
+        Writer sq{os, "fn.sqrt", w};
+        sq({tok(L, positive(r, L))});
+        sq({tok(L, ones)});
+        Writer ex{os, "fn.exp", w};
+        ex({tok(L, in_binade(r, L, r.range(-8, 3), r.chance(40)))});
+        Writer lg{os, "fn.log", w};
+        lg({tok(L, log_argument(r, L, static_cast<int>(r.below(6))))});
+        total += sq.count + ex.count + lg.count;
+    }
+}
+
 // pi_help at the widths read from the text, and by iteration above 44.
 // pi_help (and ln 2 through log(2)) at every width from 8 to 48, 64 and 100,
 // and at widths it refuses.
@@ -1698,6 +1747,7 @@ int main(int argc, char** argv)
     quotients_next_to_powers(os, total);
     exact_text_in(os, total);
     wide_products(os, total);
+    wide_divisions(os, total);
     os.flush();
     if (!os) {
         std::fprintf(stderr, "generate: cannot write %s\n", argv[1]);
