@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
@@ -191,6 +192,61 @@ TEST_F(FormatDigitsAgainstMpfr, NearTiesAtHugeExponents)
                     const MpfrValue m(x);
                     ASSERT_EQ(to_string(x, d), m.text(d))
                         << "seed " << seed << " width " << w << " tie " << t << " step " << step << ": " << show(x);
+                }
+            }
+        }
+    }
+}
+
+// Text next to a midpoint of two values, at decimal exponents beyond a few
+// thousand up to the ends of the range: the nearest value, as MPFR reads
+// the text. The midpoint (2M + 1) 2^(j-1) is moved by 2^(j-1-delta) either
+// way (2^-(delta+1) ulp, delta from 28 to 56), and written with enough digits
+// that the text lies on the same side: it reads as M below the midpoint and
+// as M + 1 above it. Such text has more digits than the output writes and a
+// lower-case 'e', so no read-back rule applies. 10^|E| comes from so many
+// truncated products that its error must be bounded by |E|: a bound by
+// their count reads some of these as the other neighbour.
+TEST_F(FormatDigitsAgainstMpfr, ReadNearMidpointsAtHugeExponents)
+{
+    const unsigned seed = 5150;
+    Rng rng(seed);
+    const long ks[] = {-323000000, -100000000, -1000000, -30000, -5001, 5001, 30000, 1000000, 100000000, 323000000};
+    for (const int w : {8, 13, 16, 32, 64}) {
+        const int n = mbits(w);
+        for (const long k : ks) {
+            for (int i = 0; i < scaled(3); ++i) {
+                const mpz_class M = mantissa(rng, n - 1);
+                // j: M 2^j near 10^k.
+                const i64 j = static_cast<i64>(std::floor(static_cast<double>(k) * 3.3219280948873623)) - (n - 2);
+                for (int delta = 28; delta <= 56; ++delta) {
+                    for (const int side : {-1, 1}) {
+                        Mpfr h(n + delta + 64);
+                        // ((2M + 1) 2^delta + side) 2^(j - 1 - delta), exact at n + delta + 64 bits.
+                        const mpz_class num = ((2 * M + 1) << delta) + side;
+                        mpfr_set_z_2exp(h, num.get_mpz_t(), static_cast<mpfr_exp_t>(j - 1 - delta), MPFR_RNDN);
+                        mpfr_exp_t e10 = 0;
+                        const int digits = static_cast<int>((n + delta + 16) * 0.30103) + 4;
+                        char* str = mpfr_get_str(nullptr, &e10, 10, static_cast<std::size_t>(digits), h, MPFR_RNDN);
+                        const std::string t = std::string("0.") + str + "e" + std::to_string(static_cast<long long>(e10));
+                        mpfr_free_str(str);
+                        // The expected value by construction, checked against MPFR's reading.
+                        Ref r{w, 0, side > 0 ? mpz_class(M + 1) : M, kBias + j};
+                        if (r.M == pow2(n - 1)) {
+                            r.M = pow2(n - 2);
+                            r.e += 1;
+                        }
+                        Mpfr m(n - 1);
+                        mpfr_strtofr(m, t.c_str(), nullptr, 10, MPFR_RNDN);
+                        const std::string where = "seed " + std::to_string(seed) + " width " + std::to_string(w) +
+                                                  " k " + std::to_string(k) + " delta " + std::to_string(delta) +
+                                                  " side " + std::to_string(side) + " text " + t;
+                        Mpfr expect(n - 1);
+                        to_mpfr(expect, r);
+                        ASSERT_EQ(mpfr_cmp(m, expect), 0) << "MPFR reads otherwise: " << where;
+                        const BigFP x(w, t.c_str());
+                        ASSERT_TRUE(Same(x, r)) << where << ": read " << show(x);
+                    }
                 }
             }
         }
