@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace bigfp::detail {
 
@@ -28,7 +29,14 @@ void nat_mul(Nat& r, const Nat& a, const Nat& b)
         r.len = 0;
         return;
     }
-    mul(r.d, a.d, a.len, b.d, b.len);
+    if (std::min(a.len, b.len) >= kKaratsubaLimbs && mul_scratch(a.len, b.len) > kMulStack) {
+        // Long operands: Karatsuba and Toom-3 with scratch from the heap (the
+        // product is the exact one, as the basecase's).
+        std::vector<u64> ws(static_cast<std::size_t>(mul_scratch(a.len, b.len)));
+        mul(r.d, a.d, a.len, b.d, b.len, ws.data());
+    } else {
+        mul(r.d, a.d, a.len, b.d, b.len);
+    }
     r.len = trimmed(r.d, a.len + b.len);
 }
 
@@ -72,8 +80,20 @@ void nat_divrem(Nat& q, Nat& u, Nat& v)
         return;
     }
     const int m = u.len - v.len;
-    u.d[u.len] = 0;
-    divrem_normalized(q.d, u.d, m, v.d, v.len);
+    if (v.len >= 2 && divrem_large_pays(u.len, v.len)) {
+        // Long operands (digit counts in the tens of thousands): the
+        // divide-and-conquer division, whose quotient and remainder are the
+        // exact ones, as the long division's; v is normalised already, so
+        // its remainder is u mod v in the same shifted form.
+        std::vector<u64> work(static_cast<std::size_t>(divrem_large_scratch(u.len, v.len) + v.len));
+        u64* rem = work.data() + divrem_large_scratch(u.len, v.len);
+        divrem_large(q.d, rem, u.d, u.len, v.d, v.len, work.data());
+        std::copy(rem, rem + v.len, u.d);
+        std::fill(u.d + v.len, u.d + u.len, u64{0});
+    } else {
+        u.d[u.len] = 0;
+        divrem_normalized(q.d, u.d, m, v.d, v.len);
+    }
     q.len = trimmed(q.d, m + 1);
     u.len = trimmed(u.d, v.len);
 }
