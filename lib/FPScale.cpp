@@ -13,6 +13,7 @@
 #include "detail/Limbs.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -109,6 +110,17 @@ bool nearest_of(Nat& j, const Nat& q, i64 k)
     return up && nat_low_zero(q, k - 1);
 }
 
+// 5^k for k = 0 .. 27, the powers within one limb.
+constexpr std::array<u64, 28> kPow5 = [] {
+    std::array<u64, 28> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = 5 * p[i - 1];
+    return p;
+}();
+
+// Exact powers up to this many one-limb products are formed by them.
+constexpr u64 kPow5OneLimbSteps = 8;
+
 // 5^k into p, each product kept to its top g bits by truncation (g = 0:
 // every bit): p 2^pe <= 5^k < p 2^pe / (1 - 2^(c-g)), c = slack_bits(k)
 // (detail/Scale.h). inexact: a dropped bit was 1 (5^j is odd, so any
@@ -119,6 +131,15 @@ void pow5(Nat& p, Nat& base, Nat& t, u64 k, int g, i64& pe, bool& inexact)
     pe = 0;
     inexact = false;
     nat_set(p, 1);
+    if (g == 0 && k <= kPow5OneLimbSteps * (kPow5.size() - 1)) {
+        // Short exact powers: 5^k as 5^27 5^27 ... 5^(k mod 27) by one-limb
+        // products, the same integer as the squarings give, in fewer passes.
+        for (; k; k -= std::min<u64>(k, kPow5.size() - 1)) {
+            const u64 c = mul_1(p.d, p.d, p.len, kPow5[std::min<u64>(k, kPow5.size() - 1)]);
+            if (c) p.d[p.len++] = c;
+        }
+        return;
+    }
     nat_set(base, 5);
     auto keep = [g, &inexact](Nat& x, i64& e) {
         const int b = nat_bits(x);
@@ -150,6 +171,9 @@ int slack_bits(u64 k) { return std::max(static_cast<int>(std::bit_width(k)), 6) 
 // log2 5 from above, for sizes.
 constexpr double kLog2Of5Above = 2.3220;
 
+// Whether a value half-way above the integer f rounds up to f + 1.
+bool half_up(Tie tie, bool f_odd) { return tie == Tie::up || (tie == Tie::even && f_odd); }
+
 }  // namespace
 
 i64 exact_bits(int abits, i64 s, i64 t)
@@ -162,9 +186,46 @@ void round_exact(ScaleWork& w, i64 s, i64 t, Tie tie, Nat& R, bool* exact)
 {
     Nat p = w.slot(1), base = w.slot(2), tmp = w.slot(3), num = w.slot(4);
     const Nat A = w.a();
+    const u64 k = static_cast<u64>(s < 0 ? -s : s);
+    if (k < kPow5.size()) {
+        // 5^k in one limb (the short texts and digit counts): the same
+        // integers as the general step below, by one-limb products and
+        // quotients.
+        const u64 f = kPow5[k];
+        if (s >= 0 && t >= 0) {  // A 5^s 2^t, an integer
+            nat_copy(R, A);
+            if (R.len) {
+                const u64 c = mul_1(R.d, R.d, R.len, f);
+                if (c) R.d[R.len++] = c;
+            }
+            nat_shl(R, t);
+            if (exact) *exact = true;
+            return;
+        }
+        if (s >= 0) {  // the nearest integer to A 5^s 2^t, t < 0
+            nat_copy(num, A);
+            if (num.len) {
+                const u64 c = mul_1(num.d, num.d, num.len, f);
+                if (c) num.d[num.len++] = c;
+            }
+            const bool half = nearest_of(R, num, -t);
+            if (half && !half_up(tie, !(R.d[0] & 1))) nat_sub_1(R, 1);
+            if (exact) *exact = nat_low_zero(num, -t);
+            return;
+        }
+        if (t >= 0) {  // floor(A 2^t / 5^k) and its remainder r: up when 2r > 5^k
+            nat_copy(R, A);
+            nat_shl(R, t);
+            const u64 r = divrem_1(R.d, R.d, R.len, Divisor1(f));  // 2r < 2 5^27 < 2^64
+            R.len = trimmed(R.d, R.len);
+            if (exact) *exact = r == 0;
+            if (2 * r > f || (2 * r == f && half_up(tie, R.len && (R.d[0] & 1)))) nat_add_1(R, 1);
+            return;
+        }
+    }
     i64 pe = 0;
     bool inexact = false;
-    pow5(p, base, tmp, static_cast<u64>(s < 0 ? -s : s), 0, pe, inexact);
+    pow5(p, base, tmp, k, 0, pe, inexact);
     if (s >= 0) {
         nat_mul(num, A, p);
         if (t >= 0) {
@@ -173,7 +234,7 @@ void round_exact(ScaleWork& w, i64 s, i64 t, Tie tie, Nat& R, bool* exact)
             if (exact) *exact = true;
         } else {
             const bool half = nearest_of(R, num, -t);
-            if (half && tie == Tie::even && (R.d[0] & 1)) nat_sub_1(R, 1);
+            if (half && !half_up(tie, !(R.d[0] & 1))) nat_sub_1(R, 1);
             if (exact) *exact = nat_low_zero(num, -t);
         }
     } else {
@@ -185,14 +246,15 @@ void round_exact(ScaleWork& w, i64 s, i64 t, Tie tie, Nat& R, bool* exact)
         if (exact) *exact = num.len == 0;
         nat_shl(num, 1);
         const int c = nat_cmp(num, p);
-        if (c > 0 || (c == 0 && (tie == Tie::up || (R.len && (R.d[0] & 1))))) nat_add_1(R, 1);
+        if (c > 0 || (c == 0 && half_up(tie, R.len && (R.d[0] & 1)))) nat_add_1(R, 1);
     }
 }
 
 // The value lies in [lo, hi] 2^e, the bracket widened by 2^(c+1-g) relative
 // for P's error; R is the one nearest integer of that bracket, if it holds
 // one. With ties up the rounding of every point of the bracket is that of
-// its ends (halves up is monotone), so a half at lo does not keep it open.
+// its ends (halves up is monotone), so a half at lo does not keep it open;
+// with ties down a half at either end does.
 // Whether the value is R: with P exact the bracket is the value; with P
 // truncated, 5^|s| >= 2^g and R < 2^(g-64) rule out an integer for s >= 0,
 // and for s < 0 they do unless A has at least the bits of 5^|s|, when the
@@ -247,12 +309,12 @@ bool round_approx(ScaleWork& w, i64 s, i64 t, int g, Tie tie, Nat& R, bool* exac
     const bool half_l = nearest_of(R, lo, -e);
     if (nat_cmp(lo, hi) == 0) {  // the value itself: P exact, no remainder
         if (exact) *exact = nat_low_zero(lo, -e);
-        if (half_l && tie == Tie::even && R.len && (R.d[0] & 1)) nat_sub_1(R, 1);
+        if (half_l && !half_up(tie, !(R.d[0] & 1))) nat_sub_1(R, 1);
         return true;
     }
-    if (half_l && tie == Tie::even) return false;
-    nearest_of(jh, hi, -e);
-    if (nat_cmp(R, jh) != 0) return false;
+    if (half_l && tie != Tie::up) return false;
+    const bool half_h = nearest_of(jh, hi, -e);
+    if ((half_h && tie == Tie::down) || nat_cmp(R, jh) != 0) return false;
     // lo < hi: P truncated or a remainder left, so the value is no integer
     // (by the rule above, the case that could be one having returned).
     if (exact) *exact = false;

@@ -42,8 +42,10 @@ namespace {
 
 // Text with an exponent is rounded from its first max(kExactDigits, G / 3 +
 // 2) significant digits, G = n + kGuardBits for n-bit mantissas; further
-// digits only mark the value inexact.
+// digits only mark the value inexact (up to |E| = kExactPower; see
+// round_decimal).
 constexpr std::size_t kExactDigits = 5000;
+constexpr i64 kExactPower = 5000;
 constexpr int kGuardBits = 64;
 // A value whose binary logarithm is estimated this far beyond the exponent
 // range certainly lies outside it.
@@ -216,27 +218,60 @@ void nat_of_digits(Nat& x, const DigitRun& digits)
 
 // I 10^E = I 5^E 2^E rounded to the n - 1 bits of the mantissa m, its
 // exponent e2, by detail/Scale.h's nearest_mantissa: to nearest, ties to
-// even, or up when digits beyond the limit were dropped (the value then lies
-// above I 10^E). True when the text's value is m 2^e2 exactly (never with
+// even. When digits beyond the limit were dropped the value lies above
+// I 10^E: up to |E| = kExactPower it is taken as a little more than I 10^E;
+// beyond, it lies in (I 10^E, (I + 1) 10^E), and when both ends round alike
+// (the lower taken a little above, the upper a little below) that is its
+// nearest value, else a midpoint lies between them and the text's every
+// digit is read (only text within 10^-kExactDigits of a midpoint: the cost
+// of its length). True when the text's value is m 2^e2 exactly (never with
 // digits dropped).
-bool round_decimal(const Significand& s, int n, BigInt& m, i64& e2)
+bool round_decimal(const Decimal& dec, const Significand& s, int n, BigInt& m, i64& e2)
 {
     ScaleWork w;
-    const int abits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + 2;
-    // floor(log2 I) from I's first digits: an estimate, corrected by the step.
-    const std::size_t lead_count = std::min<std::size_t>(s.digits.size(), 15);
-    u64 lead = 0;
-    for (std::size_t i = 0; i < lead_count; ++i) lead = 10 * lead + static_cast<u64>(s.digits[i] - '0');
-    const double log2v = std::log2(static_cast<double>(lead)) +
-                         static_cast<double>(s.digits.size() - lead_count) * kLog2Of10 +
-                         static_cast<double>(s.e10) * kLog2Of10;
-    e2 = static_cast<i64>(std::floor(log2v)) - (n - 2);
+    // floor(log2 I 10^E) from I's first digits: an estimate, corrected by the step.
+    const auto estimate = [n](const Significand& v) {
+        const std::size_t lead_count = std::min<std::size_t>(v.digits.size(), 15);
+        u64 lead = 0;
+        for (std::size_t i = 0; i < lead_count; ++i) lead = 10 * lead + static_cast<u64>(v.digits[i] - '0');
+        const double log2v = std::log2(static_cast<double>(lead)) +
+                             static_cast<double>(v.digits.size() - lead_count) * kLog2Of10 +
+                             static_cast<double>(v.e10) * kLog2Of10;
+        return static_cast<i64>(std::floor(log2v)) - (n - 2);
+    };
+    const auto bits_of = [](const Significand& v) {
+        return static_cast<int>(kLog2Of10Above * static_cast<double>(v.digits.size())) + 2;
+    };
     const auto fill = [&s](Nat& a) { nat_of_digits(a, s.digits); };
-    bool exact = false;
-    const Nat R = nearest_mantissa(w, abits, s.e10, s.e10, n, fill, s.inexact ? Tie::up : Tie::even,
-                                   s.inexact ? nullptr : &exact, e2);
-    set_mantissa_limbs(m, R.d, R.len);
-    return exact;
+    const auto set = [&m](const Nat& R) { set_mantissa_limbs(m, R.d, R.len); };
+    const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
+    e2 = estimate(s);
+    if (!s.inexact) {
+        bool exact = false;
+        const Nat R = nearest_mantissa(w, bits_of(s), s.e10, s.e10, n, fill, Tie::even, &exact, e2);
+        set(R);
+        return exact;
+    }
+    const Nat R = nearest_mantissa(w, bits_of(s), s.e10, s.e10, n, fill, Tie::up, nullptr, e2);
+    set(R);
+    if (power <= kExactPower) return false;
+    i64 j_hi = e2;
+    const auto fill_above = [&s](Nat& a) {
+        nat_of_digits(a, s.digits);
+        nat_add_1(a, 1);
+    };
+    const Nat R_hi = nearest_mantissa(w, bits_of(s) + 1, s.e10, s.e10, n, fill_above, Tie::down, nullptr, j_hi);
+    const BigInt& lo = m;
+    BigInt hi(m.GetSize(), 0);
+    set_mantissa_limbs(hi, R_hi.d, R_hi.len);
+    if (j_hi == e2 && hi == lo) return false;
+    // A midpoint between the ends: every digit.
+    const Significand all = significant_digits(dec, static_cast<std::size_t>(-1));
+    const auto fill_all = [&all](Nat& a) { nat_of_digits(a, all.digits); };
+    e2 = estimate(all);
+    const Nat R_all = nearest_mantissa(w, bits_of(all), all.e10, all.e10, n, fill_all, Tie::even, nullptr, e2);
+    set(R_all);
+    return false;
 }
 
 }  // namespace
@@ -402,7 +437,7 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
     BigFP r(w, 0);
     BigInt& m = mantissa_of(r);
     i64 e2 = 0;
-    const bool exact = round_decimal(s, n, m, e2);
+    const bool exact = round_decimal(dec, s, n, m, e2);
     sign_of(r) = dec.neg ? 1 : 0;
     i64 biased = i64{FP_BIAS} + e2;
     snap_range_end(m, biased, s.e10);

@@ -253,6 +253,66 @@ TEST_F(FormatDigitsAgainstMpfr, ReadNearMidpointsAtHugeExponents)
     }
 }
 
+// Text of more significant digits than the reader keeps (5000), at decimal
+// exponents beyond 5000: a midpoint (2M + 1) 2^-k written out exactly,
+// (2M + 1) 5^k 10^-k, then with zeros after it, with a 1 far below its last
+// digit, or with its last digit lowered. The digits kept lie below the
+// midpoint, so a reader that took them as a little more than they are would
+// read the tie and the text above it as the lower neighbour; the expected
+// value is MPFR's (ties to even) and, for the two texts off the tie, the
+// neighbour on their side by construction.
+TEST_F(FormatDigitsAgainstMpfr, ReadLongTextNearMidpoints)
+{
+    const unsigned seed = 6262;
+    Rng rng(seed);
+    for (const int w : {8, 9, 13, 16, 24}) {
+        const int n = mbits(w);
+        for (int i = 0; i < scaled(4); ++i) {
+            const mpz_class M = mantissa(rng, n - 1);
+            // k such that (2M + 1) 5^k has some 5000 to 5200 digits.
+            const long k = static_cast<long>((5000 + rng.below(200) - 0.30103 * n) / 0.69897);
+            mpz_class p;
+            mpz_ui_pow_ui(p.get_mpz_t(), 5, static_cast<unsigned long>(k));
+            const std::string tie = mpz_class((2 * M + 1) * p).get_str();
+            const struct {
+                std::string digits;
+                int side;  // the text below (-1), at (0) or above (+1) the midpoint
+            } cases[] = {
+                {tie, 0},
+                {tie + std::string(1 + rng.below(40), '0'), 0},
+                {tie + std::string(1 + rng.below(40), '0') + "1", 1},
+                {tie.substr(0, tie.size() - 1) + static_cast<char>(tie.back() - 1), -1},
+            };
+            for (const auto& c : cases) {
+                // 0.digits 10^(len - k - extra): the digits' integer times 10^-(k + extra).
+                const long extra = static_cast<long>(c.digits.size() - tie.size());
+                const std::string t = "0." + c.digits + "e" + std::to_string(static_cast<long>(c.digits.size()) - k - extra);
+                const std::string where = "seed " + std::to_string(seed) + " width " + std::to_string(w) + " case " +
+                                          std::to_string(i) + " side " + std::to_string(c.side) + " k " +
+                                          std::to_string(k) + " digits " + std::to_string(c.digits.size());
+                Mpfr m(n - 1);
+                mpfr_strtofr(m, t.c_str(), nullptr, 10, MPFR_RNDN);
+                const Parts mp = parts_of(m);
+                // M 2^(1-k) and (M + 1) 2^(1-k) are the neighbours.
+                if (c.side != 0) {
+                    Ref r{w, 0, c.side > 0 ? mpz_class(M + 1) : M, kBias + 1 - k};
+                    if (r.M == pow2(n - 1)) {
+                        r.M = pow2(n - 2);
+                        r.e += 1;
+                    }
+                    Mpfr expect(n - 1);
+                    to_mpfr(expect, r);
+                    ASSERT_EQ(mpfr_cmp(m, expect), 0) << "MPFR reads otherwise: " << where;
+                }
+                const BigFP x(w, t.c_str());
+                Mpfr got(n - 1);
+                to_mpfr(got, x);
+                ASSERT_EQ(mpfr_cmp(got, m), 0) << where << ": read " << show(x) << ", MPFR " << mp.m.get_str(16);
+            }
+        }
+    }
+}
+
 // std::fixed writes what printf's %.*f writes of the exact value: MPFR's
 // %.*Rf, rounding to nearest with ties to even.
 TEST_F(FormatDigitsAgainstMpfr, FixedAsPrintfWritesIt)

@@ -137,9 +137,9 @@ private:
 };
 
 // How a value exactly half-way between two integers rounds: to the even one,
-// or up (the value known to lie a little above A 5^s 2^t, as when further
-// digits of a text were dropped).
-enum class Tie { even, up };
+// up (the value known to lie a little above A 5^s 2^t, as when further
+// digits of a text were dropped) or down (a little below it).
+enum class Tie { even, up, down };
 
 // The steps of scaled (FPScale.cpp). Each writes R into slot 0 of the
 // scratch, A its slot kA; exact (when not null) is set to whether
