@@ -170,9 +170,11 @@
 //                every width, which from width 16 up is fewer digits than the
 //                text holds (10^10 (1 + 2^-55) is 0.1E11); below 1 such values
 //                keep their digits.
-//   text in      with an exponent, the nearest value (ties to even) for up to
-//                5000 significant digits and |E| up to 5000, beyond within
-//                2^-56 of a unit in the last place of half a unit. Without an
+//   text in      with an exponent, the nearest value (ties to even); of text
+//                with more than 5000 significant digits and |E| up to 5000
+//                the further digits only mark the value as above the first
+//                5000's (the nearest value but within 10^-5000 relative of a
+//                midpoint, where it may be the lower neighbour). Without an
 //                exponent, the digits are accumulated with the width's
 //                arithmetic and divided once by a power of ten: the division's
 //                bits less about log2 of the digit count ("3125.64187843220"

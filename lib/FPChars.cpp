@@ -1,27 +1,21 @@
 // FPChars.cpp: decimal text in the manner of <charconv>: to_chars and
 // from_chars, into and out of the caller's characters.
 //
-//   The scaled rounding   Nat, Work, round_scaled, scaled: round(A 5^s 2^t)
-//                         on limbs, on the stack while it fits
 //   Writing               Decimal, nearest_decimal, the %e %f %g forms, the
 //                         shortest form (the fewest digits that read back)
 //   Reading               parse_text, read_decimal
 //   Entry points          to_chars, from_chars
 //
 // Both directions rest on one step: the nearest integer, ties to even, to
-// A 5^s 2^t for a natural A (a mantissa or a text's digits). It is exact
-// when the integers involved fit the scratch; otherwise 5^|s| is taken to g
-// bits, which brackets the value, and g doubles until the bracket holds one
-// nearest integer. Only a bracket around an exact half stays open for every
-// g, and an exact half is a short decimal of a short binary value, whose
-// integers fit: the exact step decides it. The scratch lies on the stack up
-// to kStackLimbs limbs a number and moves to the heap only beyond.
+// A 5^s 2^t for a natural A (a mantissa or a text's digits), detail/Scale.h's
+// scaled.
 
 #include "FP.h"
 
 #include "detail/FPRep.h"
 #include "detail/IntRep.h"
 #include "detail/Limbs.h"
+#include "detail/Scale.h"
 
 #include <algorithm>
 #include <array>
@@ -40,338 +34,7 @@ using namespace bigfp::detail;
 
 namespace {
 
-// ==== The scaled rounding ===========================================================
-
-// A natural number d[0 .. len), d[len - 1] != 0 (len 0 for zero), in a slot
-// of the scratch.
-struct Nat {
-    u64* d;
-    int len;
-};
-
-int nat_bits(const Nat& x) { return x.len ? 64 * x.len - std::countl_zero(x.d[x.len - 1]) : 0; }
-
-void nat_set(Nat& x, u64 v)
-{
-    x.d[0] = v;
-    x.len = v ? 1 : 0;
-}
-
-void nat_copy(Nat& r, const Nat& a)
-{
-    std::copy(a.d, a.d + a.len, r.d);
-    r.len = a.len;
-}
-
-bool nat_bit(const Nat& x, i64 i) { return i / 64 < x.len && ((x.d[i / 64] >> (i % 64)) & 1); }
-
-// Whether bits 0 .. k - 1 of x are all zero.
-bool nat_low_zero(const Nat& x, i64 k)
-{
-    if (k >= 64 * i64{x.len}) return x.len == 0;
-    return zero_low_bits(x.d, static_cast<int>(k));
-}
-
-// x = x 2^s; the result fits the slot.
-void nat_shl(Nat& x, i64 s)
-{
-    if (x.len == 0 || s == 0) return;
-    const int grown = static_cast<int>((nat_bits(x) + s + 63) / 64);
-    std::fill(x.d + x.len, x.d + grown, u64{0});
-    x.len = grown;
-    shl_limbs<0>(x.d, x.len, static_cast<int>(s));
-}
-
-// x = floor(x / 2^s).
-void nat_shr(Nat& x, i64 s)
-{
-    if (x.len == 0 || s == 0) return;
-    shr_limbs<0>(x.d, x.d, x.len, static_cast<std::uint64_t>(s));
-    x.len = trimmed(x.d, x.len);
-}
-
-// r = a b, r apart from a and b.
-void nat_mul(Nat& r, const Nat& a, const Nat& b)
-{
-    if (a.len == 0 || b.len == 0) {
-        r.len = 0;
-        return;
-    }
-    mul(r.d, a.d, a.len, b.d, b.len);
-    r.len = trimmed(r.d, a.len + b.len);
-}
-
-void nat_add_1(Nat& x, u64 v)
-{
-    if (x.len == 0) return nat_set(x, v);
-    if (add_1(x.d, x.d, x.len, v)) x.d[x.len++] = 1;
-}
-
-// x = x - v for x >= v.
-void nat_sub_1(Nat& x, u64 v)
-{
-    sub_1(x.d, x.d, x.len, v);
-    x.len = trimmed(x.d, x.len);
-}
-
-// x = x - y for x >= y.
-void nat_sub(Nat& x, const Nat& y)
-{
-    if (y.len == 0) return;
-    const u64 borrow = sub_n(x.d, x.d, y.d, y.len);
-    if (borrow) sub_1(x.d + y.len, x.d + y.len, x.len - y.len, borrow);
-    x.len = trimmed(x.d, x.len);
-}
-
-// x = x + y.
-void nat_add(Nat& x, const Nat& y)
-{
-    if (x.len < y.len) {
-        std::fill(x.d + x.len, x.d + y.len, u64{0});
-        x.len = y.len;
-    }
-    u64 c = add_n(x.d, x.d, y.d, y.len);
-    if (c) c = add_1(x.d + y.len, x.d + y.len, x.len - y.len, c);
-    if (c) x.d[x.len++] = c;
-}
-
-int nat_cmp(const Nat& a, const Nat& b)
-{
-    if (a.len != b.len) return a.len < b.len ? -1 : 1;
-    return cmp_n(a.d, b.d, a.len);
-}
-
-// q = floor(u / v) and u = u mod v times 2^z, v = v 2^z for the z that sets
-// v's top bit (the comparisons of a remainder with v are unchanged by it);
-// v != 0. The slots hold two limbs more than u.
-void nat_divrem(Nat& q, Nat& u, Nat& v)
-{
-    const int z = std::countl_zero(v.d[v.len - 1]);
-    nat_shl(v, z);
-    nat_shl(u, z);
-    if (u.len < v.len) {
-        q.len = 0;
-        return;
-    }
-    const int m = u.len - v.len;
-    u.d[u.len] = 0;
-    divrem_normalized(q.d, u.d, m, v.d, v.len);
-    q.len = trimmed(q.d, m + 1);
-    u.len = trimmed(u.d, v.len);
-}
-
-// The slots of the scratch: kSlots numbers of cap limbs each, the last one
-// holding A. On the stack up to kStackLimbs limbs a number (10240 bits: the
-// exact step of every text of up to a few hundred digits, and g up to about
-// 4800 bits), on the heap beyond.
-constexpr int kSlots = 7;
-constexpr int kStackLimbs = 160;
-constexpr int kA = kSlots - 1;
-
-class Work {
-public:
-    Work() : cap_(kStackLimbs) { base_ = local_.data(); }
-    Work(const Work&) = delete;
-    Work& operator=(const Work&) = delete;
-    int cap() const { return cap_; }
-    // Slot i, empty.
-    Nat slot(int i) { return Nat{base_ + static_cast<std::size_t>(i) * static_cast<std::size_t>(cap_), 0}; }
-    // At least cap limbs a number; the contents are lost.
-    void grow(int cap)
-    {
-        if (cap <= cap_) return;
-        heap_.reset(new u64[static_cast<std::size_t>(kSlots) * static_cast<std::size_t>(cap)]);
-        base_ = heap_.get();
-        cap_ = cap;
-    }
-
-private:
-    std::array<u64, static_cast<std::size_t>(kSlots) * kStackLimbs> local_;
-    int cap_;
-    u64* base_;
-    std::unique_ptr<u64[]> heap_;
-};
-
-// The nearest integer to q 2^-k (k >= 1), halves up, into j, and whether
-// q 2^-k lies exactly half-way.
-bool nearest_of(Nat& j, const Nat& q, i64 k)
-{
-    nat_copy(j, q);
-    nat_shr(j, k);
-    const bool up = nat_bit(q, k - 1);
-    if (up) nat_add_1(j, 1);
-    return up && nat_low_zero(q, k - 1);
-}
-
-// 5^k into p, each product kept to its top g bits by truncation (g = 0:
-// every bit): p 2^pe <= 5^k < p 2^pe / (1 - 2^(c-g)), c = slack_bits(k).
-// Each truncation errs by less than d = 2^(1-g) relative; a squaring doubles
-// the error its operand carries, so the i-th square 5^(2^i) errs by up to
-// (2^i - 1) d, and the product of those for k's bits and its own at most 64
-// truncations by (k + 64) d, below 2^(c-g) (to first order; the second
-// order is covered by the bit c keeps in reserve). base and t are scratch.
-void pow5(Nat& p, Nat& base, Nat& t, u64 k, int g, i64& pe, bool& inexact)
-{
-    i64 be = 0;
-    pe = 0;
-    inexact = false;
-    nat_set(p, 1);
-    nat_set(base, 5);
-    auto keep = [g, &inexact](Nat& x, i64& e) {
-        const int b = nat_bits(x);
-        if (g == 0 || b <= g) return;
-        if (!nat_low_zero(x, b - g)) inexact = true;
-        nat_shr(x, b - g);
-        e += b - g;
-    };
-    for (; k; k >>= 1) {
-        if (k & 1) {
-            nat_mul(t, p, base);
-            std::swap(p, t);
-            pe += be;
-            keep(p, pe);
-        }
-        if (k > 1) {
-            nat_mul(t, base, base);
-            std::swap(base, t);
-            be *= 2;
-            keep(base, be);
-        }
-    }
-}
-
-// The bits of the bound above: (k + 64) 2^(1-g) <= 2^(max(bitlen k, 6) + 2 - g),
-// one more in reserve.
-int slack_bits(u64 k) { return std::max(static_cast<int>(std::bit_width(k)), 6) + 3; }
-
-// log2 5 from above, for sizes.
-constexpr double kLog2Of5Above = 2.3220;
 constexpr double kLog2Of10 = 3.3219280948873623;
-
-// The bits of the exact step for A of abits bits: 5^|s| and the shifts.
-i64 exact_bits(int abits, i64 s, i64 t)
-{
-    const i64 as = s < 0 ? -s : s, at = t < 0 ? -t : t;
-    return abits + static_cast<i64>(kLog2Of5Above * static_cast<double>(as)) + at + 64;
-}
-
-// R = the nearest integer to A 5^s 2^t, ties to even, exactly, into slot 0.
-void round_exact(Work& w, i64 s, i64 t, Nat& R)
-{
-    Nat p = w.slot(1), base = w.slot(2), tmp = w.slot(3), num = w.slot(4);
-    Nat A = w.slot(kA);
-    A.len = trimmed(A.d, w.cap());
-    i64 pe = 0;
-    bool inexact = false;
-    pow5(p, base, tmp, static_cast<u64>(s < 0 ? -s : s), 0, pe, inexact);
-    if (s >= 0) {
-        nat_mul(num, A, p);
-        if (t >= 0) {
-            nat_copy(R, num);
-            nat_shl(R, t);
-        } else {
-            const bool half = nearest_of(R, num, -t);
-            if (half && (R.d[0] & 1)) nat_sub_1(R, 1);
-        }
-    } else {
-        nat_copy(num, A);
-        nat_shl(num, std::max<i64>(t, 0));
-        nat_shl(p, std::max<i64>(-t, 0));
-        nat_divrem(tmp, num, p);  // tmp the quotient, num the remainder
-        nat_copy(R, tmp);
-        nat_shl(num, 1);
-        const int c = nat_cmp(num, p);
-        if (c > 0 || (c == 0 && R.len && (R.d[0] & 1))) nat_add_1(R, 1);
-    }
-}
-
-// R from 5^|s| to g bits, P 2^pe: the value lies in [lo, hi] 2^e, the
-// bracket widened by 2^(c+1-g) relative for P's error (pow5); R is the one
-// nearest integer of that bracket, if it holds one. False when it does not,
-// or when the bracket does not fit the slots.
-bool round_approx(Work& w, i64 s, i64 t, int g, Nat& R)
-{
-    Nat p = w.slot(1), base = w.slot(2), lo = w.slot(3), hi = w.slot(4), jh = w.slot(5);
-    Nat A = w.slot(kA);
-    A.len = trimmed(A.d, w.cap());
-    i64 pe = 0;
-    bool inexact = false;
-    const u64 k = static_cast<u64>(s < 0 ? -s : s);
-    pow5(p, base, lo, k, g, pe, inexact);  // lo, base: scratch
-    const int widen = g - slack_bits(k) - 1;
-    i64 e = 0;
-    if (s >= 0) {
-        // A P 2^(t + pe) <= value < that / (1 - 2^(c-g)).
-        nat_mul(lo, A, p);
-        nat_copy(hi, lo);
-        if (inexact) {  // hi = lo + (lo >> widen) + 1
-            nat_copy(base, lo);
-            nat_shr(base, widen);
-            nat_add_1(base, 1);
-            nat_add(hi, base);
-        }
-        e = t + pe;
-    } else {
-        // Z = A 2^(t - pe) / P >= value > Z (1 - 2^(c-g)), Z from one
-        // division with at least g quotient bits.
-        const i64 sh = std::max<i64>(0, g + nat_bits(p) - nat_bits(A));
-        nat_copy(hi, A);
-        nat_shl(hi, sh);
-        nat_divrem(lo, hi, p);  // lo the quotient, hi the remainder
-        const bool exact = !inexact && hi.len == 0;
-        nat_copy(hi, lo);
-        if (!exact) nat_add_1(hi, 1);
-        if (inexact) {
-            nat_copy(base, lo);
-            nat_shr(base, widen);
-            nat_add_1(base, 1);
-            if (nat_cmp(lo, base) < 0) return false;
-            nat_sub(lo, base);
-        }
-        e = t - pe - sh;
-    }
-    if (e > -1) {  // an integer already; keep a binary point below it
-        if (nat_bits(hi) + e + 1 + 128 > 64 * i64{w.cap()}) return false;
-        nat_shl(lo, e + 1);
-        nat_shl(hi, e + 1);
-        e = -1;
-    }
-    const bool half_l = nearest_of(R, lo, -e);
-    if (nat_cmp(lo, hi) == 0) {
-        if (half_l && R.len && (R.d[0] & 1)) nat_sub_1(R, 1);
-        return true;
-    }
-    if (half_l) return false;
-    nearest_of(jh, hi, -e);
-    return nat_cmp(R, jh) == 0;
-}
-
-// R = the nearest integer to A 5^s 2^t, ties to even, in w's slot 0, for a
-// result below 2^rbits; fill(Nat&) writes A, of at most abits bits, into the
-// slot it is given. The exact step when its integers fit the slots, else
-// the bracket with g doubling; beyond the slots, larger ones on the heap.
-template <class Fill>
-Nat scaled(Work& w, int abits, i64 s, i64 t, int rbits, Fill fill)
-{
-    const i64 exact = exact_bits(abits, s, t);
-    for (;;) {
-        const i64 room = 64 * i64{w.cap()} - 192;
-        if (room >= abits) {
-            Nat A = w.slot(kA);
-            std::fill(A.d, A.d + w.cap(), u64{0});
-            fill(A);
-            Nat R = w.slot(0);
-            if (exact <= room) {
-                round_exact(w, s, t, R);
-                return R;
-            }
-            for (i64 g = rbits + 64; 2 * g + abits <= room; g *= 2)
-                if (round_approx(w, s, t, static_cast<int>(g), R)) return R;
-        }
-        const i64 need = std::max<i64>(std::min(exact, 4 * (i64{rbits} + 64) + abits), 2 * (64 * i64{w.cap()}));
-        w.grow(static_cast<int>(std::min<i64>((need + 255) / 64, INT_MAX / kSlots)));
-    }
-}
 
 }  // namespace
 
@@ -424,12 +87,9 @@ void nat_of_digits(Nat& x, const DigitRuns& r, int base)
 // mantissa R, 2^(n-2) <= R < 2^(n-1), in w's slot 0 and its biased exponent.
 // False when the value rounds to beyond the exponent range.
 //
-// The binade comes from an estimate j of floor(log2 value) - (n - 2): R =
-// the nearest integer to value / 2^j. R of n bits or more takes j + 1, R
-// below 2^(n-2) takes j - 1; R = 2^(n-2) exactly may come from a value just
-// below the binade, whose nearest lies on the finer grid below, so j - 1 is
-// tried and taken when its R stays below 2^(n-1).
-bool read_core(Work& w, const DigitRuns& digits, int base, i64 e, int n, Nat& R, i64& biased)
+// The binade comes from an estimate of floor(log2 value) - (n - 2), which
+// nearest_mantissa (detail/Scale.h) corrects.
+bool read_core(ScaleWork& w, const DigitRuns& digits, int base, i64 e, int n, Nat& R, i64& biased)
 {
     const double digit_log2 = base == 10 ? kLog2Of10 : 4.0;
     const int abits = static_cast<int>((base == 10 ? 3.33 : 4.0) * static_cast<double>(digits.size())) + 2;
@@ -445,35 +105,7 @@ bool read_core(Work& w, const DigitRuns& digits, int base, i64 e, int n, Nat& R,
     const i64 s = base == 10 ? e : 0;  // the power of 5; the value is I 5^s 2^e
     i64 j = static_cast<i64>(std::floor(log2v)) - (n - 2);
     const auto fill = [&digits, base](Nat& a) { nat_of_digits(a, digits, base); };
-    const auto at = [&](i64 jj) { return scaled(w, abits, s, e - jj, n + 2, fill); };
-    bool below_tried = false;
-    for (;;) {
-        R = at(j);
-        const int b = nat_bits(R);
-        if (b > n - 1) {
-            ++j;
-            continue;
-        }
-        if (b < n - 1) {
-            --j;
-            continue;
-        }
-        const bool bottom = nat_low_zero(R, n - 2);  // R = 2^(n-2)
-        if (bottom && !below_tried) {
-            below_tried = true;
-            Nat r2 = at(j - 1);
-            if (nat_bits(r2) == n - 1) {
-                R = r2;
-                --j;
-            } else {
-                R = w.slot(0);
-                std::fill(R.d, R.d + (n - 2) / 64 + 1, u64{0});
-                R.d[(n - 2) / 64] = u64{1} << ((n - 2) % 64);
-                R.len = (n - 2) / 64 + 1;
-            }
-        }
-        break;
-    }
+    R = nearest_mantissa(w, abits, s, e, n, fill, Tie::even, nullptr, j);
     biased = i64{FP_BIAS} + j;
     return biased >= 1 && biased <= INT_MAX;
 }
@@ -494,32 +126,6 @@ bool starts_with_word(const char* p, const char* last, const char* w)
 
 // ==== Writing ==========================================================================
 namespace {
-
-// R's decimal digits, most significant first, into out (room for all of
-// them); returns their count (0 for zero). R is consumed; the slot `spare`
-// receives the chunks' quotients.
-int decimal_digits(Nat& R, char* out)
-{
-    constexpr u64 kChunk = 10000000000000000000ull;  // 10^19
-    const Divisor1 chunk(kChunk);
-    // The chunks from the low end: 19 digits each, the top one without its
-    // leading zeros. The characters are written from the end of a block of
-    // 20 per limb and moved to the front.
-    const int room = 20 * (R.len + 1);
-    char* end = out + room;
-    char* p = end;
-    while (R.len) {
-        u64 c = divrem_1(R.d, R.d, R.len, chunk);
-        R.len = trimmed(R.d, R.len);
-        for (int i = 0; i < 19 && (R.len || c); ++i) {
-            *--p = static_cast<char>('0' + c % 10);
-            c /= 10;
-        }
-    }
-    const int count = static_cast<int>(end - p);
-    std::memmove(out, p, static_cast<std::size_t>(count));
-    return count;
-}
 
 // |x| = M 2^E as the mantissa's limbs.
 void fill_mantissa(Nat& a, const BigFP& x)
@@ -544,7 +150,7 @@ struct Decimal {
 // the binary exponent, exact or one low; a result of d + 1 digits says
 // which (10^d itself: rounded up to the next power of ten). The digits go
 // to out, room for d + 20 + 20 ceil(rbits / 64).
-Decimal nearest_decimal(Work& w, const BigFP& x, int d, char* out)
+Decimal nearest_decimal(ScaleWork& w, const BigFP& x, int d, char* out)
 {
     const int n = mantissa_bits(x);
     const i64 E = binary_exponent(x);
@@ -565,7 +171,7 @@ Decimal nearest_decimal(Work& w, const BigFP& x, int d, char* out)
 // |x| 10^p rounded to an integer, to nearest with ties to even, as a Decimal
 // (its k places the point p digits from the right); digits to out (room as
 // above, rbits the bits of the integer and 8 more).
-Decimal nearest_fixed(Work& w, const BigFP& x, int p, char* out, int rbits)
+Decimal nearest_fixed(ScaleWork& w, const BigFP& x, int p, char* out, int rbits)
 {
     const auto fill = [&x](Nat& a) { fill_mantissa(a, x); };
     Nat R = scaled(w, mantissa_bits(x) - 1, p, binary_exponent(x) + p, rbits, fill);
@@ -769,7 +375,7 @@ private:
     }
 
     const BigFP& x_;
-    Work write_, read_;
+    ScaleWork write_, read_;
     std::array<char, 3 * 1024> local_;
     std::unique_ptr<char[]> heap_;
     char* buf_;
@@ -839,7 +445,7 @@ std::to_chars_result precision_chars(Out o, const BigFP& x, std::chars_format fm
     const bool neg = x.GetSign() != 0;
     if (precision < 0) precision = 6;  // as printf takes a negative precision
     if (precision > kMaxPrecision) return {o.last, std::errc::value_too_large};
-    Work w;
+    ScaleWork w;
     if (fmt == std::chars_format::fixed) {
         // |x| 10^p below 2^(lead + 1 + p log2 10), lead the binary exponent of x's top bit.
         const i64 lead = is_zero(x) ? -1 : binary_exponent(x) + mantissa_bits(x) - 2;
@@ -882,7 +488,7 @@ std::to_chars_result hex_chars(Out o, const BigFP& x, int precision)
     const int digits_all = (f + 3) / 4;
     int digits = precision >= 0 ? precision : digits_all;
     const i64 shift = 4 * i64{digits} - f;
-    Work w;
+    ScaleWork w;
     w.grow(static_cast<int>(L + std::max<i64>(shift, 0) / 64 + 4));
     Nat F = w.slot(0);
     mantissa_limbs(x.GetMantissa(), F.d, L);
@@ -1036,7 +642,7 @@ std::from_chars_result from_chars(const char* first, const char* last, BigFP& x,
         sig.a = runs.b + (first_nz - runs.na);
         sig.na = end_nz - first_nz;
     }
-    Work work;
+    ScaleWork work;
     Nat R{nullptr, 0};
     i64 biased = 0;
     if (!read_core(work, sig, base, e, 8 * (w - 4), R, biased)) return {p, std::errc::result_out_of_range};

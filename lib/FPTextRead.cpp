@@ -18,6 +18,7 @@
 #include "detail/FPText.h"
 #include "detail/IntRep.h"
 #include "detail/Limbs.h"
+#include "detail/Scale.h"
 
 #include <algorithm>
 #include <array>
@@ -39,15 +40,13 @@ using namespace bigfp::detail;
 // ==== Decimal input =================================================================
 namespace {
 
-// Text with an exponent is converted exactly for up to kExactDigits
-// significant digits and decimal exponents up to kExactPower; beyond, the
-// further digits only mark the value inexact and powers keep kGuardBits bits
-// more than the mantissa.
+// Text with an exponent is rounded from its first max(kExactDigits, G / 3 +
+// 2) significant digits, G = n + kGuardBits for n-bit mantissas; further
+// digits only mark the value inexact (up to |E| = kExactPower; see
+// round_decimal).
 constexpr std::size_t kExactDigits = 5000;
 constexpr i64 kExactPower = 5000;
 constexpr int kGuardBits = 64;
-// Bits added to the estimated length of a power of ten or a digit string.
-constexpr int kSlackBits = 16;
 // A value whose binary logarithm is estimated this far beyond the exponent
 // range certainly lies outside it.
 constexpr int kRangeMarginBits = 64;
@@ -192,63 +191,6 @@ void check_magnitude(const Significand& s, int n)
 }
 
 // ---- I 10^E on limbs ----------------------------------------------------------------
-// 10^|E| is formed by squaring, each product kept to power_bits bits by
-// truncation (every bit for |E| <= kExactPower, else G), a sticky flag
-// recording whether a dropped bit was 1; then I 10^E is the product I p for
-// E > 0, or for E < 0 the quotient of I 2^sh by p with at least G + 2 bits and
-// its remainder sticky; the result is rounded to the n - 1 bits of the
-// mantissa. Every step is an exact operation on natural numbers in limb
-// strings sized for the longest operand, so no bit is lost but the ones
-// dropped on purpose.
-
-// A natural number d[0 .. len), d[len - 1] != 0 (len 0 for zero), in scratch
-// of the engine's capacity.
-struct Nat {
-    u64* d;
-    int len;
-};
-
-int nat_bits(const Nat& x) { return x.len ? 64 * x.len - std::countl_zero(x.d[x.len - 1]) : 0; }
-
-// The top g bits of x by truncation, e2 raised by the bits dropped, inexact
-// set when one of them was 1.
-void nat_keep(Nat& x, i64& e2, bool& inexact, int g)
-{
-    const int b = nat_bits(x);
-    if (b <= g) return;
-    const int cut = b - g;
-    if (!zero_low_bits(x.d, cut)) inexact = true;
-    shr_limbs<0>(x.d, x.d, x.len, static_cast<u64>(cut));
-    x.len = trimmed(x.d, x.len);
-    e2 += cut;
-}
-
-// x = x 2^s, for a result within the capacity.
-void nat_shl(Nat& x, int s)
-{
-    if (x.len == 0 || s == 0) return;
-    const int grown = (nat_bits(x) + s + 63) / 64;
-    std::fill(x.d + x.len, x.d + grown, u64{0});
-    x.len = grown;
-    shl_limbs<0>(x.d, x.len, s);
-}
-
-// A value m 2^e2, inexact when bits were dropped on the way to it.
-struct NatScaled {
-    Nat m;
-    i64 e2;
-    bool inexact;
-};
-
-// r = a b kept to g bits; r apart from a and b.
-void nat_mul_scaled(NatScaled& r, const NatScaled& a, const NatScaled& b, int g)
-{
-    mul(r.m.d, a.m.d, a.m.len, b.m.d, b.m.len);
-    r.m.len = trimmed(r.m.d, a.m.len + b.m.len);
-    r.e2 = a.e2 + b.e2;
-    r.inexact = a.inexact || b.inexact;
-    nat_keep(r.m, r.e2, r.inexact, g);
-}
 
 // The significant digits as an integer: 19 digits at a time (a chunk below
 // 10^19 < 2^64), I = I 10^c + chunk.
@@ -274,121 +216,62 @@ void nat_of_digits(Nat& x, const DigitRun& digits)
     if (c) append();
 }
 
-// v as the mantissa m (n - 1 bits) and exponent e2: rounded to nearest, a
-// tie to even when no bit was lost before (else up, the value lying above
-// the tie). True when m 2^e2 is v itself: no bit lost before or here.
-bool nat_round(NatScaled& v, int n, BigInt& m, i64& e2)
+// I 10^E = I 5^E 2^E rounded to the n - 1 bits of the mantissa m, its
+// exponent e2, by detail/Scale.h's nearest_mantissa: to nearest, ties to
+// even. When digits beyond the limit were dropped the value lies above
+// I 10^E: up to |E| = kExactPower it is taken as a little more than I 10^E;
+// beyond, it lies in (I 10^E, (I + 1) 10^E), and when both ends round alike
+// (the lower taken a little above, the upper a little below) that is its
+// nearest value, else a midpoint lies between them and the text's every
+// digit is read (only text within 10^-kExactDigits of a midpoint: the cost
+// of its length). True when the text's value is m 2^e2 exactly (never with
+// digits dropped).
+bool round_decimal(const Decimal& dec, const Significand& s, int n, BigInt& m, i64& e2)
 {
-    const int b = nat_bits(v.m);
-    e2 = v.e2;
-    bool exact = !v.inexact;
-    if (b > n - 1) {
-        const int drop = b - (n - 1);
-        // below against half = 2^(drop - 1): its top bit, then the bits under it.
-        const int h = drop - 1;
-        const bool half_bit = (v.m.d[h / 64] >> (h % 64)) & 1;
-        const bool under = !zero_low_bits(v.m.d, h);
-        const int c = half_bit ? (under ? 1 : 0) : -1;
-        if (half_bit || under) exact = false;
-        shr_limbs<0>(v.m.d, v.m.d, v.m.len, static_cast<u64>(drop));
-        v.m.len = trimmed(v.m.d, v.m.len);
-        // kept has n - 1 bits, bit n - 1 in the same top limb (n - 1 is no
-        // multiple of 64), so the carry of the increment stays inside the limbs.
-        const bool odd = v.m.d[0] & 1;
-        if (c > 0 || (c == 0 && (v.inexact || odd))) add_1(v.m.d, v.m.d, v.m.len, 1);
-        if (nat_bits(v.m) > n - 1) {
-            shr_limbs<0>(v.m.d, v.m.d, v.m.len, 1);
-            v.m.len = trimmed(v.m.d, v.m.len);
-            e2 += 1;
-        }
-        e2 += drop;
-    } else {
-        nat_shl(v.m, n - 1 - b);
-        e2 -= n - 1 - b;
-    }
-    set_mantissa_limbs(m, v.m.d, v.m.len);
-    return exact;
-}
-
-// Limbs of the engine's four numbers (v, p, base and the product the next
-// step writes) kept on the stack: operands of up to kStackLimbs limbs, the
-// capacity 2 kStackLimbs + 3 (below); beyond, one heap block.
-constexpr int kStackLimbs = 64;
-
-// I 10^E rounded to the n - 1 bits of the mantissa m, its exponent e2. Every
-// operand (v, p, the powers) has at most B = max(G, power_bits, digit_bits)
-// bits, B' = ceil(B / 64) limbs; a product has at most 2 B' limbs, the
-// shifted dividend v 2^(sh + norm) at most 2 B + 65 bits and the limb above it
-// that the division reads: 2 B' + 3 limbs is each number's capacity. True
-// when the text's value is m 2^e2 exactly; a power truncated beyond
-// kExactPower or digits beyond kExactDigits count as inexact.
-bool round_decimal(const Significand& s, int G, int n, BigInt& m, i64& e2)
-{
+    ScaleWork w;
+    // floor(log2 I 10^E) from I's first digits: an estimate, corrected by the step.
+    const auto estimate = [n](const Significand& v) {
+        const std::size_t lead_count = std::min<std::size_t>(v.digits.size(), 15);
+        u64 lead = 0;
+        for (std::size_t i = 0; i < lead_count; ++i) lead = 10 * lead + static_cast<u64>(v.digits[i] - '0');
+        const double log2v = std::log2(static_cast<double>(lead)) +
+                             static_cast<double>(v.digits.size() - lead_count) * kLog2Of10 +
+                             static_cast<double>(v.e10) * kLog2Of10;
+        return static_cast<i64>(std::floor(log2v)) - (n - 2);
+    };
+    const auto bits_of = [](const Significand& v) {
+        return static_cast<int>(kLog2Of10Above * static_cast<double>(v.digits.size())) + 2;
+    };
+    const auto fill = [&s](Nat& a) { nat_of_digits(a, s.digits); };
+    const auto set = [&m](const Nat& R) { set_mantissa_limbs(m, R.d, R.len); };
     const i64 power = s.e10 < 0 ? -s.e10 : s.e10;
-    const int power_bits = power <= kExactPower
-                               ? std::max(G, static_cast<int>(kLog2Of10Above * static_cast<double>(power)) + kSlackBits)
-                               : G;
-    const int digit_bits = static_cast<int>(kLog2Of10Above * static_cast<double>(s.digits.size())) + kSlackBits;
-    const int operand_limbs = (std::max({G, power_bits, digit_bits}) + 63) / 64;
-    const int cap = 2 * operand_limbs + 3;
-
-    std::array<u64, 4 * (2 * kStackLimbs + 3)> local;
-    std::unique_ptr<u64[]> heap;
-    u64* scratch = local.data();
-    if (operand_limbs > kStackLimbs) {
-        heap = std::make_unique_for_overwrite<u64[]>(4 * static_cast<std::size_t>(cap));
-        scratch = heap.get();
+    e2 = estimate(s);
+    if (!s.inexact) {
+        bool exact = false;
+        const Nat R = nearest_mantissa(w, bits_of(s), s.e10, s.e10, n, fill, Tie::even, &exact, e2);
+        set(R);
+        return exact;
     }
-    std::array<NatScaled, 4> work;
-    for (int i = 0; i < 4; ++i) work[static_cast<std::size_t>(i)].m.d = scratch + i * cap;
-
-    NatScaled& v = work[0];
-    nat_of_digits(v.m, s.digits);
-    v.e2 = 0;
-    v.inexact = s.inexact;
-    if (s.e10 == 0) return nat_round(v, n, m, e2);
-    NatScaled *p = &work[1], *base = &work[2], *t = &work[3];
-    for (NatScaled* x : {p, base}) {
-        x->m.d[0] = x == p ? 1 : 10;
-        x->m.len = 1;
-        x->e2 = 0;
-        x->inexact = false;
-    }
-    // 10^power within one limb: the squarings keep every bit of 10^power
-    // (power_bits exceeds its length), so the word itself is their p.
-    if (power <= 19) {
-        for (i64 k = 0; k < power; ++k) p->m.d[0] *= 10;
-    } else {
-        for (u64 k = static_cast<u64>(power); k; k >>= 1) {
-            if (k & 1) {
-                nat_mul_scaled(*t, *p, *base, power_bits);
-                std::swap(p, t);
-            }
-            if (k > 1) {
-                nat_mul_scaled(*t, *base, *base, power_bits);
-                std::swap(base, t);
-            }
-        }
-    }
-    if (s.e10 > 0) {
-        nat_mul_scaled(*t, v, *p, std::max(G, power_bits + digit_bits));
-        return nat_round(*t, n, m, e2);
-    }
-    // num = v 2^sh over p: both normalised by p's leading zeros for the
-    // long division, which leaves the quotient and whether a remainder is
-    // left unchanged.
-    const int sh = std::max(0, G + 2 + nat_bits(p->m) - nat_bits(v.m));
-    const int norm = std::countl_zero(p->m.d[p->m.len - 1]);
-    nat_shl(v.m, sh + norm);
-    nat_shl(p->m, norm);
-    const int dn = p->m.len, qm = v.m.len - dn;  // v.m.len >= dn: the quotient is at least 2^(G+1)
-    v.m.d[v.m.len] = 0;
-    NatScaled& q = *t;
-    divrem_normalized(q.m.d, v.m.d, qm, p->m.d, dn);
-    q.m.len = trimmed(q.m.d, qm + 1);
-    q.e2 = v.e2 - sh - p->e2;
-    q.inexact = v.inexact || p->inexact || !zero_n(v.m.d, dn);
-    return nat_round(q, n, m, e2);
+    const Nat R = nearest_mantissa(w, bits_of(s), s.e10, s.e10, n, fill, Tie::up, nullptr, e2);
+    set(R);
+    if (power <= kExactPower) return false;
+    i64 j_hi = e2;
+    const auto fill_above = [&s](Nat& a) {
+        nat_of_digits(a, s.digits);
+        nat_add_1(a, 1);
+    };
+    const Nat R_hi = nearest_mantissa(w, bits_of(s) + 1, s.e10, s.e10, n, fill_above, Tie::down, nullptr, j_hi);
+    const BigInt& lo = m;
+    BigInt hi(m.GetSize(), 0);
+    set_mantissa_limbs(hi, R_hi.d, R_hi.len);
+    if (j_hi == e2 && hi == lo) return false;
+    // A midpoint between the ends: every digit.
+    const Significand all = significant_digits(dec, static_cast<std::size_t>(-1));
+    const auto fill_all = [&all](Nat& a) { nat_of_digits(a, all.digits); };
+    e2 = estimate(all);
+    const Nat R_all = nearest_mantissa(w, bits_of(all), all.e10, all.e10, n, fill_all, Tie::even, nullptr, e2);
+    set(R_all);
+    return false;
 }
 
 }  // namespace
@@ -538,13 +421,11 @@ BigFP snap_binade_edge(const BigFP& r, const Decimal& dec, const char* text, boo
     return r;
 }
 
-// Text with an exponent: value = I * 10^E with I the significant digits.
-// 10^|E| is formed by squaring, exactly for |E| <= kExactPower and otherwise
-// with G = n + kGuardBits bits kept, then I * 10^E or I / 10^-E, and the
-// result rounded to the n - 1 bits of the mantissa: to nearest, ties to even
-// when no bit was lost on the way. Any error before rounding is below
-// 2^-(G-8) relative, 2^-56 of a unit in the last place. The rules above then
-// make written text read back.
+// Text with an exponent: value = I * 10^E with I the significant digits
+// (at most max(kExactDigits, G / 3 + 2) of them), rounded to the n - 1 bits
+// of the mantissa: to nearest, ties to even, the value of the digits kept
+// taken as a little more when further ones were dropped. The rules above
+// then make written text read back.
 BigFP read_nearest(int w, const Decimal& dec, const char* text)
 {
     const int n = 8 * (w - 4);
@@ -556,7 +437,7 @@ BigFP read_nearest(int w, const Decimal& dec, const char* text)
     BigFP r(w, 0);
     BigInt& m = mantissa_of(r);
     i64 e2 = 0;
-    const bool exact = round_decimal(s, G, n, m, e2);
+    const bool exact = round_decimal(dec, s, n, m, e2);
     sign_of(r) = dec.neg ? 1 : 0;
     i64 biased = i64{FP_BIAS} + e2;
     snap_range_end(m, biased, s.e10);

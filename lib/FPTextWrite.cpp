@@ -2,8 +2,8 @@
 //
 //   The stream form     scale_into_tenths, digit_loop, digits_on_limbs,
 //                       write_digits, FormText, writes_text
-//   Digit counts        nearest_scaled (exact_scaled, approx_scaled),
-//                       digits_text, fixed_text: to_string(x, d), setdigits
+//   Digit counts        nearest_scaled (on detail/Scale.h), digits_text,
+//                       fixed_text: to_string(x, d), setdigits
 //   Entry points        operator<<, to_string, setdigits
 //
 // The stream form uses the width's own truncating arithmetic; text with a
@@ -16,6 +16,7 @@
 #include "detail/FPText.h"
 #include "detail/IntRep.h"
 #include "detail/Limbs.h"
+#include "detail/Scale.h"
 
 #include <algorithm>
 #include <array>
@@ -206,13 +207,9 @@ bool bigfp::detail::writes_text(const BigFP& x, const char* text) { return FormT
 
 // ==== Digit counts and the round-trip form ===========================================
 // to_string(x, d) writes round(|x| 10^(d - k)) for the k with 10^(k-1) <= |x|
-// < 10^k, rounded once, to nearest with ties to even. The scaled value
-// |x| 10^s = M 5^s 2^(E + s) is found exactly by integer division when its
-// numerator and denominator are small enough; otherwise 5^|s| is taken to g
-// bits, which brackets the scaled value, and g doubles until the bracket
-// holds one nearest integer. Only a bracket around an exact half can stay
-// open, and such a value is a short exact decimal, whose integers are small:
-// the exact division then decides it.
+// < 10^k, rounded once, to nearest with ties to even: the scaled value
+// |x| 10^s = M 5^s 2^(E + s) rounded by detail/Scale.h's scaled, whose
+// bracket from a truncated 5^|s| carries an error bound that grows with |s|.
 namespace {
 
 // The largest digit count. Its working integers have about 3.4 bits a digit;
@@ -220,130 +217,29 @@ namespace {
 // detail/Limbs.h): some 0.2 s for 10^6 digits at widths 16 and 32.
 constexpr int kMaxDigits = 1000000;
 
-// round(num / den), ties to even, for num >= 0, den > 0.
-BigInt nearest_quotient(const BigInt& num, const BigInt& den)
+// round(|x| 10^s) for |x| = M 2^E, the result below 2^rbits, as decimal
+// digits ("0" for zero): detail/Scale.h's scaled, the digits of the integer
+// by BigInt's conversion (subquadratic at long digit counts).
+std::string nearest_scaled(const BigFP& x, i64 s, int rbits)
 {
-    const BigInt q = num / den;
-    const BigInt twice_rem = (num - q * den) << 1;
-    const bool up = twice_rem > den || (twice_rem == den && (q.GetDigit(0) & 1));
-    return up ? q + 1 : q;
+    ScaleWork w;
+    const BigInt& M = x.GetMantissa();
+    const int L = (M.GetSize() + 7) / 8;
+    const auto fill = [&M, L](Nat& a) {
+        mantissa_limbs(M, a.d, L);
+        a.len = trimmed(a.d, L);
+    };
+    const Nat R = scaled(w, mantissa_bits(x) - 1, s, i64{x.GetExponent()} - FP_BIAS + s, rbits, fill);
+    BigInt r(std::max(4, 8 * R.len + 1), 0);  // BigInt's least width is 4 bytes
+    set_mantissa_limbs(r, R.d, R.len);
+    return to_string(r);
 }
 
-// M 5^s 2^t to nearest, exactly; bits bounds the bits of the integers involved.
-BigInt exact_scaled(const BigInt& M, i64 t, i64 s, i64 bits)
+// Whether the digits are 10^d: "1" and d zeros.
+bool is_power_of_ten(const std::string& digits, int d)
 {
-    const int WB = static_cast<int>(bits / 8) + 16;
-    BigInt num(WB, 0), den(WB, 1);
-    num = M;
-    const BigInt p5 = pow(BigInt(WB, 5), static_cast<int>(s < 0 ? -s : s));
-    if (s >= 0)
-        num = num * p5;
-    else
-        den = p5;
-    if (t >= 0)
-        num = num << static_cast<int>(t);
-    else
-        den = den << static_cast<int>(-t);
-    return nearest_quotient(num, den);
-}
-
-// The nearest integer to q 2^e (e < 0), halves rounded up, and whether q 2^e
-// is exactly half-way.
-std::pair<BigInt, bool> nearest_of(const BigInt& q, i64 e)
-{
-    const int sh = static_cast<int>(-e);
-    const BigInt t = q + (BigInt(q.GetSize(), 1) << (sh - 1));
-    BigInt j = t >> sh;
-    const bool half = (j << sh) == t;
-    return {j, half};
-}
-
-// A positive value M * 2^e2 kept to G bits by truncation; `inexact` records
-// whether any non-zero bit was dropped.
-struct Scaled {
-    BigInt m;
-    i64 e2;
-    bool inexact;
-};
-
-// Keeps the top g bits of s.m (width unchanged).
-void keep_bits(Scaled& s, int g)
-{
-    const int b = bit_length(s.m);
-    if (b <= g) return;
-    const BigInt cut = s.m >> (b - g);
-    if ((cut << (b - g)) != s.m) s.inexact = true;
-    s.m = cut;
-    s.e2 += b - g;
-}
-
-// a * b, kept to its top g bits.
-Scaled mul_scaled(const Scaled& a, const Scaled& b, int g)
-{
-    Scaled r{a.m * b.m, a.e2 + b.e2, a.inexact || b.inexact};
-    keep_bits(r, g);
-    return r;
-}
-
-// M 5^s 2^t to nearest from 5^|s| truncated to g bits, P 2^pe. Each
-// truncation errs by less than 2^(1-g) relative, and a squaring doubles the
-// error its operand carries, so the power 5^(2^j) errs by less than
-// 2^j 2^(1-g) and their product P by less than (|s| + 128) 2^(1-g) (the bits
-// of |s| sum to |s|; at most 128 products truncate): with slack = the bit
-// length of |s| + 128, 5^|s| (1 - 2^(slack+1-g)) <= P 2^pe <= 5^|s|, and the
-// scaled value lies in [lo, hi] 2^e. Empty when that bracket holds more than
-// one nearest integer (the caller then tries more bits).
-std::optional<BigInt> approx_scaled(const BigInt& M, i64 t, i64 s, int g)
-{
-    const int slack = std::bit_width(static_cast<u64>(s < 0 ? -s : s) + 128);
-    if (g <= slack + 16) return std::nullopt;
-    const int n = bit_length(M);
-    const int WB = (2 * g + n + 128) / 8;
-    Scaled p{BigInt(WB, 1), 0, false};
-    Scaled base{BigInt(WB, 5), 0, false};
-    for (u64 k = static_cast<u64>(s < 0 ? -s : s); k; k >>= 1) {
-        if (k & 1) p = mul_scaled(p, base, g);
-        if (k > 1) base = mul_scaled(base, base, g);
-    }
-    BigInt m(WB, 0), lo(WB, 0), hi(WB, 0);
-    m = M;
-    i64 e;
-    if (s >= 0) {
-        // M P 2^(t + pe) <= value <= that / (1 - 2^(slack+1-g)).
-        lo = m * p.m;
-        hi = p.inexact ? lo + (lo >> (g - slack - 2)) + 1 : lo;
-        e = t + p.e2;
-    } else {
-        // Z = M 2^(t - pe) / P >= value >= Z (1 - 2^(slack+1-g)), Z from one
-        // division with at least g quotient bits.
-        const int sh = std::max(0, g + bit_length(p.m) - n);
-        const BigInt num = m << sh;
-        lo = num / p.m;
-        hi = (!p.inexact && lo * p.m == num) ? lo : lo + 1;
-        if (p.inexact) lo = lo - (lo >> (g - slack - 2)) - 1;
-        e = t - p.e2 - sh;
-    }
-    if (e > -1) {  // an integer already; keep a binary point below it
-        lo = lo << static_cast<int>(e + 1);
-        hi = hi << static_cast<int>(e + 1);
-        e = -1;
-    }
-    const auto [jl, half_l] = nearest_of(lo, e);
-    if (lo == hi) return half_l && (jl.GetDigit(0) & 1) ? jl - 1 : jl;
-    const auto [jh, half_h] = nearest_of(hi, e);
-    if (jl == jh && !half_l) return jl;
-    return std::nullopt;
-}
-
-// round(|x| 10^s) for |x| = M 2^E, the result below 2^rbits.
-BigInt nearest_scaled(const BigInt& M, i64 E, i64 s, int rbits)
-{
-    const i64 t = E + s;
-    const i64 exact_bits = bit_length(M) + (s < 0 ? -s : s) * 7 / 3 + (t < 0 ? -t : t) + 64;
-    for (int g = rbits + 64;; g *= 2) {
-        if (exact_bits <= 4 * i64{g}) return exact_scaled(M, t, s, exact_bits);
-        if (auto j = approx_scaled(M, t, s, g)) return *j;
-    }
+    return digits.size() == static_cast<std::size_t>(d) + 1 && digits[0] == '1' &&
+           digits.find_first_not_of('0', 1) == std::string::npos;
 }
 
 std::string digits_text(const BigFP& x, int d)
@@ -359,17 +255,18 @@ std::string digits_text(const BigFP& x, int d)
     const i64 lead = E + mantissa_bits(x) - 2;
     i64 k = floor_log10_pow2(lead) + 1;
     const int rbits = static_cast<int>(kLog2Of10Above * (static_cast<double>(d) + 1.0)) + 8;
-    const BigInt ten_d = pow(BigInt(rbits / 8 + 4, 10), d);
-    BigInt r = nearest_scaled(x.GetMantissa(), E, d - k, rbits);
-    if (r > ten_d) {  // |x| >= 10^k: one digit more than d
+    // r below 10^d, or 10^d (rounded up to the next power of ten), or with
+    // more digits (|x| >= 10^k: k one too low).
+    std::string r = nearest_scaled(x, d - k, rbits);
+    if (r.size() > static_cast<std::size_t>(d) && !is_power_of_ten(r, d)) {
         ++k;
-        r = nearest_scaled(x.GetMantissa(), E, d - k, rbits);
+        r = nearest_scaled(x, d - k, rbits);
     }
-    if (r == ten_d) {  // rounded up to the next power of ten
-        r = r / 10;
+    if (is_power_of_ten(r, d)) {  // 10^d / 10, one place up
+        r.pop_back();
         ++k;
     }
-    out += to_string(r);
+    out += r;
     out += 'E';
     out += std::to_string(k);
     return out;
@@ -390,7 +287,7 @@ std::string fixed_text(const BigFP& x, int p)
     std::string digits = "0";
     if (!is_zero(x) && top > -1.0) {  // below 2^-1 the value rounds to 0
         const int rbits = static_cast<int>(std::max(top, 0.0)) + 8;
-        digits = to_string(nearest_scaled(x.GetMantissa(), i64{x.GetExponent()} - FP_BIAS, p, rbits));
+        digits = nearest_scaled(x, p, rbits);
     }
     if (digits.size() <= static_cast<std::size_t>(p))
         digits.insert(0, static_cast<std::size_t>(p) + 1 - digits.size(), '0');

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
@@ -192,6 +193,121 @@ TEST_F(FormatDigitsAgainstMpfr, NearTiesAtHugeExponents)
                     ASSERT_EQ(to_string(x, d), m.text(d))
                         << "seed " << seed << " width " << w << " tie " << t << " step " << step << ": " << show(x);
                 }
+            }
+        }
+    }
+}
+
+// Text next to a midpoint of two values, at decimal exponents beyond a few
+// thousand up to the ends of the range: the nearest value, as MPFR reads
+// the text. The midpoint (2M + 1) 2^(j-1) is moved by 2^(j-1-delta) either
+// way (2^-(delta+1) ulp, delta from 28 to 56), and written with enough digits
+// that the text lies on the same side: it reads as M below the midpoint and
+// as M + 1 above it. Such text has more digits than the output writes and a
+// lower-case 'e', so no read-back rule applies. 10^|E| comes from so many
+// truncated products that its error must be bounded by |E|: a bound by
+// their count reads some of these as the other neighbour.
+TEST_F(FormatDigitsAgainstMpfr, ReadNearMidpointsAtHugeExponents)
+{
+    const unsigned seed = 5150;
+    Rng rng(seed);
+    const long ks[] = {-323000000, -100000000, -1000000, -30000, -5001, 5001, 30000, 1000000, 100000000, 323000000};
+    for (const int w : {8, 13, 16, 32, 64}) {
+        const int n = mbits(w);
+        for (const long k : ks) {
+            for (int i = 0; i < scaled(3); ++i) {
+                const mpz_class M = mantissa(rng, n - 1);
+                // j: M 2^j near 10^k.
+                const i64 j = static_cast<i64>(std::floor(static_cast<double>(k) * 3.3219280948873623)) - (n - 2);
+                for (int delta = 28; delta <= 56; ++delta) {
+                    for (const int side : {-1, 1}) {
+                        Mpfr h(n + delta + 64);
+                        // ((2M + 1) 2^delta + side) 2^(j - 1 - delta), exact at n + delta + 64 bits.
+                        const mpz_class num = ((2 * M + 1) << delta) + side;
+                        mpfr_set_z_2exp(h, num.get_mpz_t(), static_cast<mpfr_exp_t>(j - 1 - delta), MPFR_RNDN);
+                        mpfr_exp_t e10 = 0;
+                        const int digits = static_cast<int>((n + delta + 16) * 0.30103) + 4;
+                        char* str = mpfr_get_str(nullptr, &e10, 10, static_cast<std::size_t>(digits), h, MPFR_RNDN);
+                        const std::string t = std::string("0.") + str + "e" + std::to_string(static_cast<long long>(e10));
+                        mpfr_free_str(str);
+                        // The expected value by construction, checked against MPFR's reading.
+                        Ref r{w, 0, side > 0 ? mpz_class(M + 1) : M, kBias + j};
+                        if (r.M == pow2(n - 1)) {
+                            r.M = pow2(n - 2);
+                            r.e += 1;
+                        }
+                        Mpfr m(n - 1);
+                        mpfr_strtofr(m, t.c_str(), nullptr, 10, MPFR_RNDN);
+                        const std::string where = "seed " + std::to_string(seed) + " width " + std::to_string(w) +
+                                                  " k " + std::to_string(k) + " delta " + std::to_string(delta) +
+                                                  " side " + std::to_string(side) + " text " + t;
+                        Mpfr expect(n - 1);
+                        to_mpfr(expect, r);
+                        ASSERT_EQ(mpfr_cmp(m, expect), 0) << "MPFR reads otherwise: " << where;
+                        const BigFP x(w, t.c_str());
+                        ASSERT_TRUE(Same(x, r)) << where << ": read " << show(x);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Text of more significant digits than the reader keeps (5000), at decimal
+// exponents beyond 5000: a midpoint (2M + 1) 2^-k written out exactly,
+// (2M + 1) 5^k 10^-k, then with zeros after it, with a 1 far below its last
+// digit, or with its last digit lowered. The digits kept lie below the
+// midpoint, so a reader that took them as a little more than they are would
+// read the tie and the text above it as the lower neighbour; the expected
+// value is MPFR's (ties to even) and, for the two texts off the tie, the
+// neighbour on their side by construction.
+TEST_F(FormatDigitsAgainstMpfr, ReadLongTextNearMidpoints)
+{
+    const unsigned seed = 6262;
+    Rng rng(seed);
+    for (const int w : {8, 9, 13, 16, 24}) {
+        const int n = mbits(w);
+        for (int i = 0; i < scaled(4); ++i) {
+            const mpz_class M = mantissa(rng, n - 1);
+            // k such that (2M + 1) 5^k has some 5000 to 5200 digits.
+            const long k = static_cast<long>((5000 + rng.below(200) - 0.30103 * n) / 0.69897);
+            mpz_class p;
+            mpz_ui_pow_ui(p.get_mpz_t(), 5, static_cast<unsigned long>(k));
+            const std::string tie = mpz_class((2 * M + 1) * p).get_str();
+            const struct {
+                std::string digits;
+                int side;  // the text below (-1), at (0) or above (+1) the midpoint
+            } cases[] = {
+                {tie, 0},
+                {tie + std::string(1 + rng.below(40), '0'), 0},
+                {tie + std::string(1 + rng.below(40), '0') + "1", 1},
+                {tie.substr(0, tie.size() - 1) + static_cast<char>(tie.back() - 1), -1},
+            };
+            for (const auto& c : cases) {
+                // 0.digits 10^(len - k - extra): the digits' integer times 10^-(k + extra).
+                const long extra = static_cast<long>(c.digits.size() - tie.size());
+                const std::string t = "0." + c.digits + "e" + std::to_string(static_cast<long>(c.digits.size()) - k - extra);
+                const std::string where = "seed " + std::to_string(seed) + " width " + std::to_string(w) + " case " +
+                                          std::to_string(i) + " side " + std::to_string(c.side) + " k " +
+                                          std::to_string(k) + " digits " + std::to_string(c.digits.size());
+                Mpfr m(n - 1);
+                mpfr_strtofr(m, t.c_str(), nullptr, 10, MPFR_RNDN);
+                const Parts mp = parts_of(m);
+                // M 2^(1-k) and (M + 1) 2^(1-k) are the neighbours.
+                if (c.side != 0) {
+                    Ref r{w, 0, c.side > 0 ? mpz_class(M + 1) : M, kBias + 1 - k};
+                    if (r.M == pow2(n - 1)) {
+                        r.M = pow2(n - 2);
+                        r.e += 1;
+                    }
+                    Mpfr expect(n - 1);
+                    to_mpfr(expect, r);
+                    ASSERT_EQ(mpfr_cmp(m, expect), 0) << "MPFR reads otherwise: " << where;
+                }
+                const BigFP x(w, t.c_str());
+                Mpfr got(n - 1);
+                to_mpfr(got, x);
+                ASSERT_EQ(mpfr_cmp(got, m), 0) << where << ": read " << show(x) << ", MPFR " << mp.m.get_str(16);
             }
         }
     }
