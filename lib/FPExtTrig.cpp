@@ -101,7 +101,8 @@ HalfPiReduction reduce_half_pi(const Ext& x, int L)
     i64 extra = e / 64 + 2;
     for (;;) {
         const int Lp = static_cast<int>(L + extra);
-        const Ext two_over_pi = ext_u64(2, Lp + 1) / constant(Constant::Pi, Lp + 1);
+        const Ext two_over_pi = cached(kCacheTwoOverPi, Lp + 1,
+                                       [](int, int n) { return ext_u64(2, n) / constant(Constant::Pi, n); });
         const Ext y = resized(resized(ax, Lp) * resized(two_over_pi, Lp), Lp);
         const bool half = bit_at(y, -1);
         int q = (bit_at(y, 0) ? 1 : 0) + (bit_at(y, 1) ? 2 : 0);

@@ -35,6 +35,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,6 +179,41 @@ TEST(ExtConstants, TruncatedTowardZeroAtEveryLength)
             const Ext got = constant(kConstants[c], L);
             EXPECT_TRUE(same_limbs(got, expected)) << show(got) << "\nexpected " << show(expected);
         }
+    }
+}
+
+// Beyond the table the constants come from the cache of values computed once
+// per limb count: from four threads at once, at limb counts on both sides of
+// kCachedLimbs and in no particular order, each is the series' own value and
+// the constant truncated toward zero, as MPFR gives it.
+TEST(ExtConstants, CachedBeyondTheTableFromSeveralThreads)
+{
+    const int counts[] = {kConstantLimbs + 1, 58, kConstantLimbs + 2, 130, 59, kCachedLimbs, kCachedLimbs + 1, 58};
+    std::vector<std::vector<Ext>> got(4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            for (int j = 0; j < 2; ++j)
+                for (const int L : counts)
+                    for (const Constant c : kConstants) got[static_cast<std::size_t>(k)].push_back(constant(c, L));
+        });
+    for (auto& th : threads) th.join();
+    for (int k = 0; k < 4; ++k) {
+        std::size_t n = 0;
+        for (int j = 0; j < 2; ++j)
+            for (const int L : counts)
+                for (std::size_t c = 0; c < std::size(kConstants); ++c) {
+                    SCOPED_TRACE(std::string(kConstantNames[c]) + ", L = " + std::to_string(L) + ", thread " +
+                                 std::to_string(k));
+                    const Ext& e = got[static_cast<std::size_t>(k)][n++];
+                    ASSERT_EQ(e.limbs(), L);
+                    EXPECT_TRUE(same_limbs(e, constant_series(kConstants[c], L)));
+                    if (k == 0 && j == 0) {
+                        Mp v(64 * L + 256);
+                        mp_constant(kConstants[c], v.get());
+                        EXPECT_TRUE(same_limbs(e, from_mp(v.get(), L))) << show(e);
+                    }
+                }
     }
 }
 
