@@ -16,21 +16,35 @@
 namespace bigfp::detail {
 
 // ---- one_minus_cos(r) ---------------------------------------------------------------
-// Algorithm: a = r 2^-s, c = 1 - cos a = a^2/2! - a^4/4! + ... by Horner's
-//            rule on the integer coefficients (2m)!/(2i)! (m <= 10, so that
-//            (2m)! fits a limb) and one limb division by (2m)!, then s
+// Algorithm: up to P = 512, one_minus_cos_horner (below). Beyond, a = r 2^-s,
+//            A = a^2, c = 1 - cos a = (A/2) S with S = sum_{t<m} (-A)^t 2 /
+//            (2t+2)! by ratio_series (p = 1, q(t) = (2t+1)(2t+2)), then s
 //            doublings c <- 2c (2 - c), since 1 - cos 2a = 2 sin^2 a =
 //            2c (2 - c): every step keeps c's relative accuracy.
-// Terms:     |a| < 2^-b with b = max(sqrt(P/2), (P - 58)/20), s = max(0,
-//            b + log2|r|), and the least m with 2mb + log2((2m)!) >= P + 3.
-// Error:     the tail is below 2^-(P+2) relative; Horner's rule within 2m +
-//            4 ulps; a doubling passes c's relative error on at most one for
-//            one ((4 - 4c)/(4 - 2c) <= 1) and adds 3: within 3s + 2m + 8.
-Ext one_minus_cos(const Ext& r)
+// Terms:     |a| < 2^-b with b = floor(sqrt(P) / 4) (8 at P = 1024, 22 at
+//            2^13), s = max(0, b + log2|r|), and the least m with
+//            2mb + log2((2m+2)!) >= P + 3.
+// Error:     the tail is below 2^-(P+2) of S >= 0.95; A within one ulp, whose
+//            share of S is below A/12; ratio_series within 12 ulps and the
+//            products one each: within 15. A doubling passes c's relative
+//            error on at most one for one ((4 - 4c)/(4 - 2c) <= 1) and adds 3:
+//            within 15 + 3s, below the 3s + 2m + 8 of one_minus_cos_horner
+//            with its larger s.
+namespace {
+
+constexpr i64 kCosHornerBits = 512;
+
+// one_minus_cos for P <= kCosHornerBits: a = r 2^-s, c = 1 - cos a = a^2/2!
+// - a^4/4! + ... by Horner's rule on the integer coefficients (2m)!/(2i)!
+// (m <= 10, so that (2m)! fits a limb) and one limb division by (2m)!, then
+// the doublings. |a| < 2^-b with b = max(sqrt(P/2), (P - 58)/20), s =
+// max(0, b + log2|r|), and the least m with 2mb + log2((2m)!) >= P + 3. The
+// tail is below 2^-(P+2) relative; Horner's rule within 2m + 4 ulps; the
+// doublings add 3 each: within 3s + 2m + 8.
+Ext one_minus_cos_horner(const Ext& r)
 {
     const int L = r.limbs();
     const i64 P = 64 * i64{L};
-    if (r.zero()) return r;
     const i64 b = std::max<i64>(static_cast<i64>(std::sqrt(static_cast<double>(P) / 2.0)), (P - 58 + 19) / 20);
     const i64 s = std::max<i64>(0, r.e + b);
     const double small = static_cast<double>(s - r.e);  // |a| < 2^-small
@@ -55,6 +69,33 @@ Ext one_minus_cos(const Ext& r)
         q = q * A + t;
     }
     Ext c = div_u(q * A, C[1] * 2);
+    const Ext two = ext_u64(2, L);
+    for (i64 i = 0; i < s; ++i) c = ldexp(c * (two - c), 1);
+    return c;
+}
+
+
+}  // namespace
+
+Ext one_minus_cos(const Ext& r)
+{
+    const int L = r.limbs();
+    const i64 P = 64 * i64{L};
+    if (r.zero()) return r;
+    if (P <= kCosHornerBits) return one_minus_cos_horner(r);
+    const i64 b = static_cast<i64>(std::sqrt(static_cast<double>(P)) / 4.0);
+    const i64 s = std::max<i64>(0, r.e + b);
+    const double small = static_cast<double>(s - r.e);  // |a| < 2^-small
+    i64 m = 1;
+    for (double fact = 1.0;; ++m) {  // fact = log2((2m+2)!)
+        fact += std::log2(static_cast<double>(2 * m + 1)) + std::log2(static_cast<double>(2 * m + 2));
+        if (2.0 * static_cast<double>(m) * small + fact >= static_cast<double>(P + 3)) break;
+    }
+    const Ext a = ldexp(r, -s);
+    const Ext A = a * a;
+    const Ext S = ratio_series(negated(A), m, [](i64) { return u64{1}; },
+                               [](i64 t) { return static_cast<u64>(2 * t + 1) * static_cast<u64>(2 * t + 2); });
+    Ext c = ldexp(A * S, -1);
     const Ext two = ext_u64(2, L);
     for (i64 i = 0; i < s; ++i) c = ldexp(c * (two - c), 1);
     return c;
