@@ -26,18 +26,24 @@ namespace bigfp::detail {
 //            x^(l-1), two steps at once as (U p(t) + q(t) x^(l-1)) p(t-1) /
 //            (q(t) q(t-1)) + x^(l-2) (one limb division per two terms), so
 //            that U = sum_t (c_t / c_i) x^(t-i) over the terms from i up:
-//            k + m/k products of L limbs and about m limb operations.
+//            k + m/k products and about m limb operations. The block from
+//            term i runs at the limbs of P + 64 + i log2|x| bits (at least
+//            one), since its sum reaches S multiplied by c_i x^i.
 // Error:     (stated for |x| <= 1/2, p <= q, q(t) q(t-1) >= 6 and
 //            1/2 <= S <= 4/3, its callers' case) the truncations of a step
-//            are a few units of 2^-(P-1) of the intermediate, which holds
-//            |x|^(l-1) q(t) and is divided by q(t) q(t-1), and those before
-//            are multiplied by p/q <= 1 and, at a block's end, by |x|^k: the
-//            steps with l >= 3 add below |x| units each, the last two below 2
-//            each, so that U is within 5 units; the powers, l ulps of |x|^l,
-//            add below one: within 12 ulps of S (S >= 1/2).
+//            are a few units of the last place of the intermediate, which
+//            holds |x|^(l-1) q(t) and is divided by q(t) q(t-1), and those
+//            before are multiplied by p/q <= 1 and, at a block's end, by
+//            |x|^k: in the block from term 0, at P bits, the steps with l >= 3
+//            add below |x| units of 2^-(P-1) each and the last two below 2
+//            each, so that U is within 5 units; a block from term i > 0 adds
+//            as many units of its own precision, times |x|^i <= 2^-(P' - P
+//            - 64), below 2^-58 units in all; the powers, l ulps of |x|^l,
+//            add below one: within 13 ulps of S (S >= 1/2).
 Ext ratio_series(const Ext& x, i64 m, u64 (*p)(i64), u64 (*q)(i64))
 {
     const int L = x.limbs();
+    const i64 P = 64 * i64{L};
     const i64 k = std::max<i64>(1, std::llround(std::sqrt(static_cast<double>(m))));
     std::vector<Ext> X;
     X.reserve(static_cast<std::size_t>(k + 1));
@@ -45,15 +51,23 @@ Ext ratio_series(const Ext& x, i64 m, u64 (*p)(i64), u64 (*q)(i64))
     X.push_back(x);
     for (i64 l = 2; l <= k; ++l) X.push_back(X[static_cast<std::size_t>(l - 1)] * x);
     auto times = [](const Ext& v, u64 f) { return f == 1 ? v : mul_u(v, f); };
+    // The limbs of the block from term i: |x|^i < 2^(x.e i).
+    auto limbs_from = [&](i64 i) {
+        const i64 bits = P + 64 + x.e * i;
+        return static_cast<int>(std::clamp<i64>((bits + 63) / 64, 1, L));
+    };
     const i64 blocks = (m + k - 1) / k;
-    Ext U(L);
+    Ext U(limbs_from((blocks - 1) * k));
     for (i64 j = blocks - 1; j >= 0; --j) {
         const i64 i = j * k;
-        if (!U.zero()) U = U * X[static_cast<std::size_t>(k)];
+        const int Lj = limbs_from(i);
+        U = resized(U, Lj);
+        if (!U.zero()) U = U * resized(X[static_cast<std::size_t>(k)], Lj);
         i64 l = k;
         for (; l >= 2; l -= 2) {
             const i64 t = i + l;
-            const Ext V = times(times(U, p(t)) + mul_u(X[static_cast<std::size_t>(l - 1)], q(t)), p(t - 1));
+            const Ext V =
+                times(times(U, p(t)) + mul_u(resized(X[static_cast<std::size_t>(l - 1)], Lj), q(t)), p(t - 1));
             U = div_u(V, q(t) * q(t - 1)) + X[static_cast<std::size_t>(l - 2)];
         }
         if (l == 1) U = div_u(times(U, p(i + 1)), q(i + 1)) + X[0];
@@ -73,10 +87,10 @@ Ext ratio_series(const Ext& x, i64 m, u64 (*p)(i64), u64 (*q)(i64))
 //            2 sqrt(m) + s products where the fixed coefficients of Horner's
 //            rule took m + s with m <= 20 and s near P/20.
 // Error:     the tail is below 2^-(P+2) of S >= 0.78 (|x| <= 1/2);
-//            ratio_series within 12 ulps, the product x S one more: 13. Each
+//            ratio_series within 13 ulps, the product x S one more: 14. Each
 //            doubling adds 2 ulps and multiplies what came before by at most
 //            1 + t/(t + 2) (their product stays below 1.4): within
-//            19 + 3s ulps, s <= b + 1: 55 at P = 1024, 70 at 2^11 and 118 at
+//            20 + 3s ulps, s <= b + 1: 56 at P = 1024, 71 at 2^11 and 119 at
 //            2^13, below expm1_horner's 5 + 3(b + 1) with its b = (P - 43)/20.
 namespace {
 
@@ -272,8 +286,8 @@ Ext log1p_ext(const Ext& u)
 //            its argument on at most one for one (t / ((1 + t^2) atan t) <= 1);
 //            the tail is below 2^-(P+3). Horner's rule: each term within 2
 //            ulps, within 8h + 2m + 4 ulps, the bound detail/ExtMath.h
-//            states. ratio_series: within 12 ulps of its sum, T's ulp, whose
-//            share is below T/3, and the product t q one more: within 8h + 15.
+//            states. ratio_series: within 13 ulps of its sum, T's ulp, whose
+//            share is below T/3, and the product t q one more: within 8h + 16.
 Ext atan_unit(Ext t)
 {
     const int L = t.limbs();

@@ -25,10 +25,10 @@ namespace bigfp::detail {
 //            2^13), s = max(0, b + log2|r|), and the least m with
 //            2mb + log2((2m+2)!) >= P + 3.
 // Error:     the tail is below 2^-(P+2) of S >= 0.95; A within one ulp, whose
-//            share of S is below A/12; ratio_series within 12 ulps and the
-//            products one each: within 15. A doubling passes c's relative
+//            share of S is below A/12; ratio_series within 13 ulps and the
+//            products one each: within 16. A doubling passes c's relative
 //            error on at most one for one ((4 - 4c)/(4 - 2c) <= 1) and adds 3:
-//            within 15 + 3s, below the 3s + 2m + 8 of one_minus_cos_horner
+//            within 16 + 3s, below the 3s + 2m + 8 of one_minus_cos_horner
 //            with its larger s.
 namespace {
 

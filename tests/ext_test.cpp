@@ -596,12 +596,12 @@ TEST(ExtMath, SeriesCoresWithinTheirStatedBounds)
     auto expm1_bound = [=](int L) {
         const double P = P_of(L);
         if (P <= 512) return 5.0 + 3.0 * (std::max(std::floor(std::sqrt(P / 2.0)), std::floor((P - 43.0) / 20.0)) + 1.0);
-        return 19.0 + 3.0 * (std::floor(std::sqrt(P) / 2.8) + 1.0);
+        return 20.0 + 3.0 * (std::floor(std::sqrt(P) / 2.8) + 1.0);
     };
     auto cos_bound = [=](int L) {
         const double P = P_of(L);
         if (P <= 512) return 3.0 * (std::max(std::floor(std::sqrt(P / 2.0)), std::floor((P - 39.0) / 20.0)) + 1.0) + 28.0;
-        return 15.0 + 3.0 * (std::floor(std::sqrt(P) / 4.0) + 1.0);
+        return 16.0 + 3.0 * (std::floor(std::sqrt(P) / 4.0) + 1.0);
     };
     auto atan_bound = [=](int L) {
         const double P = P_of(L);
@@ -609,7 +609,7 @@ TEST(ExtMath, SeriesCoresWithinTheirStatedBounds)
             const double g = std::max(3.0, std::floor(std::sqrt(P / 8.0)));
             return 8.0 * g + 2.0 * std::ceil((P + 3.0) / (2.0 * g)) + 6.0;
         }
-        return 8.0 * std::max(3.0, std::floor(std::cbrt(P) / 2.5)) + 15.0;
+        return 8.0 * std::max(3.0, std::floor(std::cbrt(P) / 2.5)) + 16.0;
     };
     struct Series {
         const char* name;

@@ -24,7 +24,7 @@ namespace bigfp::detail {
 Ext ratio_series(const Ext& x, i64 m, u64 (*p)(i64), u64 (*q)(i64));
 
 // e^r - 1 for |r| <= 1, relative error within 40 ulps up to P = 256 (more
-// beyond: 5 + 3s up to P = 512 and 19 + 3s above, s the halvings,
+// beyond: 5 + 3s up to P = 512 and 20 + 3s above, s the halvings,
 // FPExtMath.cpp).
 Ext expm1_near(const Ext& r);
 // e^x for |x| < 2^40, relative error within expm1_near's bound and 8 ulps
@@ -54,17 +54,17 @@ Ext log1p_ext(const Ext& u);
 // atan t for 0 <= t <= 1 by h <= g halvings of the angle and m <= ceil((P +
 // 3) / (2g)) terms: up to P = 512, g = max(3, floor(sqrt(P/8))) and relative
 // error within 8g + 2m + 4 ulps, 70 at P = 128, 96 at 256, 134 at 512; beyond,
-// g = max(3, floor(cbrt(P) / 2.5)) and within 8g + 15, 47 at P = 1024, 55 at
-// 2^11, 79 at 2^13.
+// g = max(3, floor(cbrt(P) / 2.5)) and within 8g + 16, 48 at P = 1024, 56 at
+// 2^11, 80 at 2^13.
 Ext atan_unit(Ext t);
 // The angle of (x, y) in (-pi, pi]: atan2_ext(0, x) is 0 for x >= 0 and pi
 // for x < 0. Relative error within atan_unit's bound and 7 ulps: 77 at
-// P = 128, 103 at 256, 141 at 512, 62 at 2^11.
+// P = 128, 103 at 256, 141 at 512, 63 at 2^11.
 Ext atan2_ext(const Ext& y, const Ext& x);
 
 // ---- Sine and cosine (FPExtTrig.cpp) -------------------------------------------------
 // 1 - cos r for |r| <= 1, relative error within 3s + 2m + 8 ulps up to
-// P = 512 (s halvings, m <= 10 terms) and 15 + 3s beyond, below kernel_bound.
+// P = 512 (s halvings, m <= 10 terms) and 16 + 3s beyond, below kernel_bound.
 Ext one_minus_cos(const Ext& r);
 // |x| = k pi/2 + f pi/2 with f in [-1/2, 1/2]: q = k mod 4 and r = f pi/2,
 // relative error of r within 3 ulps at r's limbs L: the product x 2/pi runs
