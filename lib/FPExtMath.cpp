@@ -212,7 +212,8 @@ LogSplit log_split(const Ext& x)
 //            2^-60, from y = u). Each step triples the correct bits and runs at
 //            the limbs that its result needs, the last at u's.
 // Steps:     1 at P = 128, 2 at P = 256 and 512, 3 up to P = 1344; each one
-//            expm1_near and one division.
+//            expm1_near and one division, the division at the limbs of the
+//            bits the correction needs (P less those already correct, and 64).
 // Error:     the last step's correction inherits expm1_near's bound (40 ulps
 //            up to P = 256) of a value near y, the update adds one: within
 //            that bound and 10 ulps, 50 up to P = 256 (measured 9 there, 46 at
@@ -236,7 +237,10 @@ Ext log1p_near(const Ext& u)
         const Ext E = expm1_near(y);
         const Ext D = uk - E;
         const Ext S = (uk + E) + ext_u64(2, Lk);
-        y = y + ldexp(D / S, 1);
+        // The correction 2D/S is below 2^-(bits-2) |y|: its quotient at the
+        // limbs of 64Lk - bits + 64 bits errs by below 2^-(64Lk+58) |y|.
+        const int Lq = static_cast<int>(std::clamp<i64>((64 * i64{Lk} - bits + 64 + 63) / 64, 1, Lk));
+        y = y + ldexp(resized(D, Lq) / resized(S, Lq), 1);
         bits = std::min<i64>(want, 64 * i64{Lk} - 6);
         if (Lk == L && bits >= P - 6) break;
     }
