@@ -171,20 +171,61 @@ HalfPiReduction reduce_half_pi(const Ext& x, int L)
 // Error:     r's 3 ulps pass on at most one for one into sin r and cos r
 //            (r cot r <= 1, r tan r <= 0.83); one_minus_cos's bound, the
 //            difference, the product and the root add 8.
+namespace {
+
+// cos r = 1 - c and |sin r| = sqrt(c (2 - c)) with r's sign, for c = 1 - cos r.
+Ext cos_of(const Ext& c) { return ext_u64(1, c.limbs()) - c; }
+Ext sin_of(const Ext& c, bool neg)
+{
+    Ext s = ext_sqrt(c * (ext_u64(2, c.limbs()) - c));
+    if (!s.zero()) s.neg = neg;
+    return s;
+}
+
+}  // namespace
+
 SinCos sin_cos_ext(const Ext& x)
 {
-    const int L = x.limbs();
-    const HalfPiReduction h = reduce_half_pi(x, L);
-    const Ext one = ext_u64(1, L);
-    Ext c = one_minus_cos(h.r);
-    Ext cr = one - c;
-    Ext sr = ext_sqrt(c * (ext_u64(2, L) - c));
-    if (!sr.zero()) sr.neg = h.r.neg;
+    const HalfPiReduction h = reduce_half_pi(x, x.limbs());
+    const Ext c = one_minus_cos(h.r);
+    const Ext cr = cos_of(c);
+    const Ext sr = sin_of(c, h.r.neg);
     switch (h.q) {
     case 0: return SinCos{sr, cr};
     case 1: return SinCos{cr, negated(sr)};
     case 2: return SinCos{negated(sr), negated(cr)};
     default: return SinCos{negated(cr), sr};
+    }
+}
+
+// ---- sin_ext(x), cos_ext(x) -------------------------------------------------------------
+// Algorithm: sin_cos_ext's, forming only the part of the quadrant's result:
+//            sin |x| = sin r, cos r, -sin r, -cos r and cos |x| = cos r,
+//            -sin r, -cos r, sin r for k mod 4 = 0 .. 3, so that the root of
+//            sin r is taken only where it is needed. Each is, bit for bit,
+//            the part of sin_cos_ext(x) it names: the same steps on the same
+//            values.
+Ext sin_ext(const Ext& x)
+{
+    const HalfPiReduction h = reduce_half_pi(x, x.limbs());
+    const Ext c = one_minus_cos(h.r);
+    switch (h.q) {
+    case 0: return sin_of(c, h.r.neg);
+    case 1: return cos_of(c);
+    case 2: return negated(sin_of(c, h.r.neg));
+    default: return negated(cos_of(c));
+    }
+}
+
+Ext cos_ext(const Ext& x)
+{
+    const HalfPiReduction h = reduce_half_pi(x, x.limbs());
+    const Ext c = one_minus_cos(h.r);
+    switch (h.q) {
+    case 0: return cos_of(c);
+    case 1: return negated(sin_of(c, h.r.neg));
+    case 2: return negated(cos_of(c));
+    default: return sin_of(c, h.r.neg);
     }
 }
 

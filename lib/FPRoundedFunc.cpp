@@ -117,7 +117,7 @@ BigFP sin(const BigFP& x, std::float_round_style r)
     BIGFP_RETURN(ziv(
         w, r, "sin",
         [&](int L) {
-            Ext s = sin_cos_ext(ext_of(x, L)).s;
+            Ext s = sin_ext(ext_of(x, L));
             return neg ? negated(s) : s;
         },
         kernel_bound));
@@ -130,7 +130,7 @@ BigFP cos(const BigFP& x, std::float_round_style r)
     const int w = x.GetWidth();
     if (is_zero(x)) BIGFP_RETURN(BigFP(w, 1));
     if (tiny_square(x)) BIGFP_RETURN(round_tiny(BigFP(w, 1), false, false, r, "cos"));
-    BIGFP_RETURN(ziv(w, r, "cos", [&](int L) { return sin_cos_ext(ext_of(x, L)).c; }, kernel_bound));
+    BIGFP_RETURN(ziv(w, r, "cos", [&](int L) { return cos_ext(ext_of(x, L)); }, kernel_bound));
 }
 
 BigFP tan(const BigFP& x, std::float_round_style r)

@@ -654,6 +654,24 @@ TEST(ExtMath, SeriesCoresWithinTheirStatedBounds)
     }
 }
 
+// sin_ext and cos_ext form one part of sin_cos_ext's result each: bit for
+// bit that part, in every quadrant, from below 1 to 2^200, at limb counts on
+// both sides of the series' change of method.
+TEST(ExtMath, SinAndCosAloneAreTheirPartsOfBoth)
+{
+    for (int L : {1, 2, 8, 9, 33}) {
+        const std::uint64_t seed = 0x4400 + static_cast<std::uint64_t>(L);
+        SCOPED_TRACE("L = " + std::to_string(L) + ", seed " + std::to_string(seed));
+        Rng g(seed);
+        for (int t = 0; t < support::scaled(40); ++t) {
+            const Ext x = scaled(g, L, -20, t % 4 == 0 ? 200 : 4, false);
+            const SinCos both = sin_cos_ext(x);
+            EXPECT_TRUE(same_limbs(sin_ext(x), both.s)) << "x = " << show(x);
+            EXPECT_TRUE(same_limbs(cos_ext(x), both.c)) << "x = " << show(x);
+        }
+    }
+}
+
 TEST(ExtMath, Atan2ByQuadrant)
 {
     support::widest_mpfr_range();

@@ -6,7 +6,7 @@
 //   log1p_ext
 //   atan_unit, atan2_ext                the arc tangent
 //   one_minus_cos, reduce_half_pi,      the sine and cosine (FPExtTrig.cpp)
-//   sin_cos_ext
+//   sin_cos_ext, sin_ext, cos_ext
 //
 // Each works at its argument's limb count P = 64L and states its error in
 // ulps of that precision (2^-(P-1) relative) in its block in FPExtMath.cpp;
@@ -80,5 +80,9 @@ struct SinCos {
     Ext s, c;
 };
 SinCos sin_cos_ext(const Ext& x);
+// sin_cos_ext(x).s and sin_cos_ext(x).c, bit for bit, each without the
+// other's steps.
+Ext sin_ext(const Ext& x);
+Ext cos_ext(const Ext& x);
 
 }  // namespace bigfp::detail
