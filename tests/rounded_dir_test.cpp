@@ -397,9 +397,11 @@ TEST_P(RoundedDirExpLogHardCases, MatchesMpfrInEveryDirection)
         const long K = nbits(w) - 1;
         const long p = (c.a == 0 && c.b == 0) ? -(K - 1) / 2 : c.a * K + c.b;
         BigFP x = ldexp(BigFP(w, c.n), static_cast<int>(p));
-        if (c.plus_one) x = x + BigFP(w, 1);
+        // 1 + x by the rounded addition: exact here (the defined + drops the last bit).
+        if (c.plus_one) x = add(x, BigFP(w, 1), std::round_to_nearest);
         Mpfr v(4 * K + 64);
         c.g(v, exact(x), MPFR_RNDN);
+        ASSERT_TRUE(mpfr_regular_p(v)) << c.name;
         const double dist = half_unit_distance(v, K);
         SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(w) + ", distance " + std::to_string(std::log2(dist)) +
                      " (log2 of units)");
