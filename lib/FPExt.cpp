@@ -5,6 +5,7 @@
 //   + - * /, mul_u, div_u, cmp_abs       arithmetic and order
 //   ext_sqrt, ext_cbrt                   roots
 //   constant_series, constant            ln 2, pi, ln 10, e, 1/ln 2, 1/ln 10
+//   cached                               values computed once per limb count
 //
 // Every result is normalised by set_top, which keeps the top L limbs of an
 // exact wider intermediate and so truncates toward zero. The intermediates
@@ -20,8 +21,11 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace bigfp::detail {
 
@@ -558,14 +562,34 @@ Ext constant_series(Constant c, int L)
     return Ext(L);
 }
 
+// Beyond the table each constant is constant_series(c, L), computed once per L.
 Ext constant(Constant c, int L)
 {
-    if (L > kConstantLimbs) return constant_series(c, L);
+    if (L > kConstantLimbs)
+        return cached(static_cast<int>(c), L, [](int id, int n) { return constant_series(static_cast<Constant>(id), n); });
     Ext r(L);
     const u64* t = table_of(c);
     for (int i = 0; i < L; ++i) r.m()[L - 1 - i] = t[i];
     r.e = exponent_of_constant(c);
     return r;
+}
+
+// ---- cached ---------------------------------------------------------------------------------
+
+Ext cached(int id, int L, Ext (*make)(int id, int L))
+{
+    if (L > kCachedLimbs) return make(id, L);
+    static std::mutex lock;
+    static std::map<std::pair<int, int>, Ext> values;
+    const std::pair<int, int> key{id, L};
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto it = values.find(key);
+        if (it != values.end()) return it->second;
+    }
+    Ext v = make(id, L);
+    const std::lock_guard<std::mutex> hold(lock);
+    return values.emplace(key, std::move(v)).first->second;
 }
 
 }  // namespace bigfp::detail

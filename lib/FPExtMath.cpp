@@ -14,33 +14,104 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace bigfp::detail {
 
+// ---- ratio_series(x, m, p, q) ------------------------------------------------------
+// Algorithm: S = sum_{t<m} c_t x^t with c_0 = 1 and c_t = c_(t-1) p(t)/q(t),
+//            by rectangular splitting (Paterson and Stockmeyer): the powers
+//            x^1 .. x^k, k = round(sqrt m), then from the top block down
+//            U <- U x^k and, for l = k .. 1 with t = i + l, U <- U p(t)/q(t) +
+//            x^(l-1), two steps at once as (U p(t) + q(t) x^(l-1)) p(t-1) /
+//            (q(t) q(t-1)) + x^(l-2) (one limb division per two terms), so
+//            that U = sum_t (c_t / c_i) x^(t-i) over the terms from i up:
+//            k + m/k products and about m limb operations. The block from
+//            term i runs at the limbs of P + 64 + i log2|x| bits (at least
+//            one), since its sum reaches S multiplied by c_i x^i.
+// Error:     (stated for |x| <= 1/2, p <= q, q(t) q(t-1) >= 6 and
+//            1/2 <= S <= 4/3, its callers' case) the truncations of a step
+//            are a few units of the last place of the intermediate, which
+//            holds |x|^(l-1) q(t) and is divided by q(t) q(t-1), and those
+//            before are multiplied by p/q <= 1 and, at a block's end, by
+//            |x|^k: in the block from term 0, at P bits, the steps with l >= 3
+//            add below |x| units of 2^-(P-1) each and the last two below 2
+//            each, so that U is within 5 units; a block from term i > 0 adds
+//            as many units of its own precision, times |x|^i <= 2^-(P' - P
+//            - 64), below 2^-58 units in all; the powers, l ulps of |x|^l,
+//            add below one: within 13 ulps of S (S >= 1/2).
+Ext ratio_series(const Ext& x, i64 m, u64 (*p)(i64), u64 (*q)(i64))
+{
+    const int L = x.limbs();
+    const i64 P = 64 * i64{L};
+    const i64 k = std::max<i64>(1, std::llround(std::sqrt(static_cast<double>(m))));
+    std::vector<Ext> X;
+    X.reserve(static_cast<std::size_t>(k + 1));
+    X.push_back(ext_u64(1, L));
+    X.push_back(x);
+    for (i64 l = 2; l <= k; ++l) X.push_back(X[static_cast<std::size_t>(l - 1)] * x);
+    auto times = [](const Ext& v, u64 f) { return f == 1 ? v : mul_u(v, f); };
+    // The limbs of the block from term i: |x|^i < 2^(x.e i).
+    auto limbs_from = [&](i64 i) {
+        const i64 bits = P + 64 + x.e * i;
+        return static_cast<int>(std::clamp<i64>((bits + 63) / 64, 1, L));
+    };
+    const i64 blocks = (m + k - 1) / k;
+    Ext U(limbs_from((blocks - 1) * k));
+    for (i64 j = blocks - 1; j >= 0; --j) {
+        const i64 i = j * k;
+        const int Lj = limbs_from(i);
+        U = resized(U, Lj);
+        if (!U.zero()) U = U * resized(X[static_cast<std::size_t>(k)], Lj);
+        i64 l = k;
+        for (; l >= 2; l -= 2) {
+            const i64 t = i + l;
+            const Ext V =
+                times(times(U, p(t)) + mul_u(resized(X[static_cast<std::size_t>(l - 1)], Lj), q(t)), p(t - 1));
+            U = div_u(V, q(t) * q(t - 1)) + X[static_cast<std::size_t>(l - 2)];
+        }
+        if (l == 1) U = div_u(times(U, p(i + 1)), q(i + 1)) + X[0];
+    }
+    return U;
+}
+
 // ---- expm1_near(r) ----------------------------------------------------------------
-// Algorithm: r' = r 2^-s, the Taylor sum t = r' + r'^2/2! + ... + r'^m/m! by
-//            Horner's rule on the integer coefficients m!/i! (one product and
-//            one limb addition per term, one limb division by m! at the end),
-//            then s doublings t <- t (t + 2), since e^2r - 1 = t (t + 2):
-//            e^r - 1 keeps its relative accuracy however small r is.
-// Terms:     |r'| < 2^-b with b = max(sqrt(P/2), (P - 62)/20) (8 at P = 128,
-//            11 at 256), s = max(0, b + log2|r|) halvings, and the least m with
-//            m b + log2((m+1)!) >= P + 3 (m <= 20: 11 at P = 128, 16 at 256).
-// Error:     the tail is below 2^-(P+2) relative; Horner's rule within 5 ulps;
-//            each doubling adds 2 ulps and multiplies what came before by at
-//            most 1 + t/(t + 2) (their product stays below 1.4): within
-//            5 + 3s ulps, s <= b + 1, which is about 40 up to P = 256, 155 at
-//            P = 1024 and 308 at 2048 (measured 18, 63 and 133).
-Ext expm1_near(const Ext& r)
+// Algorithm: up to P = 512, expm1_horner (below). Beyond, x = r 2^-s,
+//            e^x - 1 = x S with S = sum_{t<m} x^t / (t+1)! by ratio_series
+//            (p = 1, q(t) = t + 1), then s doublings t <- t (t + 2), since
+//            e^2x - 1 = t (t + 2): e^r - 1 keeps its relative accuracy however
+//            small r is.
+// Terms:     |x| < 2^-b with b = floor(sqrt(P) / 2.8) (11 at P = 1024, 16 at
+//            2^11, 32 at 2^13), s = max(0, b + log2|r|) halvings, and the
+//            least m with m b + log2((m+1)!) >= P + 3 (m = 215 at 2^13): about
+//            2 sqrt(m) + s products where the fixed coefficients of Horner's
+//            rule took m + s with m <= 20 and s near P/20.
+// Error:     the tail is below 2^-(P+2) of S >= 0.78 (|x| <= 1/2);
+//            ratio_series within 13 ulps, the product x S one more: 14. Each
+//            doubling adds 2 ulps and multiplies what came before by at most
+//            1 + t/(t + 2) (their product stays below 1.4): within
+//            20 + 3s ulps, s <= b + 1: 56 at P = 1024, 71 at 2^11 and 119 at
+//            2^13, below expm1_horner's 5 + 3(b + 1) with its b = (P - 43)/20.
+namespace {
+
+// Up to this precision expm1_near takes b = sqrt(P/2) halvings and Horner's
+// rule on integer coefficients (no limb division per term).
+constexpr i64 kExpm1HornerBits = 512;
+
+// expm1_near for P <= kExpm1HornerBits: x = r 2^-s with b = max(sqrt(P/2),
+// (P - 62)/20), the sum x + x^2/2! + ... + x^m/m! by Horner's rule on the
+// integer coefficients m!/i! (m <= 20, so that m! fits a limb; the least m
+// with m b + log2((m+1)!) >= P + 2) and one limb division by m!, then the
+// doublings: within 5 + 3s ulps.
+Ext expm1_horner(const Ext& r)
 {
     const int L = r.limbs();
     const i64 P = 64 * i64{L};
-    if (r.zero() || r.e < -(P + 1)) return r;  // e^r - 1 = r (1 + r/2 + ...)
     const i64 b = std::max<i64>(static_cast<i64>(std::sqrt(static_cast<double>(P) / 2.0)), (P - 62 + 19) / 20);
     const i64 s = std::max<i64>(0, r.e + b);
     const double small = static_cast<double>(s - r.e);  // |r'| < 2^-small
     int m = 1;
-    double fact = 1.0;  // log2((m+1)!)
+    double fact = 1.0;  // log2((m+1)!) + 1
     for (;; ++m) {
         fact += std::log2(static_cast<double>(m + 1));
         if (m * small + fact >= static_cast<double>(P + 3) || m == 20) break;
@@ -52,6 +123,29 @@ Ext expm1_near(const Ext& r)
     Ext q = ext_u64(1, L);
     for (int i = m - 1; i >= 1; --i) q = q * x + ext_u64(c[i], L);
     Ext t = div_u(q * x, c[1]);
+    const Ext two = ext_u64(2, L);
+    for (i64 i = 0; i < s; ++i) t = t * (t + two);
+    return t;
+}
+
+}  // namespace
+
+Ext expm1_near(const Ext& r)
+{
+    const int L = r.limbs();
+    const i64 P = 64 * i64{L};
+    if (r.zero() || r.e < -(P + 1)) return r;  // e^r - 1 = r (1 + r/2 + ...)
+    if (P <= kExpm1HornerBits) return expm1_horner(r);
+    const i64 b = static_cast<i64>(std::sqrt(static_cast<double>(P)) / 2.8);
+    const i64 s = std::max<i64>(0, r.e + b);
+    const double small = static_cast<double>(s - r.e);  // |x| < 2^-small
+    i64 m = 1;
+    for (double fact = 0.0;; ++m) {  // fact = log2((m+1)!)
+        fact += std::log2(static_cast<double>(m + 1));
+        if (static_cast<double>(m) * small + fact >= static_cast<double>(P + 3)) break;
+    }
+    const Ext x = ldexp(r, -s);
+    Ext t = x * ratio_series(x, m, [](i64) { return u64{1}; }, [](i64 t) { return static_cast<u64>(t + 1); });
     const Ext two = ext_u64(2, L);
     for (i64 i = 0; i < s; ++i) t = t * (t + two);
     return t;
@@ -118,7 +212,8 @@ LogSplit log_split(const Ext& x)
 //            2^-60, from y = u). Each step triples the correct bits and runs at
 //            the limbs that its result needs, the last at u's.
 // Steps:     1 at P = 128, 2 at P = 256 and 512, 3 up to P = 1344; each one
-//            expm1_near and one division.
+//            expm1_near and one division, the division at the limbs of the
+//            bits the correction needs (P less those already correct, and 64).
 // Error:     the last step's correction inherits expm1_near's bound (40 ulps
 //            up to P = 256) of a value near y, the update adds one: within
 //            that bound and 10 ulps, 50 up to P = 256 (measured 9 there, 46 at
@@ -142,7 +237,10 @@ Ext log1p_near(const Ext& u)
         const Ext E = expm1_near(y);
         const Ext D = uk - E;
         const Ext S = (uk + E) + ext_u64(2, Lk);
-        y = y + ldexp(D / S, 1);
+        // The correction 2D/S is below 2^-(bits-2) |y|: its quotient at the
+        // limbs of 64Lk - bits + 64 bits errs by below 2^-(64Lk+58) |y|.
+        const int Lq = static_cast<int>(std::clamp<i64>((64 * i64{Lk} - bits + 64 + 63) / 64, 1, Lk));
+        y = y + ldexp(resized(D, Lq) / resized(S, Lq), 1);
         bits = std::min<i64>(want, 64 * i64{Lk} - 6);
         if (Lk == L && bits >= P - 6) break;
     }
@@ -180,22 +278,28 @@ Ext log1p_ext(const Ext& u)
 // Algorithm: h halvings of the angle, t <- t / (1 + sqrt(1 + t^2)), until
 //            t < 2^-g, then the alternating series
 //              atan t = t (1 - T/3 + T^2/5 - ...), T = t^2,
-//            by Horner's rule, and the sum times 2^h.
-// Terms:     g = max(3, sqrt(P/8)) (4 at P = 128, 5 at 256); h <= g
-//            halvings, since each at least halves t (1 + sqrt(1 + t^2) >= 2)
-//            and t starts at most 1, each one product, one square root and
-//            one division; m <= ceil((P+3) / (2g)) terms (17 at P = 128, 26
-//            at 256), each one product and one limb division.
+//            by Horner's rule up to P = 512, by ratio_series beyond (x = -T,
+//            p(t) = 2t - 1, q(t) = 2t + 1), and the sum times 2^h.
+// Terms:     g = max(3, sqrt(P/8)) (4 at P = 128, 5 at 256) up to P = 512,
+//            g = max(3, cbrt(P) / 2.5) beyond (4 at P = 1024, 8 at 2^13),
+//            where a halving (a root and a division) costs more than the
+//            terms it saves; h <= g halvings, since each at least halves t
+//            (1 + sqrt(1 + t^2) >= 2) and t starts at most 1; m <=
+//            ceil((P+3) / (2g)) terms.
 // Error:     a halving is within 8 ulps, and atan passes a relative error of
 //            its argument on at most one for one (t / ((1 + t^2) atan t) <= 1);
-//            the tail is below 2^-(P+3), each term within 2 ulps: within
-//            8h + 2m + 4 ulps, the bound detail/ExtMath.h states.
+//            the tail is below 2^-(P+3). Horner's rule: each term within 2
+//            ulps, within 8h + 2m + 4 ulps, the bound detail/ExtMath.h
+//            states. ratio_series: within 13 ulps of its sum, T's ulp, whose
+//            share is below T/3, and the product t q one more: within 8h + 16.
 Ext atan_unit(Ext t)
 {
     const int L = t.limbs();
     const i64 P = 64 * i64{L};
     if (t.zero() || t.e < -(P / 2 + 1)) return t;  // atan t = t (1 - t^2/3 + ...)
-    const i64 g = std::max<i64>(3, static_cast<i64>(std::sqrt(static_cast<double>(P) / 8.0)));
+    const bool horner = P <= 512;
+    const i64 g = horner ? std::max<i64>(3, static_cast<i64>(std::sqrt(static_cast<double>(P) / 8.0)))
+                         : std::max<i64>(3, static_cast<i64>(std::cbrt(static_cast<double>(P)) / 2.5));
     const Ext one = ext_u64(1, L);
     i64 h = 0;
     while (t.e > -g) {
@@ -204,6 +308,11 @@ Ext atan_unit(Ext t)
     }
     const Ext T = t * t;
     const i64 m = (P + 3 + 2 * (-t.e) - 1) / (2 * (-t.e));
+    if (!horner) {
+        const Ext q = ratio_series(negated(T), m, [](i64 k) { return static_cast<u64>(2 * k - 1); },
+                                   [](i64 k) { return static_cast<u64>(2 * k + 1); });
+        return ldexp(t * q, h);
+    }
     Ext q = div_u(one, static_cast<u64>(2 * m + 1));
     for (i64 i = m - 1; i >= 0; --i) q = div_u(one, static_cast<u64>(2 * i + 1)) - T * q;
     return ldexp(t * q, h);

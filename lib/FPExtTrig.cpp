@@ -16,21 +16,35 @@
 namespace bigfp::detail {
 
 // ---- one_minus_cos(r) ---------------------------------------------------------------
-// Algorithm: a = r 2^-s, c = 1 - cos a = a^2/2! - a^4/4! + ... by Horner's
-//            rule on the integer coefficients (2m)!/(2i)! (m <= 10, so that
-//            (2m)! fits a limb) and one limb division by (2m)!, then s
+// Algorithm: up to P = 512, one_minus_cos_horner (below). Beyond, a = r 2^-s,
+//            A = a^2, c = 1 - cos a = (A/2) S with S = sum_{t<m} (-A)^t 2 /
+//            (2t+2)! by ratio_series (p = 1, q(t) = (2t+1)(2t+2)), then s
 //            doublings c <- 2c (2 - c), since 1 - cos 2a = 2 sin^2 a =
 //            2c (2 - c): every step keeps c's relative accuracy.
-// Terms:     |a| < 2^-b with b = max(sqrt(P/2), (P - 58)/20), s = max(0,
-//            b + log2|r|), and the least m with 2mb + log2((2m)!) >= P + 3.
-// Error:     the tail is below 2^-(P+2) relative; Horner's rule within 2m +
-//            4 ulps; a doubling passes c's relative error on at most one for
-//            one ((4 - 4c)/(4 - 2c) <= 1) and adds 3: within 3s + 2m + 8.
-Ext one_minus_cos(const Ext& r)
+// Terms:     |a| < 2^-b with b = floor(sqrt(P) / 4) (8 at P = 1024, 22 at
+//            2^13), s = max(0, b + log2|r|), and the least m with
+//            2mb + log2((2m+2)!) >= P + 3.
+// Error:     the tail is below 2^-(P+2) of S >= 0.95; A within one ulp, whose
+//            share of S is below A/12; ratio_series within 13 ulps and the
+//            products one each: within 16. A doubling passes c's relative
+//            error on at most one for one ((4 - 4c)/(4 - 2c) <= 1) and adds 3:
+//            within 16 + 3s, below the 3s + 2m + 8 of one_minus_cos_horner
+//            with its larger s.
+namespace {
+
+constexpr i64 kCosHornerBits = 512;
+
+// one_minus_cos for P <= kCosHornerBits: a = r 2^-s, c = 1 - cos a = a^2/2!
+// - a^4/4! + ... by Horner's rule on the integer coefficients (2m)!/(2i)!
+// (m <= 10, so that (2m)! fits a limb) and one limb division by (2m)!, then
+// the doublings. |a| < 2^-b with b = max(sqrt(P/2), (P - 58)/20), s =
+// max(0, b + log2|r|), and the least m with 2mb + log2((2m)!) >= P + 3. The
+// tail is below 2^-(P+2) relative; Horner's rule within 2m + 4 ulps; the
+// doublings add 3 each: within 3s + 2m + 8.
+Ext one_minus_cos_horner(const Ext& r)
 {
     const int L = r.limbs();
     const i64 P = 64 * i64{L};
-    if (r.zero()) return r;
     const i64 b = std::max<i64>(static_cast<i64>(std::sqrt(static_cast<double>(P) / 2.0)), (P - 58 + 19) / 20);
     const i64 s = std::max<i64>(0, r.e + b);
     const double small = static_cast<double>(s - r.e);  // |a| < 2^-small
@@ -55,6 +69,33 @@ Ext one_minus_cos(const Ext& r)
         q = q * A + t;
     }
     Ext c = div_u(q * A, C[1] * 2);
+    const Ext two = ext_u64(2, L);
+    for (i64 i = 0; i < s; ++i) c = ldexp(c * (two - c), 1);
+    return c;
+}
+
+
+}  // namespace
+
+Ext one_minus_cos(const Ext& r)
+{
+    const int L = r.limbs();
+    const i64 P = 64 * i64{L};
+    if (r.zero()) return r;
+    if (P <= kCosHornerBits) return one_minus_cos_horner(r);
+    const i64 b = static_cast<i64>(std::sqrt(static_cast<double>(P)) / 4.0);
+    const i64 s = std::max<i64>(0, r.e + b);
+    const double small = static_cast<double>(s - r.e);  // |a| < 2^-small
+    i64 m = 1;
+    for (double fact = 1.0;; ++m) {  // fact = log2((2m+2)!)
+        fact += std::log2(static_cast<double>(2 * m + 1)) + std::log2(static_cast<double>(2 * m + 2));
+        if (2.0 * static_cast<double>(m) * small + fact >= static_cast<double>(P + 3)) break;
+    }
+    const Ext a = ldexp(r, -s);
+    const Ext A = a * a;
+    const Ext S = ratio_series(negated(A), m, [](i64) { return u64{1}; },
+                               [](i64 t) { return static_cast<u64>(2 * t + 1) * static_cast<u64>(2 * t + 2); });
+    Ext c = ldexp(A * S, -1);
     const Ext two = ext_u64(2, L);
     for (i64 i = 0; i < s; ++i) c = ldexp(c * (two - c), 1);
     return c;
@@ -101,7 +142,8 @@ HalfPiReduction reduce_half_pi(const Ext& x, int L)
     i64 extra = e / 64 + 2;
     for (;;) {
         const int Lp = static_cast<int>(L + extra);
-        const Ext two_over_pi = ext_u64(2, Lp + 1) / constant(Constant::Pi, Lp + 1);
+        const Ext two_over_pi = cached(kCacheTwoOverPi, Lp + 1,
+                                       [](int, int n) { return ext_u64(2, n) / constant(Constant::Pi, n); });
         const Ext y = resized(resized(ax, Lp) * resized(two_over_pi, Lp), Lp);
         const bool half = bit_at(y, -1);
         int q = (bit_at(y, 0) ? 1 : 0) + (bit_at(y, 1) ? 2 : 0);
@@ -129,20 +171,61 @@ HalfPiReduction reduce_half_pi(const Ext& x, int L)
 // Error:     r's 3 ulps pass on at most one for one into sin r and cos r
 //            (r cot r <= 1, r tan r <= 0.83); one_minus_cos's bound, the
 //            difference, the product and the root add 8.
+namespace {
+
+// cos r = 1 - c and |sin r| = sqrt(c (2 - c)) with r's sign, for c = 1 - cos r.
+Ext cos_of(const Ext& c) { return ext_u64(1, c.limbs()) - c; }
+Ext sin_of(const Ext& c, bool neg)
+{
+    Ext s = ext_sqrt(c * (ext_u64(2, c.limbs()) - c));
+    if (!s.zero()) s.neg = neg;
+    return s;
+}
+
+}  // namespace
+
 SinCos sin_cos_ext(const Ext& x)
 {
-    const int L = x.limbs();
-    const HalfPiReduction h = reduce_half_pi(x, L);
-    const Ext one = ext_u64(1, L);
-    Ext c = one_minus_cos(h.r);
-    Ext cr = one - c;
-    Ext sr = ext_sqrt(c * (ext_u64(2, L) - c));
-    if (!sr.zero()) sr.neg = h.r.neg;
+    const HalfPiReduction h = reduce_half_pi(x, x.limbs());
+    const Ext c = one_minus_cos(h.r);
+    const Ext cr = cos_of(c);
+    const Ext sr = sin_of(c, h.r.neg);
     switch (h.q) {
     case 0: return SinCos{sr, cr};
     case 1: return SinCos{cr, negated(sr)};
     case 2: return SinCos{negated(sr), negated(cr)};
     default: return SinCos{negated(cr), sr};
+    }
+}
+
+// ---- sin_ext(x), cos_ext(x) -------------------------------------------------------------
+// Algorithm: sin_cos_ext's, forming only the part of the quadrant's result:
+//            sin |x| = sin r, cos r, -sin r, -cos r and cos |x| = cos r,
+//            -sin r, -cos r, sin r for k mod 4 = 0 .. 3, so that the root of
+//            sin r is taken only where it is needed. Each is, bit for bit,
+//            the part of sin_cos_ext(x) it names: the same steps on the same
+//            values.
+Ext sin_ext(const Ext& x)
+{
+    const HalfPiReduction h = reduce_half_pi(x, x.limbs());
+    const Ext c = one_minus_cos(h.r);
+    switch (h.q) {
+    case 0: return sin_of(c, h.r.neg);
+    case 1: return cos_of(c);
+    case 2: return negated(sin_of(c, h.r.neg));
+    default: return negated(cos_of(c));
+    }
+}
+
+Ext cos_ext(const Ext& x)
+{
+    const HalfPiReduction h = reduce_half_pi(x, x.limbs());
+    const Ext c = one_minus_cos(h.r);
+    switch (h.q) {
+    case 0: return cos_of(c);
+    case 1: return negated(sin_of(c, h.r.neg));
+    case 2: return negated(cos_of(c));
+    default: return sin_of(c, h.r.neg);
     }
 }
 

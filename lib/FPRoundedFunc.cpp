@@ -117,7 +117,7 @@ BigFP sin(const BigFP& x, std::float_round_style r)
     BIGFP_RETURN(ziv(
         w, r, "sin",
         [&](int L) {
-            Ext s = sin_cos_ext(ext_of(x, L)).s;
+            Ext s = sin_ext(ext_of(x, L));
             return neg ? negated(s) : s;
         },
         kernel_bound));
@@ -130,7 +130,7 @@ BigFP cos(const BigFP& x, std::float_round_style r)
     const int w = x.GetWidth();
     if (is_zero(x)) BIGFP_RETURN(BigFP(w, 1));
     if (tiny_square(x)) BIGFP_RETURN(round_tiny(BigFP(w, 1), false, false, r, "cos"));
-    BIGFP_RETURN(ziv(w, r, "cos", [&](int L) { return sin_cos_ext(ext_of(x, L)).c; }, kernel_bound));
+    BIGFP_RETURN(ziv(w, r, "cos", [&](int L) { return cos_ext(ext_of(x, L)); }, kernel_bound));
 }
 
 BigFP tan(const BigFP& x, std::float_round_style r)
@@ -188,8 +188,10 @@ BigFP pow(const BigFP& x, const BigFP& y, std::float_round_style r)
     const BigFP ax = abs(x);
     BigFP out(w, 0);
     if (power_exact(ax, y, neg, r, out)) BIGFP_RETURN(out);
+    // t = y ln |x| at the first round's limbs (one more than the rounding's),
+    // computed once for the range checks and that round.
     const int L0 = work_limbs(w);
-    const Ext t0 = ext_of(y, L0) * log_ext(ext_of(ax, L0));
+    const Ext t0 = ext_of(y, L0 + 1) * log_ext(ext_of(ax, L0 + 1));
     if (t0.e > 31) {
         if (t0.neg) throw std::underflow_error("pow: result is below the exponent range");
         throw std::overflow_error("pow: result exceeds the exponent range");
@@ -198,7 +200,7 @@ BigFP pow(const BigFP& x, const BigFP& y, std::float_round_style r)
     BIGFP_RETURN(ziv(
         w, r, "pow",
         [&](int L) {
-            const Ext t = ext_of(y, L + 1) * log_ext(ext_of(ax, L + 1));
+            const Ext t = L == L0 ? t0 : ext_of(y, L + 1) * log_ext(ext_of(ax, L + 1));
             Ext e = resized(exp_ext(t), L);
             if (neg) e = negated(e);
             return e;

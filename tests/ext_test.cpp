@@ -35,6 +35,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -178,6 +179,41 @@ TEST(ExtConstants, TruncatedTowardZeroAtEveryLength)
             const Ext got = constant(kConstants[c], L);
             EXPECT_TRUE(same_limbs(got, expected)) << show(got) << "\nexpected " << show(expected);
         }
+    }
+}
+
+// Beyond the table the constants come from the cache of values computed once
+// per limb count: from four threads at once, at limb counts on both sides of
+// kCachedLimbs and in no particular order, each is the series' own value and
+// the constant truncated toward zero, as MPFR gives it.
+TEST(ExtConstants, CachedBeyondTheTableFromSeveralThreads)
+{
+    const int counts[] = {kConstantLimbs + 1, 58, kConstantLimbs + 2, 130, 59, kCachedLimbs, kCachedLimbs + 1, 58};
+    std::vector<std::vector<Ext>> got(4);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 4; ++k)
+        threads.emplace_back([&, k] {
+            for (int j = 0; j < 2; ++j)
+                for (const int L : counts)
+                    for (const Constant c : kConstants) got[static_cast<std::size_t>(k)].push_back(constant(c, L));
+        });
+    for (auto& th : threads) th.join();
+    for (int k = 0; k < 4; ++k) {
+        std::size_t n = 0;
+        for (int j = 0; j < 2; ++j)
+            for (const int L : counts)
+                for (std::size_t c = 0; c < std::size(kConstants); ++c) {
+                    SCOPED_TRACE(std::string(kConstantNames[c]) + ", L = " + std::to_string(L) + ", thread " +
+                                 std::to_string(k));
+                    const Ext& e = got[static_cast<std::size_t>(k)][n++];
+                    ASSERT_EQ(e.limbs(), L);
+                    EXPECT_TRUE(same_limbs(e, constant_series(kConstants[c], L)));
+                    if (k == 0 && j == 0) {
+                        Mp v(64 * L + 256);
+                        mp_constant(kConstants[c], v.get());
+                        EXPECT_TRUE(same_limbs(e, from_mp(v.get(), L))) << show(e);
+                    }
+                }
     }
 }
 
@@ -544,6 +580,94 @@ TEST(ExtMath, CoresWithinTheirUlpsAtWideLimbCounts)
                 c.ref(ref.get(), mx.get());
                 EXPECT_LE(ulps(c.f(x), ref.get(), L), near_bound(L) + c.bound) << "x = " << show(x);
             }
+        }
+    }
+}
+
+// The series cores on both sides of the precision (P = 512) where Horner's
+// rule on fixed coefficients gives way to ratio_series, and at the limb
+// counts of widths up to 1024, where the halvings and term counts grow: each
+// within the bound its block states (s <= b + 1 halvings).
+TEST(ExtMath, SeriesCoresWithinTheirStatedBounds)
+{
+    support::widest_mpfr_range();
+    const auto R = MPFR_RNDN;
+    auto P_of = [](int L) { return 64.0 * L; };
+    auto expm1_bound = [=](int L) {
+        const double P = P_of(L);
+        if (P <= 512) return 5.0 + 3.0 * (std::max(std::floor(std::sqrt(P / 2.0)), std::floor((P - 43.0) / 20.0)) + 1.0);
+        return 20.0 + 3.0 * (std::floor(std::sqrt(P) / 2.8) + 1.0);
+    };
+    auto cos_bound = [=](int L) {
+        const double P = P_of(L);
+        if (P <= 512) return 3.0 * (std::max(std::floor(std::sqrt(P / 2.0)), std::floor((P - 39.0) / 20.0)) + 1.0) + 28.0;
+        return 16.0 + 3.0 * (std::floor(std::sqrt(P) / 4.0) + 1.0);
+    };
+    auto atan_bound = [=](int L) {
+        const double P = P_of(L);
+        if (P <= 512) {
+            const double g = std::max(3.0, std::floor(std::sqrt(P / 8.0)));
+            return 8.0 * g + 2.0 * std::ceil((P + 3.0) / (2.0 * g)) + 6.0;
+        }
+        return 8.0 * std::max(3.0, std::floor(std::cbrt(P) / 2.5)) + 16.0;
+    };
+    struct Series {
+        const char* name;
+        std::function<Ext(const Ext&)> f;
+        std::function<void(mpfr_ptr, mpfr_srcptr)> ref;
+        std::function<Ext(Rng&, int L)> draw;
+        std::function<double(int L)> bound;
+    };
+    const std::vector<Series> cores = {
+        {"expm1_near, |r| <= 1", [](const Ext& x) { return expm1_near(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_expm1(r, x, R); }, [](Rng& g, int L) { return scaled(g, L, -40, 0, false); },
+         expm1_bound},
+        // 1 - cos r = 2 sin^2(r/2), without the cancellation of 1 - cos r.
+        {"one_minus_cos, |r| <= 1", [](const Ext& x) { return one_minus_cos(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) {
+             mpfr_div_2ui(r, x, 1, R);
+             mpfr_sin(r, r, R);
+             mpfr_sqr(r, r, R);
+             mpfr_mul_2ui(r, r, 1, R);
+         },
+         [](Rng& g, int L) { return scaled(g, L, -40, 0, false); }, cos_bound},
+        {"atan_unit, 0 <= t <= 1", [](const Ext& x) { return atan_unit(x); },
+         [=](mpfr_ptr r, mpfr_srcptr x) { mpfr_atan(r, x, R); }, [](Rng& g, int L) { return scaled(g, L, -40, 0, true); },
+         atan_bound},
+    };
+    for (std::size_t ci = 0; ci < cores.size(); ++ci) {
+        const Series& c = cores[ci];
+        for (int L : {8, 9, 16, 33, 64, 128}) {
+            const std::uint64_t seed = 0x3c00 + 1000 * ci + static_cast<std::uint64_t>(L);
+            SCOPED_TRACE(std::string(c.name) + ", L = " + std::to_string(L) + ", seed " + std::to_string(seed));
+            Rng g(seed);
+            for (int t = 0, cases = support::scaled(L > 32 ? 6 : 20); t < cases; ++t) {
+                const Ext x = c.draw(g, L);
+                Mp mx(64 * L + 64), ref(3 * 64 * L + 128);
+                to_mp(x, mx.get());
+                c.ref(ref.get(), mx.get());
+                const Ext r = c.f(x);
+                ASSERT_EQ(r.limbs(), L);
+                EXPECT_LE(ulps(r, ref.get(), L), c.bound(L)) << "x = " << show(x) << "\nresult " << show(r);
+            }
+        }
+    }
+}
+
+// sin_ext and cos_ext form one part of sin_cos_ext's result each: bit for
+// bit that part, in every quadrant, from below 1 to 2^200, at limb counts on
+// both sides of the series' change of method.
+TEST(ExtMath, SinAndCosAloneAreTheirPartsOfBoth)
+{
+    for (int L : {1, 2, 8, 9, 33}) {
+        const std::uint64_t seed = 0x4400 + static_cast<std::uint64_t>(L);
+        SCOPED_TRACE("L = " + std::to_string(L) + ", seed " + std::to_string(seed));
+        Rng g(seed);
+        for (int t = 0; t < support::scaled(40); ++t) {
+            const Ext x = scaled(g, L, -20, t % 4 == 0 ? 200 : 4, false);
+            const SinCos both = sin_cos_ext(x);
+            EXPECT_TRUE(same_limbs(sin_ext(x), both.s)) << "x = " << show(x);
+            EXPECT_TRUE(same_limbs(cos_ext(x), both.c)) << "x = " << show(x);
         }
     }
 }

@@ -16,6 +16,9 @@
 //                          side, and hard cases whose results lie within
 //                          about 2^-40 of a unit of the last place from a
 //                          value of the width
+//   RoundedDirExpLogHardCases  exp, expm1, log1p, log and cosh at arguments
+//                          whose results lie within 2^-40 of a unit of the
+//                          last place from a midpoint or a value of the width
 //   RoundedDirMidpoints    odd functions at arguments built so that the
 //                          result lies within about 2^-(K-4) units of the
 //                          last place from a midpoint (2^-40 from width 16)
@@ -336,6 +339,78 @@ INSTANTIATE_TEST_SUITE_P(Functions, RoundedDirNearest, ::testing::ValuesIn(neare
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(unary_functions()[static_cast<std::size_t>(info.param)].name);
                          });
+
+// ---- RoundedDirExpLogHardCases ------------------------------------------------------------
+
+// The exponential, the logarithm and their relatives at arguments whose
+// results lie, by their series, within 2^-40 of a unit of the last place from
+// a midpoint or a value of the width (K bits, K odd): e^x = 1 + x + x^2/2 for
+// x = n 2^-K (n odd: 1 + x is a midpoint above 1) and x = -n 2^-(K+1) (below
+// 1); expm1(-2^-K) = -2^-K (1 - 2^-(K+1)) + ..., expm1(2^-(K-1)) = 2^-(K-1)
+// (1 + 2^-K) + ... and log1p(2^-K) = 2^-K (1 - 2^-(K+1)) + ..., midpoints;
+// cosh(n 2^-(K-1)/2) = 1 + n^2 2^-K + ..., a midpoint for odd n; ln(1 +
+// 2^-(K-1)) = 2^-(K-1) - 2^-(2K-1) + ..., a value of the width. Each row:
+// the function, MPFR's, and the argument at width w as n 2^(a K + b).
+struct HardCase {
+    const char* name;
+    Unary f;
+    MpUnary g;
+    int n;         // odd multiplier, its sign the argument's
+    int a, b;      // the argument's power of two: a K + b, or (K - 1)/2 for a = 0, b = 0
+    bool plus_one; // the argument is 1 plus that
+};
+
+void PrintTo(const HardCase& c, std::ostream* os) { *os << c.name << "(" << c.n << " 2^(" << c.a << "K+" << c.b << "))"; }
+
+const HardCase kHardCases[] = {
+    {"exp", static_cast<Unary>(exp), mpfr_exp, 1, -1, 0, false},
+    {"exp", static_cast<Unary>(exp), mpfr_exp, 3, -1, 0, false},
+    {"exp", static_cast<Unary>(exp), mpfr_exp, 5, -1, 0, false},
+    {"exp", static_cast<Unary>(exp), mpfr_exp, -1, -1, -1, false},
+    {"exp", static_cast<Unary>(exp), mpfr_exp, -3, -1, -1, false},
+    {"expm1", static_cast<Unary>(expm1), mpfr_expm1, -1, -1, 0, false},
+    {"expm1", static_cast<Unary>(expm1), mpfr_expm1, 1, -1, 1, false},
+    {"log1p", static_cast<Unary>(log1p), mpfr_log1p, 1, -1, 0, false},
+    {"log", static_cast<Unary>(log), mpfr_log, 1, -1, 1, true},
+    {"cosh", static_cast<Unary>(cosh), mpfr_cosh, 1, 0, 0, false},
+    {"cosh", static_cast<Unary>(cosh), mpfr_cosh, 3, 0, 0, false},
+};
+
+// The distance, in units of the last place of the width's K bits, from v to
+// the nearest midpoint or value of the width.
+double half_unit_distance(mpfr_srcptr v, long K)
+{
+    Mpfr t(4 * K + 64), r(4 * K + 64);
+    mpfr_mul_2si(t, v, -(mpfr_get_exp(v) - K) + 1, MPFR_RNDN);  // twice v in units
+    mpfr_round(r, t);
+    mpfr_sub(t, t, r, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(t, MPFR_RNDN)) / 2.0;
+}
+
+class RoundedDirExpLogHardCases : public ::testing::TestWithParam<HardCase> {};
+
+TEST_P(RoundedDirExpLogHardCases, MatchesMpfrInEveryDirection)
+{
+    widest_mpfr_range();
+    const HardCase& c = GetParam();
+    for (int w : {12, 16, 20, 32, 64, 128, 1024}) {
+        const long K = nbits(w) - 1;
+        const long p = (c.a == 0 && c.b == 0) ? -(K - 1) / 2 : c.a * K + c.b;
+        BigFP x = ldexp(BigFP(w, c.n), static_cast<int>(p));
+        // 1 + x by the rounded addition: exact here (the defined + drops the last bit).
+        if (c.plus_one) x = add(x, BigFP(w, 1), std::round_to_nearest);
+        Mpfr v(4 * K + 64);
+        c.g(v, exact(x), MPFR_RNDN);
+        ASSERT_TRUE(mpfr_regular_p(v)) << c.name;
+        const double dist = half_unit_distance(v, K);
+        SCOPED_TRACE(std::string(c.name) + " at width " + std::to_string(w) + ", distance " + std::to_string(std::log2(dist)) +
+                     " (log2 of units)");
+        EXPECT_LT(dist, std::ldexp(1.0, -40));
+        for (const Direction& d : kDirections) EXPECT_TRUE(unary_matches(c.f, c.g, x, d)) << d.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RoundedDirExpLogHardCases, ::testing::ValuesIn(kHardCases));
 
 // ---- RoundedDirMidpoints ------------------------------------------------------------------
 

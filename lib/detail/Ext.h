@@ -28,6 +28,7 @@
 //   cmp_abs, below_pow2                    order
 //   ext_sqrt, ext_cbrt                     roots by Newton's iteration
 //   constant                               ln 2, pi, ln 10, e, 1/ln 2, 1/ln 10
+//   cached                                 values computed once per limb count
 #pragma once
 
 #include "FP.h"
@@ -236,5 +237,16 @@ Ext constant(Constant c, int L);
 // division. The table's entries are this function's results at
 // kConstantLimbs limbs, and a test recomputes them.
 Ext constant_series(Constant c, int L);
+
+// ---- Values computed once ------------------------------------------------------------
+// make(id, L), computed once for each (id, L) with L <= kCachedLimbs and
+// shared by every thread (under a mutex; the value is computed outside it, and
+// a second thread that computes it too keeps the first). make must be a pure
+// function of (id, L), so that the value returned is bit for bit the one make
+// returns. Beyond kCachedLimbs, make(id, L) each time. Ids: the Constant's
+// value for the constants beyond the table, kCacheTwoOverPi for 2/pi.
+inline constexpr int kCachedLimbs = 320;
+inline constexpr int kCacheTwoOverPi = 100;
+Ext cached(int id, int L, Ext (*make)(int id, int L));
 
 }  // namespace bigfp::detail
