@@ -10,7 +10,10 @@
 // from the worst measured here:
 //   BoostMath.SpecialFunctions  tgamma, lgamma, erf, erfc over a table of
 //                               arguments within 1 eps (the library's, half
-//                               a unit; measured up to 0.41 eps);
+//                               a unit; measured up to 0.41 eps); sin_pi
+//                               and cos_pi (<bigfp/boost.h>, from the
+//                               rounded sin and cos) within 2 eps, 0 at the
+//                               zeros;
 //                               cyl_bessel_j of integer orders, Boost's
 //                               series and recurrences on the defined sqrt,
 //                               sin, cos and quotients, within 2^11 eps
@@ -44,11 +47,13 @@
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/bessel.hpp>
 #include <boost/math/special_functions/cbrt.hpp>
+#include <boost/math/special_functions/cos_pi.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/expm1.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/special_functions/hypot.hpp>
 #include <boost/math/special_functions/log1p.hpp>
+#include <boost/math/special_functions/sin_pi.hpp>
 #include <boost/math/tools/roots.hpp>
 #include <gtest/gtest.h>
 #include <mpfr.h>
@@ -116,6 +121,10 @@ TEST_F(BoostMath, SpecialFunctions)
          [](mpfr_ptr r, mpfr_srcptr x) { mpfr_erf(r, x, MPFR_RNDN); }, false, 1},
         {"erfc", [](const T& x) { return T(boost::math::erfc(x)); },
          [](mpfr_ptr r, mpfr_srcptr x) { mpfr_erfc(r, x, MPFR_RNDN); }, false, 1},
+        {"sin_pi", [](const T& x) { return T(boost::math::sin_pi(x)); },
+         [](mpfr_ptr r, mpfr_srcptr x) { mpfr_sinpi(r, x, MPFR_RNDN); }, false, 2},
+        {"cos_pi", [](const T& x) { return T(boost::math::cos_pi(x)); },
+         [](mpfr_ptr r, mpfr_srcptr x) { mpfr_cospi(r, x, MPFR_RNDN); }, false, 2},
         {"cyl_bessel_j(0, x)", [](const T& x) { return T(boost::math::cyl_bessel_j(T(0), x)); },
          [](mpfr_ptr r, mpfr_srcptr x) { mpfr_j0(r, x, MPFR_RNDN); }, true, 0x1p11},
         {"cyl_bessel_j(1, x)", [](const T& x) { return T(boost::math::cyl_bessel_j(T(1), x)); },

@@ -74,8 +74,9 @@
 // outside the domain, std::overflow_error / std::underflow_error beyond the
 // exponent range), as Boost's default policy throws. lgamma's sign is that of
 // Gamma(x): +1 for x > 0, (-1)^floor(x) below 0 (exact; a null sign is
-// skipped). Boost's functions without a counterpart here (tgamma1pm1,
-// sqrt1pm1, powm1, sin_pi, cos_pi, the Bessel functions, ...) keep Boost's
+// skipped). sin_pi and cos_pi of the fixed widths are formed below from the
+// correctly rounded sin and cos. Boost's functions without a counterpart here
+// (tgamma1pm1, sqrt1pm1, powm1, the Bessel functions, ...) keep Boost's
 // algorithms, and inside those Boost's unqualified calls of exp, log, sqrt,
 // sin and cos find the library's defined functions by argument-dependent
 // lookup (pow of two BigFP is the correctly rounded one).
@@ -128,11 +129,67 @@ int gamma_sign(const T& x)
     {                                                               \
         return ::hypot(x, y);                                       \
     }
+
+// sin(pi x) and cos(pi x) of the fixed widths, from the correctly rounded
+// sin and cos: x reduced exactly to t in [-1/2, 1/2] (remainder by 2 and the
+// reflection 1 - r in the rounded sub are exact), then sin(pi t) with pi and the product
+// rounded to nearest. The argument errs by about one unit, which sin's
+// condition |t cot t| <= 1 passes on: within 2 units in the last place, and
+// exact at the zeros (sin_pi of an integer, cos_pi of a half-integer, are 0).
+// cos_pi of |r| below 1/4 is cos(pi |r|) (condition |t tan t| < 0.8), above
+// it sin_pi(1/2 - |r|) (exact difference).
+namespace bigfp::boost_detail {
+template <class T>
+T sin_pi_reduced(const T& t)  // |t| <= 1/2
+{
+    if (t == 0) return T(0);
+    const T p = pi_help(T::fixed_width, std::round_to_nearest);
+    return sin(mul(p, t, std::round_to_nearest), std::round_to_nearest);
+}
+template <class T>
+T sin_pi(const T& x)
+{
+    const T r = remainder(x, T(2));  // exact, in [-1, 1]
+    // The rounded sub is exact here (r in (1/2, 1]); the truncating - need not be.
+    if (r > T(0.5)) return sin_pi_reduced(sub(T(1), r, std::round_to_nearest));
+    if (r < T(-0.5)) return sin_pi_reduced(sub(T(-1), r, std::round_to_nearest));
+    return sin_pi_reduced(r);
+}
+template <class T>
+T cos_pi(const T& x)
+{
+    const T a = abs(remainder(x, T(2)));  // exact, in [0, 1]
+    if (a < T(0.25)) {
+        const T p = pi_help(T::fixed_width, std::round_to_nearest);
+        return cos(mul(p, a, std::round_to_nearest), std::round_to_nearest);
+    }
+    return sin_pi_reduced(sub(T(0.5), a, std::round_to_nearest));  // exact: a in [1/4, 1]
+}
+}  // namespace bigfp::boost_detail
+
+#define BIGFP_BOOST_PI_FORMS(T)                                     \
+    inline T sin_pi(const T& x) { return ::bigfp::boost_detail::sin_pi(x); } \
+    inline T cos_pi(const T& x) { return ::bigfp::boost_detail::cos_pi(x); } \
+    template <class Policy>                                         \
+        requires ::bigfp::boost_detail::policy<Policy>              \
+    T sin_pi(const T& x, const Policy&)                             \
+    {                                                               \
+        return sin_pi(x);                                           \
+    }                                                               \
+    template <class Policy>                                         \
+        requires ::bigfp::boost_detail::policy<Policy>              \
+    T cos_pi(const T& x, const Policy&)                             \
+    {                                                               \
+        return cos_pi(x);                                           \
+    }
 namespace boost::math {
 BIGFP_BOOST_ROUTES(BigFP)
 BIGFP_BOOST_ROUTES(BigFP16)
 BIGFP_BOOST_ROUTES(BigFP32)
+BIGFP_BOOST_PI_FORMS(BigFP16)
+BIGFP_BOOST_PI_FORMS(BigFP32)
 }  // namespace boost::math
+#undef BIGFP_BOOST_PI_FORMS
 #undef BIGFP_BOOST_ROUTES
 #undef BIGFP_BOOST_UNARY
 
