@@ -21,7 +21,8 @@
 //   BoostMath.Routes            boost::math's functions that the library has,
 //                               with and without a policy, at widths 16 and
 //                               32: the library's bits (Boost's own algorithms
-//                               give other ones), and lgamma's sign
+//                               give other ones), and lgamma's sign; BigFP
+//                               of width 24 likewise
 //   BoostMath.Quadrature        gauss_kronrod and tanh_sinh (from
 //                               make_tanh_sinh) on smooth integrands and on
 //                               ones with end-point singularities, within
@@ -199,6 +200,17 @@ TEST_F(BoostMath, Routes)
 {
     expect_routes<BigFP16>();
     expect_routes<BigFP32>();
+    // A BigFP of another width has no numeric_limits, so Boost's templates
+    // would not instantiate for it; the routes take it as the library does.
+    const boost::math::policies::policy<> pol;
+    const BigFP y(24, 2.5), z(24, -0.5);
+    int sign = 0;
+    EXPECT_EQ(boost::math::tgamma(y), tgamma(y));
+    EXPECT_EQ(boost::math::erfc(y, pol), erfc(y));
+    EXPECT_EQ(boost::math::log1p(y), log1p(y));
+    EXPECT_EQ(boost::math::lgamma(z, &sign), lgamma(z));
+    EXPECT_EQ(sign, -1);
+    EXPECT_EQ(boost::math::hypot(BigFP(24, 3), BigFP(24, 4)), BigFP(24, 5));
 }
 
 TEST_F(BoostMath, Quadrature)
