@@ -23,6 +23,8 @@
 //                               32: the library's bits (Boost's own algorithms
 //                               give other ones), and lgamma's sign; BigFP
 //                               of width 24 likewise
+//   BoostMath.Powm1             powm1 (<bigfp/boost.h>) within 2 eps, next
+//                               to its cancellations and away from them
 //   BoostMath.Quadrature        gauss_kronrod and tanh_sinh (from
 //                               make_tanh_sinh) on smooth integrands and on
 //                               ones with end-point singularities, within
@@ -54,6 +56,7 @@
 #include <boost/math/special_functions/gamma.hpp>
 #include <boost/math/special_functions/hypot.hpp>
 #include <boost/math/special_functions/log1p.hpp>
+#include <boost/math/special_functions/powm1.hpp>
 #include <boost/math/special_functions/sin_pi.hpp>
 #include <boost/math/tools/roots.hpp>
 #include <gtest/gtest.h>
@@ -211,6 +214,31 @@ TEST_F(BoostMath, Routes)
     EXPECT_EQ(boost::math::lgamma(z, &sign), lgamma(z));
     EXPECT_EQ(sign, -1);
     EXPECT_EQ(boost::math::hypot(BigFP(24, 3), BigFP(24, 4)), BigFP(24, 5));
+}
+
+// powm1(x, y) = x^y - 1 (<bigfp/boost.h>, from the rounded expm1, log and
+// pow) against MPFR's x^y - 1 at 512 bits: within 2 eps next to x = 1 and
+// y = 0, where it cancels, and far from them; exact where x^y is.
+TEST_F(BoostMath, Powm1)
+{
+    struct Row {
+        const char* x;
+        const char* y;
+    };
+    const Row rows[] = {
+        {"1.0000001", "3"},  {"0.9999999", "2.5"}, {"2", "1e-12"}, {"2", "-1e-12"}, {"10", "0.2"},
+        {"2", "10"},         {"0.5", "3"},         {"3", "-2.5"},  {"-2", "3"},     {"-0.9999999", "2"},
+        {"-3", "-2"},        {"0", "2"},           {"7", "0"},     {"1.5", "0.25"}, {"1e-10", "0.001"},
+    };
+    for (const Row& r : rows) {
+        const T x(r.x), y(r.y);
+        Mpfr ref(kPrec);
+        mpfr_pow(ref, mp(x), mp(y), MPFR_RNDN);
+        mpfr_sub_ui(ref, ref, 1, MPFR_RNDN);
+        const T got = boost::math::powm1(x, y);
+        EXPECT_LE(eps_error(got, ref), 2) << "powm1(" << r.x << ", " << r.y << ") = " << got << ", MPFR " << ref.d();
+        EXPECT_EQ(boost::math::powm1(x, y, boost::math::policies::policy<>()), got);
+    }
 }
 
 TEST_F(BoostMath, Quadrature)

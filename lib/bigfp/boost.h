@@ -74,9 +74,9 @@
 // outside the domain, std::overflow_error / std::underflow_error beyond the
 // exponent range), as Boost's default policy throws. lgamma's sign is that of
 // Gamma(x): +1 for x > 0, (-1)^floor(x) below 0 (exact; a null sign is
-// skipped). sin_pi and cos_pi of the fixed widths are formed below from the
-// correctly rounded sin and cos. Boost's functions without a counterpart here
-// (tgamma1pm1, sqrt1pm1, powm1, the Bessel functions, ...) keep Boost's
+// skipped). sin_pi, cos_pi and powm1 of the fixed widths are formed below
+// from the correctly rounded functions. Boost's functions without a
+// counterpart here (tgamma1pm1, sqrt1pm1, the Bessel functions, ...) keep Boost's
 // algorithms, and inside those Boost's unqualified calls of exp, log, sqrt,
 // sin and cos find the library's defined functions by argument-dependent
 // lookup (pow of two BigFP is the correctly rounded one).
@@ -165,9 +165,28 @@ T cos_pi(const T& x)
     }
     return sin_pi_reduced(sub(T(0.5), a, std::round_to_nearest));  // exact: a in [1/4, 1]
 }
+
+// x^y - 1 of the fixed widths, from the correctly rounded functions: with
+// z = y ln |x| (log and product rounded, about one unit), e^z - 1 by expm1
+// while |z| < 1/2, where expm1's condition |z e^z / (e^z - 1)| stays below
+// 1.3; beyond, pow(x, y) - 1 with both rounded, where |x^y| >= e^(1/2) or
+// <= e^(-1/2) keeps the difference's amplification below 2.6: within 2 units
+// in the last place either way. A negative x (y an integer, else pow's
+// std::domain_error) takes the expm1 form only for an even y (x^y = |x|^y);
+// for an odd one x^y - 1 <= -1 does not cancel. x = 0 is pow(0, y) - 1.
+template <class T>
+T powm1(const T& x, const T& y)
+{
+    constexpr auto near = std::round_to_nearest;
+    if (x != 0 && (x > 0 || fmod(y, T(2)) == 0)) {
+        const T z = mul(y, log(T(abs(x)), near), near);
+        if (abs(z) < T(0.5)) return expm1(z, near);
+    }
+    return sub(pow(x, y, near), T(1), near);
+}
 }  // namespace bigfp::boost_detail
 
-#define BIGFP_BOOST_PI_FORMS(T)                                     \
+#define BIGFP_BOOST_ROUNDED_FORMS(T)                                     \
     inline T sin_pi(const T& x) { return ::bigfp::boost_detail::sin_pi(x); } \
     inline T cos_pi(const T& x) { return ::bigfp::boost_detail::cos_pi(x); } \
     template <class Policy>                                         \
@@ -181,15 +200,22 @@ T cos_pi(const T& x)
     T cos_pi(const T& x, const Policy&)                             \
     {                                                               \
         return cos_pi(x);                                           \
+    }                                                               \
+    inline T powm1(const T& x, const T& y) { return ::bigfp::boost_detail::powm1(x, y); } \
+    template <class Policy>                                         \
+        requires ::bigfp::boost_detail::policy<Policy>              \
+    T powm1(const T& x, const T& y, const Policy&)                  \
+    {                                                               \
+        return powm1(x, y);                                         \
     }
 namespace boost::math {
 BIGFP_BOOST_ROUTES(BigFP)
 BIGFP_BOOST_ROUTES(BigFP16)
 BIGFP_BOOST_ROUTES(BigFP32)
-BIGFP_BOOST_PI_FORMS(BigFP16)
-BIGFP_BOOST_PI_FORMS(BigFP32)
+BIGFP_BOOST_ROUNDED_FORMS(BigFP16)
+BIGFP_BOOST_ROUNDED_FORMS(BigFP32)
 }  // namespace boost::math
-#undef BIGFP_BOOST_PI_FORMS
+#undef BIGFP_BOOST_ROUNDED_FORMS
 #undef BIGFP_BOOST_ROUTES
 #undef BIGFP_BOOST_UNARY
 
