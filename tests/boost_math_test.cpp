@@ -22,7 +22,8 @@
 //                               with and without a policy, at widths 16 and
 //                               32: the library's bits (Boost's own algorithms
 //                               give other ones), and lgamma's sign; BigFP
-//                               of width 24 likewise
+//                               of width 24 likewise; unqualified calls
+//                               under a using-directive resolve
 //   BoostMath.Powm1             powm1 (<bigfp/boost.h>) within 2 eps, next
 //                               to its cancellations and away from them
 //   BoostMath.Quadrature        gauss_kronrod and tanh_sinh (from
@@ -214,6 +215,29 @@ TEST_F(BoostMath, Routes)
     EXPECT_EQ(boost::math::lgamma(z, &sign), lgamma(z));
     EXPECT_EQ(sign, -1);
     EXPECT_EQ(boost::math::hypot(BigFP(24, 3), BigFP(24, 4)), BigFP(24, 5));
+}
+
+// With a using-directive for boost::math, an unqualified call sees Boost's
+// templates, these routes and the library's own forms together; each must
+// resolve (to the same bits), for lvalues, const lvalues and results alike.
+TEST_F(BoostMath, RoutesUnqualified)
+{
+    using namespace boost::math;
+    T x(2.5);
+    const T c(1.5);
+    const BigFP d(24, 0.75);
+    int sign = 0;
+    EXPECT_EQ(tgamma(x), ::tgamma(x));
+    EXPECT_EQ(erf(c), ::erf(c));
+    EXPECT_EQ(erfc(x * 2), ::erfc(T(5)));
+    EXPECT_EQ(lgamma(x, &sign), ::lgamma(x));
+    EXPECT_EQ(hypot(x, c), ::hypot(x, c));
+    EXPECT_EQ(log1p(d), ::log1p(d));
+    EXPECT_EQ(expm1(BigFP16(0.5)), ::expm1(BigFP16(0.5)));
+    EXPECT_EQ(cbrt(x), ::cbrt(x));
+    EXPECT_EQ(sin_pi(x), T(1));
+    EXPECT_EQ(cos_pi(c), T(0));
+    EXPECT_EQ(powm1(T(2), T(3)), T(7));
 }
 
 // powm1(x, y) = x^y - 1 (<bigfp/boost.h>, from the rounded expm1, log and

@@ -52,6 +52,13 @@
 
 #include <bigfp/FP.h>
 
+#include <cmath>
+#include <concepts>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
 // Before Boost.Math's functions: the overloads below must be declared where
 // Boost's templates are defined, so that Boost's own qualified calls reach them.
 #include <boost/math/policies/policy.hpp>
@@ -63,10 +70,9 @@
 // the last place and a tiny fraction more (FP.h), where Boost's generic
 // algorithms on the width's truncating operations and its defined log and
 // exp lose thousands of units (tgamma about 3000 eps, erfc up to 5e4 eps,
-// lgamma through the defined log 2^86 eps at width 32). They are non-template
-// overloads, which overload resolution prefers to Boost's templates for an
-// argument of the type itself (the forms with a policy are templates more
-// specialized than Boost's); Boost's own calls (boost::math::tgamma(z, pol)
+// lgamma through the defined log 2^86 eps at width 32). Overload resolution
+// prefers them to Boost's templates for an argument of the type itself (see
+// below); Boost's own calls (boost::math::tgamma(z, pol)
 // inside cyl_bessel_j, boost::math::log1p inside its series) reach them too
 // when this header comes before Boost.Math's headers, as it includes them
 // after these declarations. The policy is accepted and not consulted: errors
@@ -80,6 +86,13 @@
 // algorithms, and inside those Boost's unqualified calls of exp, log, sqrt,
 // sin and cos find the library's defined functions by argument-dependent
 // lookup (pow of two BigFP is the correctly rounded one).
+// The forms without a policy are templates of the shape of Boost's (the
+// argument by value), constrained to the one type, so overload resolution
+// prefers them to Boost's as the more constrained; where a using-directive
+// for boost::math brings the library's own forms into an unqualified call,
+// BigFP's non-template ones win and the fixed widths' variadic ones lose to
+// these, with the same bits either way (non-template overloads here would
+// leave such calls ambiguous).
 namespace bigfp::boost_detail {
 template <class P>
 concept policy = boost::math::policies::is_policy<P>::value;
@@ -95,7 +108,11 @@ int gamma_sign(const T& x)
 }  // namespace bigfp::boost_detail
 
 #define BIGFP_BOOST_UNARY(T, f)                                     \
-    inline T f(const T& x) { return ::f(x); }                       \
+    template <std::same_as<T> A>                                    \
+    T f(A x)                                                        \
+    {                                                               \
+        return ::f(x);                                              \
+    }                                                               \
     template <class Policy>                                         \
         requires ::bigfp::boost_detail::policy<Policy>              \
     T f(const T& x, const Policy&)                                  \
@@ -110,7 +127,8 @@ int gamma_sign(const T& x)
     BIGFP_BOOST_UNARY(T, log1p)                                     \
     BIGFP_BOOST_UNARY(T, expm1)                                     \
     BIGFP_BOOST_UNARY(T, cbrt)                                      \
-    inline T lgamma(const T& x, int* sign)                          \
+    template <std::same_as<T> A>                                    \
+    T lgamma(A x, int* sign)                                        \
     {                                                               \
         T r = ::lgamma(x);                                          \
         if (sign) *sign = ::bigfp::boost_detail::gamma_sign(x);     \
@@ -122,7 +140,11 @@ int gamma_sign(const T& x)
     {                                                               \
         return lgamma(x, sign);                                     \
     }                                                               \
-    inline T hypot(const T& x, const T& y) { return ::hypot(x, y); } \
+    template <std::same_as<T> A>                                    \
+    T hypot(A x, A y)                                               \
+    {                                                               \
+        return ::hypot(x, y);                                       \
+    }                                                               \
     template <class Policy>                                         \
         requires ::bigfp::boost_detail::policy<Policy>              \
     T hypot(const T& x, const T& y, const Policy&)                  \
@@ -187,8 +209,16 @@ T powm1(const T& x, const T& y)
 }  // namespace bigfp::boost_detail
 
 #define BIGFP_BOOST_ROUNDED_FORMS(T)                                     \
-    inline T sin_pi(const T& x) { return ::bigfp::boost_detail::sin_pi(x); } \
-    inline T cos_pi(const T& x) { return ::bigfp::boost_detail::cos_pi(x); } \
+    template <std::same_as<T> A>                                    \
+    T sin_pi(A x)                                                   \
+    {                                                               \
+        return ::bigfp::boost_detail::sin_pi(x);                    \
+    }                                                               \
+    template <std::same_as<T> A>                                    \
+    T cos_pi(A x)                                                   \
+    {                                                               \
+        return ::bigfp::boost_detail::cos_pi(x);                    \
+    }                                                               \
     template <class Policy>                                         \
         requires ::bigfp::boost_detail::policy<Policy>              \
     T sin_pi(const T& x, const Policy&)                             \
@@ -201,7 +231,11 @@ T powm1(const T& x, const T& y)
     {                                                               \
         return cos_pi(x);                                           \
     }                                                               \
-    inline T powm1(const T& x, const T& y) { return ::bigfp::boost_detail::powm1(x, y); } \
+    template <std::same_as<T> A>                                    \
+    T powm1(A x, A y)                                               \
+    {                                                               \
+        return ::bigfp::boost_detail::powm1(x, y);                  \
+    }                                                               \
     template <class Policy>                                         \
         requires ::bigfp::boost_detail::policy<Policy>              \
     T powm1(const T& x, const T& y, const Policy&)                  \
@@ -223,11 +257,6 @@ BIGFP_BOOST_ROUNDED_FORMS(BigFP32)
 #include <boost/math/quadrature/tanh_sinh.hpp>
 #include <boost/math/special_functions/next.hpp>
 
-#include <cmath>
-#include <cstddef>
-#include <limits>
-#include <stdexcept>
-#include <string>
 
 namespace bigfp {
 
