@@ -31,6 +31,14 @@
 //                               imaginary parts likewise
 // Measured: at width 16 every error is within the bounds with eps for u; at
 // width 32 the SVDs and SelfAdjointEigenSolver reach about 400 eps ||A||.
+//   EigenDense.DivideAndConquer BDCSVD above its switch size (the 20x20
+//                               Hilbert matrix, kappa about 2.5e28, at the
+//                               default switch size 16): its secular
+//                               equation and bisection end (with
+//                               numeric_limits' epsilon for NumTraits'
+//                               they ran for ever), ||U S V^T - A|| and the
+//                               singular values within the bounds above
+//                               with n = 20
 //   EigenDense.ConstResult      the functions on a const result (as Eigen's
 //                               LDLT calls abs on a coefficient)
 //   EigenDense.Traits           NumTraits against numeric_limits
@@ -128,6 +136,7 @@ std::vector<Mpfr> solve_ref(MpMat a)
 // every off-diagonal entry is below 2^-1000 of the largest diagonal one.
 std::vector<Mpfr> eigenvalues_ref(MpMat a)
 {
+    const int kN = static_cast<int>(a.size());
     Mpfr theta(kPrec), t(kPrec), c(kPrec), s(kPrec), u(kPrec), v(kPrec), w(kPrec);
     for (int sweep = 0; sweep < 100; ++sweep) {
         bool small = true;
@@ -342,6 +351,40 @@ TYPED_TEST(EigenDense, Spectrum)
         EXPECT_LE(std::fabs(static_cast<double>(es_imag[i])), bound) << "EigenSolver: imaginary part of eigenvalue " << i;
 }
 
+TYPED_TEST(EigenDense, DivideAndConquer)
+{
+    using T = TypeParam;
+    using MatX = Eigen::Matrix<T, Eigen::Dynamic, Eigen::Dynamic>;
+    constexpr int n = 20;
+    MatX a(n, n);
+    MpMat am(n, std::vector<Mpfr>(n, Mpfr(kPrec)));
+    double a_max = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            a(i, j) = T(1) / T(i + j + 1);
+            support::to_mpfr(am[i][j], a(i, j));
+            a_max = std::max(a_max, std::fabs(static_cast<double>(a(i, j))));
+        }
+    const std::vector<Mpfr> lambda = eigenvalues_ref(am);
+
+    const Eigen::BDCSVD<MatX> bdc(a, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    const MatX rec = bdc.matrixU() * bdc.singularValues().asDiagonal() * bdc.matrixV().transpose();
+    double rec_err = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) rec_err = std::max(rec_err, std::fabs(static_cast<double>(rec(i, j) - a(i, j))));
+    EXPECT_LE(rec_err, n * n * unit<T>() * a_max)
+        << "BDCSVD 20x20: ||U S V^T - A|| " << rec_err << ", that is " << rec_err / (eps<T>() * a_max) << " eps ||A||";
+
+    std::vector<T> sv(bdc.singularValues().data(), bdc.singularValues().data() + n);
+    std::sort(sv.begin(), sv.end());
+    const double bound = n * n * unit<T>() * lambda.back().d();
+    for (int i = 0; i < n; ++i) {
+        const double err = distance(sv[i], lambda[i]);
+        EXPECT_LE(err, bound) << "BDCSVD 20x20: singular value " << i << " " << lambda[i].d() << " off by " << err
+                              << ", that is " << err / (eps<T>() * lambda.back().d()) << " eps lambda_max";
+    }
+}
+
 // A const result is read as a const lvalue by the fixed-width forms (Eigen's
 // coefficient accessors return const values).
 TYPED_TEST(EigenDense, ConstResult)
@@ -360,7 +403,8 @@ TYPED_TEST(EigenDense, Traits)
     using T = TypeParam;
     using NT = Eigen::NumTraits<T>;
     using L = std::numeric_limits<T>;
-    EXPECT_EQ(NT::epsilon(), L::epsilon());
+    // 2^(2 - q), q the bits of a quotient: 90 at width 16, 210 at 32.
+    EXPECT_EQ(NT::epsilon(), ldexp(T(1), T::fixed_width == 16 ? 2 - 90 : 2 - 210));
     EXPECT_EQ(NT::dummy_precision(), ldexp(L::epsilon(), 15));
     EXPECT_EQ(NT::highest(), L::max());
     EXPECT_EQ(NT::lowest(), -L::max());

@@ -3,8 +3,10 @@
 // library does not (Eigen 3.4).
 //
 // What Eigen asks of a scalar and where it finds it here:
-//   NumTraits<T>     below: epsilon() the step from 1 (2^(1 - digits)),
-//                    dummy_precision() 2^(16 - digits) (the tolerance of
+//   NumTraits<T>     below: epsilon() 2^(2 - q), q = min(digits, 30(w/4 - 1))
+//                    the bits a quotient holds (FP.h, Limits: 90 at width
+//                    16, 210 at 32), so 2^6 and 2^14 times numeric_limits'
+//                    epsilon; dummy_precision() 2^(16 - digits) (the tolerance of
 //                    isApprox and of the rank decisions, 2^15 epsilons, as
 //                    double's 1e-12 is about 2^12 of its epsilons),
 //                    highest()/lowest() +-max(), digits10(), digits(),
@@ -17,9 +19,28 @@
 // Every BigFP is finite, so Eigen's checks for non-finite values (the SVDs,
 // EigenSolver) never fire; what would be an infinity or NaN in double throws
 // std::overflow_error or std::domain_error from the operation that meets it.
-// Tested (tests/eigen_test.cpp) on matrices up to BDCSVD's switch size (16 by
-// default), below which BDCSVD hands its bidiagonal to JacobiSVD; its own
-// divide-and-conquer step on larger ones is not.
+//
+// Why epsilon() is not numeric_limits' epsilon: Eigen takes it as the
+// relative error of one operation and stops its loops on it. BDCSVD's
+// divide-and-conquer step (matrices above its switch size, 16 by default)
+// bisects for each singular value until right - left <= 2 epsilon()
+// max(|left|, |right|), with the midpoint (left + right) / 2. Here the sum
+// truncates (up to 3 units in the last place) and the quotient by 2 holds q
+// bits, not digits (it is not exact: (l + r) / 2 can come out equal to r
+// while r - l is 18 units apart at width 32), so with numeric_limits'
+// epsilon the midpoint stops moving before the test ends the loop, which
+// then runs for ever. With 2^(2 - q) the interval at the stop is wider than
+// four times the midpoint's error, so every step moves inside it. The other
+// loops and deflation tests of the decompositions read epsilon() as a
+// tolerance of the same kind.
+// Tested (tests/eigen_test.cpp) on the 12x12 Hilbert matrix, and BDCSVD's
+// divide-and-conquer step on the 20x20 one at the default switch size. Not
+// reachable from here: with a much smaller switch size (setSwitchSize(4) on
+// a 40x40 Hilbert matrix at width 16) the bisection starts next to
+// numeric_limits' min() (Eigen's bound against overflow, which assumes
+// double's range) and the product of two values of the secular function,
+// taken only for its sign, overflows: in double an infinity, here
+// std::overflow_error.
 //
 //   Eigen::Matrix<BigFP32, 12, 12> A = ...;
 //   Eigen::Matrix<BigFP32, 12, 1> x = A.partialPivLu().solve(b);
@@ -28,6 +49,9 @@
 #include <bigfp/FP.h>
 
 #include <Eigen/Core>
+
+#include <algorithm>
+#include <limits>
 
 namespace bigfp::eigen_detail {
 
@@ -50,7 +74,11 @@ struct FixedNumTraits : Eigen::GenericNumTraits<T> {
         AddCost = Eigen::HugeCost,
         MulCost = Eigen::HugeCost
     };
-    static T epsilon() { return std::numeric_limits<T>::epsilon(); }
+    static T epsilon()
+    {
+        constexpr int q = std::min(std::numeric_limits<T>::digits, 30 * (T::fixed_width / 4 - 1));
+        return ldexp(T(1), 2 - q);
+    }
     static T dummy_precision() { return ldexp(std::numeric_limits<T>::epsilon(), 15); }
     static T highest() { return std::numeric_limits<T>::max(); }
     static T lowest() { return std::numeric_limits<T>::lowest(); }

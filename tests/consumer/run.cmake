@@ -11,7 +11,9 @@
 #                 uses the installed <bigfp/fmt.h> (output expected_fmt.txt), and
 #                 where Eigen and Boost are found consumer_eigen and consumer_boost
 #                 (<bigfp/eigen.h>, <bigfp/boost.h>; expected_eigen.txt, expected_boost.txt)
-#   pkg-config    compile the consumer with the flags of WORK_DIR/prefix's bigfp.pc
+#   pkg-config    compile the consumer with the flags of WORK_DIR/prefix's bigfp.pc,
+#                 and with them and fmt's (fmt.pc) consumer_fmt; where eigen3.pc
+#                 and Boost's headers are found, consumer_eigen and consumer_boost
 #   subdirectory  add_subdirectory(SOURCE_DIR)
 #   fetchcontent  FetchContent of SOURCE_DIR
 # The consumer's output must equal expected.txt.
@@ -151,6 +153,32 @@ elseif(MODE STREQUAL "pkg-config")
   set(exe "${WORK_DIR}/pkg-config/consumer")
   run("${CXX_COMPILER}" -std=c++20 ${extra} "${here}/main.cpp" "${here}/short_names.cpp" -o "${exe}" ${flags})
   check_output("${exe}")
+  # The integration headers, found through bigfp.pc's Cflags as <bigfp/...>,
+  # with their libraries' flags: fmt's and Eigen's from their .pc files,
+  # Boost's headers (which have none) from the compiler's own path.
+  run("${PKG_CONFIG}" --cflags --libs fmt)
+  string(STRIP "${run_output}" fmt_flags)
+  separate_arguments(fmt_flags UNIX_COMMAND "${fmt_flags}")
+  run("${CXX_COMPILER}" -std=c++20 ${extra} "${here}/fmt_main.cpp" -o "${exe}_fmt" ${flags} ${fmt_flags})
+  check_output("${exe}_fmt" "${here}/expected_fmt.txt")
+  execute_process(COMMAND "${PKG_CONFIG}" --cflags eigen3 RESULT_VARIABLE rc OUTPUT_VARIABLE eigen_flags ERROR_QUIET)
+  if(rc EQUAL 0)
+    string(STRIP "${eigen_flags}" eigen_flags)
+    separate_arguments(eigen_flags UNIX_COMMAND "${eigen_flags}")
+    run("${CXX_COMPILER}" -std=c++20 ${extra} "${here}/eigen_main.cpp" -o "${exe}_eigen" ${flags} ${eigen_flags})
+    check_output("${exe}_eigen" "${here}/expected_eigen.txt")
+  else()
+    message(STATUS "consumer_eigen not built (no eigen3.pc)")
+  endif()
+  file(WRITE "${WORK_DIR}/pkg-config/boost_probe.cpp" "#include <boost/math/special_functions/gamma.hpp>\n")
+  execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -fsyntax-only "${WORK_DIR}/pkg-config/boost_probe.cpp"
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(rc EQUAL 0)
+    run("${CXX_COMPILER}" -std=c++20 ${extra} "${here}/boost_main.cpp" -o "${exe}_boost" ${flags})
+    check_output("${exe}_boost" "${here}/expected_boost.txt")
+  else()
+    message(STATUS "consumer_boost not built (Boost.Math's headers not found)")
+  endif()
 elseif(MODE STREQUAL "subdirectory" OR MODE STREQUAL "fetchcontent")
   consumer(${MODE} -DBIGFP_CONSUMER_MODE=${MODE} "-DBIGFP_SOURCE_DIR=${SOURCE_DIR}")
 else()
