@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
-#include <string>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 namespace bigfp::detail {
 
@@ -530,6 +532,140 @@ BigFP root_of_exact(int w, const LimbVec& t, i64 e, bool sticky, std::float_roun
 
 }  // namespace
 
+// ---- Fixed limb counts -------------------------------------------------------------------
+// Widths up to 68, whose mantissas fit C <= 8 limbs, form their exact values
+// on the stack with the limb counts fixed at compile time, and round them
+// with round_fixed, which makes the result in place: the same value as
+// round_exact's (the same bits kept, the same rounding bit and sticky test,
+// the same range check), without its buffers.
+namespace {
+
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuse_range(bool over, const char* fn)
+{
+    if (over) throw std::overflow_error(std::string(fn) + ": result exceeds the exponent range");
+    throw std::underflow_error(std::string(fn) + ": result is below the exponent range");
+}
+
+// (-1)^neg kept 2^e, kept = out[0..C) of K bits, rounded away from zero
+// by one unit of kept when the direction says so for the bits below: the
+// rounding bit `half` and whether any bit or fraction below it is set,
+// `rest`. Nearest takes the rounding bit (ties to the even kept), the
+// directions away from zero take any fraction; a carry to 2^K is the next
+// binade's 2^(K-1). The value is made in place, range checked.
+template <int C>
+BigFP round_kept(int w, bool neg, u64* out, bool half, bool rest, i64 e, std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    bool up = false;
+    switch (r) {
+    case std::round_to_nearest: up = half && (rest || (out[0] & 1) != 0); break;
+    case std::round_toward_infinity: up = !neg && (half || rest); break;
+    case std::round_toward_neg_infinity: up = neg && (half || rest); break;
+    default: break;
+    }
+    if (up) {
+        const u64 carry = add_1(out, out, C, 1);
+        if (carry || (K < 64 * C && ((out[K / 64] >> (K % 64)) & 1) != 0)) {
+            std::fill(out, out + C, u64{0});
+            out[(K - 1) / 64] = u64{1} << ((K - 1) % 64);
+            ++e;
+        }
+    }
+    const i64 biased = e + FP_BIAS;
+    if (biased > INT_MAX || biased < 1) refuse_range(biased > INT_MAX, fn);
+    BigFP x = BigFPRep::blank(w);
+    std::copy(out, out + C, BigIntRep::limbs(mantissa_of(x)));
+    sign_of(x) = neg ? 1 : 0;
+    exponent_of(x) = static_cast<int>(biased);
+    return x;
+}
+
+// (-1)^neg (t + rho) 2^e rounded once in direction r to width w, for
+// t = t[0..C] (C + 1 limbs) of K + s bits with 1 <= s <= 63 and rho in
+// [0, 1), non-zero exactly when sticky: rho lies below t's last bit, so it
+// joins the bits below the rounding bit (bit s - 1), and the rounding sees
+// what round_exact would.
+template <int C>
+BigFP round_short(int w, bool neg, const u64* t, int s, i64 e, bool sticky, std::float_round_style r,
+                  const char* fn)
+{
+    u64 out[C];
+    rshift(out, t, C, s, t[C]);
+    const bool half = ((t[0] >> (s - 1)) & 1) != 0;
+    const bool rest = sticky || (t[0] & ((u64{1} << (s - 1)) - 1)) != 0;
+    return round_kept<C>(w, neg, out, half, rest, e + s, r, fn);
+}
+
+// a / b (both non-zero): with Ma, Mb shifted by sh = 64C - K to the top of C
+// limbs, Q = floor(Ma B^C / Mb) and its remainder by the long division of
+// 2C limbs by C (after the top quotient bit, Ma >= Mb), Q of 64C or 64C + 1
+// bits since Ma / Mb lies in (1/2, 2), and a / b = (Q + rho) 2^(ea - eb - 64C).
+template <int C>
+BigFP div_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    const int w = a.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const int sh = 64 * C - K;  // 1 .. 57: K > 64 (C - 1)
+    u64 v[C], u[2 * C], q[C + 1];
+    lshift(v, BigIntRep::limbs(b.GetMantissa()), C, sh);
+    std::fill(u, u + C, u64{0});
+    lshift(u + C, BigIntRep::limbs(a.GetMantissa()), C, sh);
+    q[C] = 0;
+    if (cmp_n(u + C, v, C) >= 0) {
+        sub_n(u + C, u + C, v, C);
+        q[C] = 1;
+    }
+    divrem_normalized(q, u, C - 1, v, C);
+    const bool rem = !zero_n(u, C);
+    const i64 e = i64{a.GetExponent()} - b.GetExponent() - 64 * C;
+    return round_short<C>(w, a.GetSign() != b.GetSign(), q, sh + static_cast<int>(q[C]), e, rem, r, "div");
+}
+
+// sqrt x (x > 0): X = Mx 2^t of 128C - 1 or 128C bits, ex - t even, so that
+// R = floor(sqrt X) holds 64C bits and sqrt x = (R + rho) 2^((ex - t) / 2)
+// with rho in (0, 1) exactly when X - R^2 is non-zero (sqrtrem_n): R is
+// the root's K bits, its rounding bit and 64C - K - 1 bits below.
+template <int C>
+BigFP sqrt_fixed(const BigFP& x, std::float_round_style r)
+{
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const i64 ex = i64{x.GetExponent()} - FP_BIAS;
+    int t = 128 * C - K;
+    if (((ex - t) & 1) != 0) --t;
+    u64 X[2 * C], R[C + 1], rem[C + 1];
+    // 64C <= t <= 64C + 57 (K >= 64C - 57): Mx 2^(t - 64C) fills the top C
+    // limbs, its top bit at 128C - 1 or 128C - 2.
+    const int b = t - 64 * C;
+    std::fill(X, X + C, u64{0});
+    const u64* m = BigIntRep::limbs(x.GetMantissa());
+    if (b)
+        lshift(X + C, m, C, b);
+    else
+        std::copy(m, m + C, X + C);
+    sqrtrem_n<C>(R, rem, X);
+    R[C] = 0;
+    return round_short<C>(w, false, R, 64 * C - K, (ex - t) / 2, !zero_n(rem, C + 1), r, "sqrt");
+}
+
+// f(std::integral_constant<int, C>) for the limb count C, 1 <= C <= 8.
+template <class F>
+BigFP fixed_count(int C, F&& f)
+{
+    switch (C) {
+    case 1: return f(std::integral_constant<int, 1>());
+    case 2: return f(std::integral_constant<int, 2>());
+    case 3: return f(std::integral_constant<int, 3>());
+    case 4: return f(std::integral_constant<int, 4>());
+    case 5: return f(std::integral_constant<int, 5>());
+    case 6: return f(std::integral_constant<int, 6>());
+    case 7: return f(std::integral_constant<int, 7>());
+    default: return f(std::integral_constant<int, 8>());
+    }
+}
+
+}  // namespace
+
 // ---- add(a, b, r), sub(a, b, r) -----------------------------------------------------------
 // The exact sum of two values of one width, rounded once. Both mantissas
 // hold K bits with the top one at K - 1, so the operand x of the larger
@@ -639,6 +775,8 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     if (is_zero(a)) BIGFP_RETURN(BigFP(w, 0));
     const int K = 8 * (w - 4) - 1;
     const int count = (K + 64) / 64;
+    if (count <= 8)
+        BIGFP_RETURN(fixed_count(count, [&](auto c) { return div_fixed<decltype(c)::value>(a, b, r); }));
     // u = Ma 2^(K+2): count limbs shifted by K + 2 bits, count + (K+2)/64 + 1 limbs.
     const int q64 = (K + 2) / 64, sh = (K + 2) % 64;
     const int nu = count + q64 + 1;
@@ -672,6 +810,9 @@ BigFP sqrt(const BigFP& x, std::float_round_style r)
     if (x.GetSign()) throw std::domain_error("sqrt: argument must not be negative");
     if (is_zero(x)) BIGFP_RETURN(x);
     const int w = x.GetWidth();
+    const int count = (8 * (w - 4) + 63) / 64;
+    if (count <= 8)
+        BIGFP_RETURN(fixed_count(count, [&](auto c) { return sqrt_fixed<decltype(c)::value>(x, r); }));
     BigFP out(w, 0);
     if (round_ext(ext_sqrt(ext_of(x, work_limbs(w))), ulps_to_units(4), w, r, "sqrt", out)) BIGFP_RETURN(out);
     const Exact a = exact_of(x);
