@@ -666,6 +666,100 @@ BigFP fixed_count(int C, F&& f)
 
 }  // namespace
 
+// ---- sqrt beyond eight limbs ------------------------------------------------------------------
+namespace {
+
+// s[0..n) = floor(sqrt(x)) and r[0..n] = x - s^2 for x[0..2n) with x[2n-1]
+// >= 2^62, any n >= 1: sqrtrem_n up to 8 limbs; above, Zimmermann's step
+// with its own remainder: (q0, rem0) = divrem(r' B^l + x[l..2l), s'), q =
+// q0 / 2 and u = rem0 + (q0 odd) s', so that r' B^l + x[l..2l) = 2 s' q + u;
+// q = B^l (only for r' = 2 s') is taken down to B^l - 1 with u + 2 s'; then
+// r = u B^l + x[0..l) - q^2 = x - s^2 for s = s' B^l + q. q is never below
+// the root's low part (Zimmermann, lemma 1), so s is the root or above it,
+// and each step down (r += 2 s - 1, s -= 1) while r < 0 keeps r = x - s^2:
+// the first s with r >= 0 is the root.
+void sqrtrem_any(u64* s, u64* r, const u64* x, int n)
+{
+    switch (n) {
+    case 1: return sqrtrem_n<1>(s, r, x);
+    case 2: return sqrtrem_n<2>(s, r, x);
+    case 3: return sqrtrem_n<3>(s, r, x);
+    case 4: return sqrtrem_n<4>(s, r, x);
+    case 5: return sqrtrem_n<5>(s, r, x);
+    case 6: return sqrtrem_n<6>(s, r, x);
+    case 7: return sqrtrem_n<7>(s, r, x);
+    case 8: return sqrtrem_n<8>(s, r, x);
+    default: break;
+    }
+    const int l = n / 2, h = n - l, nn = l + h + 1;
+    LimbBuffer s1(h, Uninit{}), r1(h + 1, Uninit{});
+    sqrtrem_any(s1.data(), r1.data(), x + 2 * l, h);
+    LimbBuffer num(nn, Uninit{}), q(l + 2, Uninit{}), u(h + 1), t(n + 2);
+    std::copy(x + l, x + 2 * l, num.data());
+    std::copy(r1.data(), r1.data() + h + 1, num.data() + l);
+    {
+        LimbBuffer work(static_cast<int>(divrem_large_scratch(nn, h)), Uninit{});
+        divrem_large(q.data(), u.data(), num.data(), nn, s1.data(), h, work.data());  // u[0..h) = rem0
+    }
+    if (q[0] & 1) u[h] = add_n(u.data(), u.data(), s1.data(), h);
+    rshift(q.data(), q.data(), l + 2, 1);
+    if (q[l] != 0 || q[l + 1] != 0) {  // q = B^l
+        std::fill(q.data(), q.data() + l, ~u64{0});
+        t[h] = lshift(t.data(), s1.data(), h, 1);
+        add_n(u.data(), u.data(), t.data(), h + 1);  // below 4 s' < 2^(64h + 2)
+    }
+    std::copy(q.data(), q.data() + l, s);
+    std::copy(s1.data(), s1.data() + h, s + l);
+    // d = u B^l + x[0..l) - q^2 in n + 2 limbs, negative when it borrows.
+    LimbBuffer d(n + 2), sq(2 * l, Uninit{});
+    std::copy(x, x + l, d.data());
+    std::copy(u.data(), u.data() + h + 1, d.data() + l);
+    mul(sq.data(), q.data(), l, q.data(), l);
+    bool negative = sub_1(d.data() + 2 * l, d.data() + 2 * l, n + 2 - 2 * l, sub_n(d.data(), d.data(), sq.data(), 2 * l)) != 0;
+    while (negative) {  // d += 2 s - 1, then s -= 1
+        std::fill(t.data(), t.data() + n + 2, u64{0});
+        t[n] = lshift(t.data(), s, n, 1);
+        sub_1(t.data(), t.data(), n + 1, 1);
+        negative = add_n(d.data(), d.data(), t.data(), n + 2) == 0;
+        sub_1(s, s, n, 1);
+    }
+    for (;;) {  // d > 2 s: a step up (never taken when the lemma holds)
+        std::fill(t.data(), t.data() + n + 2, u64{0});
+        t[n] = lshift(t.data(), s, n, 1);
+        if (cmp_n(d.data(), t.data(), n + 2) <= 0) break;
+        add_1(t.data(), t.data(), n + 2, 1);
+        sub_n(d.data(), d.data(), t.data(), n + 2);
+        add_1(s, s, n, 1);
+    }
+    std::copy(d.data(), d.data() + n + 1, r);
+}
+
+// sqrt x (x > 0) beyond eight limbs, as sqrt_fixed: X = Mx 2^t of 128n - 1
+// or 128n bits, ex - t even, with n = C limbs of root, or C + 1 where 64C
+// would leave the root fewer than K + 2 bits (round_exact's frame).
+BigFP sqrt_wide(const BigFP& x, std::float_round_style r)
+{
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const int C = (K + 64) / 64;
+    const int n = 64 * C >= K + 2 ? C : C + 1;
+    const i64 ex = i64{x.GetExponent()} - FP_BIAS;
+    int t = 128 * n - K;
+    if (((ex - t) & 1) != 0) --t;
+    LimbBuffer X(2 * n), R(n, Uninit{}), rem(n + 1, Uninit{});
+    // 64n <= t: Mx 2^(t - 64n) fills the top n limbs.
+    const int q = (t - 64 * n) / 64, b = (t - 64 * n) % 64;
+    const u64* m = BigIntRep::limbs(x.GetMantissa());
+    if (b)
+        lshift(X.data() + n + q, m, C, b);  // the bits shifted out are zero
+    else
+        std::copy(m, m + C, X.data() + n + q);
+    sqrtrem_any(R.data(), rem.data(), X.data(), n);
+    return round_exact(w, false, R.data(), n, (ex - t) / 2, !zero_n(rem.data(), n + 1), r, "sqrt");
+}
+
+}  // namespace
+
 // ---- add(a, b, r), sub(a, b, r) -----------------------------------------------------------
 // The exact sum of two values of one width, rounded once. Both mantissas
 // hold K bits with the top one at K - 1, so the operand x of the larger
@@ -790,8 +884,10 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     if (nv == 1) {
         rem = divrem_1(q.data(), u.data(), nu, Divisor1(v[0])) != 0;
     } else {
-        LimbBuffer rm(nv, Uninit{}), work(nu + nv + 1, Uninit{});
-        divrem(q.data(), rm.data(), u.data(), nu, v.data(), nv, work.data());
+        // The same quotient and remainder as divrem's; by divide and conquer
+        // for long divisors.
+        LimbBuffer rm(nv, Uninit{}), work(static_cast<int>(divrem_large_scratch(nu, nv)), Uninit{});
+        divrem_large(q.data(), rm.data(), u.data(), nu, v.data(), nv, work.data());
         rem = !zero_n(rm.data(), nv);
     }
     const i64 e = i64{a.GetExponent()} - b.GetExponent() - (K + 2);
@@ -813,10 +909,7 @@ BigFP sqrt(const BigFP& x, std::float_round_style r)
     const int count = (8 * (w - 4) + 63) / 64;
     if (count <= 8)
         BIGFP_RETURN(fixed_count(count, [&](auto c) { return sqrt_fixed<decltype(c)::value>(x, r); }));
-    BigFP out(w, 0);
-    if (round_ext(ext_sqrt(ext_of(x, work_limbs(w))), ulps_to_units(4), w, r, "sqrt", out)) BIGFP_RETURN(out);
-    const Exact a = exact_of(x);
-    BIGFP_RETURN(root_of_exact(w, a.t, a.e, false, r, "sqrt"));
+    BIGFP_RETURN(sqrt_wide(x, r));
 }
 
 // ---- BigFP(w, d, r) ------------------------------------------------------------------------

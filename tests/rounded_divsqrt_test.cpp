@@ -13,7 +13,8 @@
 //                          ends of the exponent range
 //   RoundedDivSqrtRandom   random operands (runs of ones and zeros, all
 //                          ones, powers of two, uniform) near 1, far apart
-//                          and at the range's ends
+//                          and at the range's ends; also at wider widths
+//                          (100 to 1028)
 //
 // Environment: BIGFP_TEST_SCALE=f multiplies the random case counts.
 
@@ -40,6 +41,12 @@ namespace {
 using namespace support;
 
 constexpr int kFirstWidth = 8, kLastWidth = 76;
+
+// Wider widths, whose roots take Zimmermann's step with its own remainder
+// and whose quotients the divide-and-conquer division: root limb counts
+// from 12 to 129, odd and even halves, and K = 64C - 1 (widths 132, 1028),
+// where the root takes one limb more.
+const int kWideWidths[] = {100, 128, 132, 260, 516, 1024, 1028};
 
 // The significant bits K of width w.
 long sig_bits(int w) { return 8L * (w - 4) - 1; }
@@ -207,14 +214,13 @@ TEST(RoundedDivSqrtBuilt, ExactQuotients)
 // x = y^2 exactly (y of at most K/2 bits), and x one unit of its last place
 // above and below: the exact root, and roots just above and below a value
 // of the width, where the remainder alone decides the directed roundings.
-TEST(RoundedDivSqrtBuilt, ExactSquaresAndTheirNeighbours)
+void squares_and_neighbours(int w, int cases)
 {
-    widest_mpfr_range();
-    for (int w = kFirstWidth; w <= kLastWidth; ++w) {
+    {
         const std::uint64_t seed = 0x737175617265ULL + static_cast<std::uint64_t>(w);
         Rng g(seed);
         const long K = sig_bits(w);
-        for (int i = 0; i < scaled(12); ++i) {
+        for (int i = 0; i < cases; ++i) {
             const mpz_class y = mantissa(g, K / 2);
             const mpz_class sq = y * y;
             const long lead = 2 * static_cast<long>(g.range(-40, 40)) + (bit_length(sq) - 1) % 2;
@@ -229,6 +235,13 @@ TEST(RoundedDivSqrtBuilt, ExactSquaresAndTheirNeighbours)
             }
         }
     }
+}
+
+TEST(RoundedDivSqrtBuilt, ExactSquaresAndTheirNeighbours)
+{
+    widest_mpfr_range();
+    for (int w = kFirstWidth; w <= kLastWidth; ++w) squares_and_neighbours(w, scaled(12));
+    for (int w : kWideWidths) squares_and_neighbours(w, scaled(4));
 }
 
 // The largest and smallest values: quotients that leave the range by a
@@ -262,15 +275,14 @@ TEST(RoundedDivSqrtBuilt, EndsOfTheExponentRange)
 
 // ---- RoundedDivSqrtRandom ----------------------------------------------------------------
 
-TEST(RoundedDivSqrtRandom, EveryWidthMatchesMpfr)
+void random_div_sqrt(int w, int cases)
 {
-    widest_mpfr_range();
-    for (int w = kFirstWidth; w <= kLastWidth; ++w) {
+    {
         const std::uint64_t seed = 0x6469767371ULL + static_cast<std::uint64_t>(w) * 7;
         Rng g(seed);
         const long n = 8L * (w - 4);
         const long top = n - 2 + (INT_MAX - FP_BIAS), bottom = n - 2 + (1 - FP_BIAS);
-        for (int i = 0; i < scaled(60); ++i) {
+        for (int i = 0; i < cases; ++i) {
             BigFP a(w, 0), b(w, 0);
             switch (i % 4) {
             case 0:  // near 1, the mantissas' bits alone
@@ -288,7 +300,7 @@ TEST(RoundedDivSqrtRandom, EveryWidthMatchesMpfr)
             default:  // the range's ends
                 a = in_binades(g, w, top - 2, top);
                 b = in_binades(g, w, bottom, bottom + 2);
-                if (g.coin()) std::swap(a, b);
+                if (g.coin()) a.swap(b);  // the member: std::swap would move through a width-8 zero
                 break;
             }
             SCOPED_TRACE(seed_note(seed, w, i) + ", a = " + show(a) + ", b = " + show(b));
@@ -299,6 +311,18 @@ TEST(RoundedDivSqrtRandom, EveryWidthMatchesMpfr)
             }
         }
     }
+}
+
+TEST(RoundedDivSqrtRandom, EveryWidthMatchesMpfr)
+{
+    widest_mpfr_range();
+    for (int w = kFirstWidth; w <= kLastWidth; ++w) random_div_sqrt(w, scaled(60));
+}
+
+TEST(RoundedDivSqrtRandom, WideWidthsMatchMpfr)
+{
+    widest_mpfr_range();
+    for (int w : kWideWidths) random_div_sqrt(w, scaled(8));
 }
 
 }  // namespace

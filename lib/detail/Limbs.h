@@ -948,17 +948,25 @@ inline void sqrtrem_n(u64* s, u64* r, const u64* x)
         constexpr int l = N / 2, h = N - l;
         u64 s1[h], r1[h + 1];
         sqrtrem_n<h>(s1, r1, x + 2 * l);
-        // q0 = floor((r' B^l + x[l..2l)) / s'), s' >= B^h / 2 normalised; the
-        // dividend's limbs from l + 2 up are r' / B^2 < s' (r' <= 2 s').
-        u64 u[l + h + 2], q0[l + 2];
-        std::copy(x + l, x + 2 * l, u);
-        std::copy(r1, r1 + h + 1, u + l);
-        u[l + h + 1] = 0;
-        divrem_normalized(q0, u, l + 1, s1, h);
-        // q = q0 / 2, at most B^l - 1.
-        rshift(q0, q0, l + 2, 1);
-        if (q0[l] != 0 || q0[l + 1] != 0) std::fill(q0, q0 + l, ~u64{0});
-        std::copy(q0, q0 + l, s);
+        if constexpr (h == 1) {
+            // q = floor((r' B + x[1]) / (2 s')) = floor(n / s') for n =
+            // floor((r' B + x[1]) / 2) < 2^128 (r' < 2^65), one division of
+            // two limbs by one; at most B - 1.
+            const u128 n = (static_cast<u128>(r1[1]) << 127) | (static_cast<u128>(r1[0]) << 63) | (x[1] >> 1);
+            s[0] = static_cast<u64>(n >> 64) >= s1[0] ? ~u64{0} : static_cast<u64>(n / s1[0]);
+        } else {
+            // q0 = floor((r' B^l + x[l..2l)) / s'), s' >= B^h / 2 normalised;
+            // the dividend's limbs from l + 2 up are r' / B^2 < s' (r' <= 2 s').
+            u64 u[l + h + 2], q0[l + 2];
+            std::copy(x + l, x + 2 * l, u);
+            std::copy(r1, r1 + h + 1, u + l);
+            u[l + h + 1] = 0;
+            divrem_normalized(q0, u, l + 1, s1, h);
+            // q = q0 / 2, at most B^l - 1.
+            rshift(q0, q0, l + 2, 1);
+            if (q0[l] != 0 || q0[l + 1] != 0) std::fill(q0, q0 + l, ~u64{0});
+            std::copy(q0, q0 + l, s);
+        }
         std::copy(s1, s1 + h, s + l);
         // d = x - s^2 in 2N limbs, negative when the subtraction borrows.
         u64 sq[2 * N], d[2 * N], t[2 * N];
