@@ -596,6 +596,33 @@ BigFP round_short(int w, bool neg, const u64* t, int s, i64 e, bool sticky, std:
     return round_kept<C>(w, neg, out, half, rest, e + s, r, fn);
 }
 
+// a b (both non-zero): the full product P = Ma Mb of 2C limbs, 2K - 1 or
+// 2K bits, exact, so that a b = P 2^(ea + eb); its top K bits, the
+// rounding bit below them and whether any lower bit is set, as round_exact
+// reads them.
+template <int C>
+BigFP mul_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    const int w = a.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    u64 p[2 * C], out[C];
+    mul_basecase<C>(p, BigIntRep::limbs(a.GetMantissa()), C, BigIntRep::limbs(b.GetMantissa()), C);
+    const int s = bit_length_n(p, 2 * C) - K;  // K - 1 or K bits dropped
+    const int q = s / 64, sb = s % 64;
+    for (int i = 0; i < C; ++i) {
+        const int j = i + q;
+        u64 v = j < 2 * C ? p[j] >> sb : 0;
+        if (sb && j + 1 < 2 * C) v |= p[j + 1] << (64 - sb);
+        out[i] = v;
+    }
+    const int hb = s - 1;  // the rounding bit
+    const bool half = ((p[hb / 64] >> (hb % 64)) & 1) != 0;
+    bool rest = hb % 64 != 0 && (p[hb / 64] << (64 - hb % 64)) != 0;
+    for (int i = 0; i < hb / 64; ++i) rest = rest || p[i] != 0;
+    const i64 e = i64{a.GetExponent()} + b.GetExponent() - 2 * i64{FP_BIAS} + s;
+    return round_kept<C>(w, a.GetSign() != b.GetSign(), out, half, rest, e, r, "mul");
+}
+
 // a / b (both non-zero): with Ma, Mb shifted by sh = 64C - K to the top of C
 // limbs, Q = floor(Ma B^C / Mb) and its remainder by the long division of
 // 2C limbs by C (after the top quotient bit, Ma >= Mb), Q of 64C or 64C + 1
@@ -831,8 +858,8 @@ BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r)
 }
 
 // ---- mul(a, b, r), fma(a, b, c, r) -------------------------------------------------------
-// The full product of the mantissas (2K bits), rounded once; fma adds c to
-// it exactly before the rounding.
+// The full product of the mantissas (2K bits), rounded once (up to width 68
+// by mul_fixed, on the stack); fma adds c to it exactly before the rounding.
 BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
 {
     checked_style(r, "mul");
@@ -840,6 +867,8 @@ BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
     const int w = a.GetWidth();
     if (is_zero(a) || is_zero(b)) BIGFP_RETURN(BigFP(w, 0));
     const int count = (8 * (w - 4) + 63) / 64;
+    if (count <= 8)
+        BIGFP_RETURN(fixed_count(count, [&](auto c) { return mul_fixed<decltype(c)::value>(a, b, r); }));
     LimbBuffer x(count, Uninit{}), y(count, Uninit{}), p(2 * count, Uninit{});
     mantissa_limbs(a.GetMantissa(), x.data(), count);
     mantissa_limbs(b.GetMantissa(), y.data(), count);

@@ -1,11 +1,11 @@
-// rounded_divsqrt_test.cpp: div(a, b, r) and sqrt(x, r) at every width from
+// rounded_divsqrt_test.cpp: div(a, b, r), sqrt(x, r) and mul(a, b, r) at every width from
 // 8 to 76, so that every limb count of a mantissa (1 to 9 limbs) and every
 // place of its top bit within the top limb is reached, in all four
-// directions, each result also in normal form: quotients against MPFR at the
-// width's significant bits, bit for bit, and roots against the exact squares
-// of the result and its neighbours.
+// directions, each result also in normal form: quotients and products
+// against MPFR at the width's significant bits, bit for bit, and roots
+// against the exact squares of the result and its neighbours.
 //
-//   RoundedDivSqrtBuilt    quotients and roots whose kind is known by
+//   RoundedDivSqrtBuilt    quotients, products and roots whose kind is known by
 //                          construction: exact quotients p q / q, exact
 //                          squares and the values one unit either side of
 //                          them, mantissas with every bit set, a lone bit or
@@ -81,6 +81,13 @@ Mpfr exact(const BigFP& x)
     const Mpfr ma = exact(a), mb = exact(b);
     return checked(
         a.GetWidth(), d, [&] { return div(a, b, d.style); }, [&](mpfr_ptr r, mpfr_rnd_t m) { mpfr_div(r, ma, mb, m); });
+}
+
+::testing::AssertionResult mul_matches(const BigFP& a, const BigFP& b, const Direction& d)
+{
+    const Mpfr ma = exact(a), mb = exact(b);
+    return checked(
+        a.GetWidth(), d, [&] { return mul(a, b, d.style); }, [&](mpfr_ptr r, mpfr_rnd_t m) { mpfr_mul(r, ma, mb, m); });
 }
 
 // sqrt(x, r) against the inequalities that define its result g, with
@@ -171,6 +178,7 @@ TEST(RoundedDivSqrtBuilt, QuotientsOfEdgeMantissas)
                                  d.name);
                     EXPECT_TRUE(div_matches(a, b, d));
                     EXPECT_TRUE(div_matches(b, a, d));
+                    EXPECT_TRUE(mul_matches(a, b, d));
                 }
     }
 }
@@ -264,6 +272,8 @@ TEST(RoundedDivSqrtBuilt, EndsOfTheExponentRange)
                 SCOPED_TRACE("width " + std::to_string(w) + ", a = " + show(a) + ", b = " + show(b) + ", " + d.name);
                 EXPECT_TRUE(div_matches(a, b, d));
                 EXPECT_TRUE(div_matches(-a, b, d));
+                EXPECT_TRUE(mul_matches(a, b, d));
+                EXPECT_TRUE(mul_matches(-a, b, d));
             }
         for (const BigFP& x : {ends.max, ends.min, ldexp(ends.min, 1), ldexp(ends.max, -1)})
             for (const Direction& d : kDirections) {
@@ -308,6 +318,7 @@ void random_div_sqrt(int w, int cases)
                 EXPECT_TRUE(div_matches(a, b, d)) << "a / b";
                 EXPECT_TRUE(div_matches(b, a, d)) << "b / a";
                 EXPECT_TRUE(sqrt_matches(abs(a), d)) << "sqrt(a)";
+                EXPECT_TRUE(mul_matches(a, b, d)) << "a b";
             }
         }
     }
