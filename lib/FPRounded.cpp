@@ -596,31 +596,88 @@ BigFP round_short(int w, bool neg, const u64* t, int s, i64 e, bool sticky, std:
     return round_kept<C>(w, neg, out, half, rest, e + s, r, fn);
 }
 
-// a b (both non-zero): the full product P = Ma Mb of 2C limbs, 2K - 1 or
-// 2K bits, exact, so that a b = P 2^(ea + eb); its top K bits, the
-// rounding bit below them and whether any lower bit is set, as round_exact
-// reads them.
-template <int C>
-BigFP mul_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
+// (-1)^neg (t + rho) 2^e rounded once in direction r to width w, for any
+// t = t[0..T) (non-zero) and rho in [0, 1), non-zero exactly when sticky,
+// which then needs t of at least K + 2 bits (round_exact's frame): a t of at
+// most K bits is exact, shifted up to K bits; a longer one keeps its top K
+// bits, its rounding bit and whether any bit or fraction lies below, as
+// round_exact reads them.
+template <int C, int T>
+BigFP round_any(int w, bool neg, const u64* t, i64 e, bool sticky, std::float_round_style r, const char* fn)
 {
-    const int w = a.GetWidth();
     const int K = 8 * (w - 4) - 1;
-    u64 p[2 * C], out[C];
-    mul_basecase<C>(p, BigIntRep::limbs(a.GetMantissa()), C, BigIntRep::limbs(b.GetMantissa()), C);
-    const int s = bit_length_n(p, 2 * C) - K;  // K - 1 or K bits dropped
+    const int bl = bit_length_n(t, T);
+    u64 out[C];
+    if (bl <= K) {
+        const int z = K - bl, q = z / 64, b = z % 64;
+        std::fill(out, out + C, u64{0});
+        for (int i = 0; i + q < C; ++i) {
+            out[i + q] |= b ? t[i] << b : t[i];
+            if (b && i + q + 1 < C) out[i + q + 1] |= t[i] >> (64 - b);
+        }
+        return round_kept<C>(w, neg, out, false, false, e - z, r, fn);
+    }
+    const int s = bl - K;  // bits dropped
     const int q = s / 64, sb = s % 64;
     for (int i = 0; i < C; ++i) {
         const int j = i + q;
-        u64 v = j < 2 * C ? p[j] >> sb : 0;
-        if (sb && j + 1 < 2 * C) v |= p[j + 1] << (64 - sb);
+        u64 v = j < T ? t[j] >> sb : 0;
+        if (sb && j + 1 < T) v |= t[j + 1] << (64 - sb);
         out[i] = v;
     }
     const int hb = s - 1;  // the rounding bit
-    const bool half = ((p[hb / 64] >> (hb % 64)) & 1) != 0;
-    bool rest = hb % 64 != 0 && (p[hb / 64] << (64 - hb % 64)) != 0;
-    for (int i = 0; i < hb / 64; ++i) rest = rest || p[i] != 0;
-    const i64 e = i64{a.GetExponent()} + b.GetExponent() - 2 * i64{FP_BIAS} + s;
-    return round_kept<C>(w, a.GetSign() != b.GetSign(), out, half, rest, e, r, "mul");
+    const bool half = ((t[hb / 64] >> (hb % 64)) & 1) != 0;
+    bool rest = sticky || (hb % 64 != 0 && (t[hb / 64] << (64 - hb % 64)) != 0);
+    for (int i = 0; i < hb / 64; ++i) rest = rest || t[i] != 0;
+    return round_kept<C>(w, neg, out, half, rest, e + s, r, fn);
+}
+
+// a b (both non-zero): the full product P = Ma Mb of 2C limbs, 2K - 1 or
+// 2K bits, exact, so that a b = P 2^(ea + eb).
+template <int C>
+BigFP mul_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    u64 p[2 * C];
+    mul_basecase<C>(p, BigIntRep::limbs(a.GetMantissa()), C, BigIntRep::limbs(b.GetMantissa()), C);
+    const i64 e = i64{a.GetExponent()} + b.GetExponent() - 2 * i64{FP_BIAS};
+    return round_any<C, 2 * C>(a.GetWidth(), a.GetSign() != b.GetSign(), p, e, false, r, "mul");
+}
+
+// x + y or x - y as sum_of forms it (|x| >= |y|, d = ex - ey >= 0), on the
+// stack: from d = K + 3 on, 8 Mx or 8 Mx - 1 (K + 2 bits or more) and a
+// sticky fraction at ex - 3; below, Mx shifted by d plus or minus My, exact
+// at ey, in 2C + 2 limbs (d <= K + 2 <= 64C + 1 limbs' worth of shift, and
+// the sum below 2^(K + d + 1)).
+template <int C>
+BigFP sum_fixed(int w, const BigFP& x, const BigFP& y, bool xneg, bool yneg, i64 ex, i64 ey,
+                std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    const i64 d = ex - ey;
+    const u64* mx = BigIntRep::limbs(x.GetMantissa());
+    if (d >= K + 3) {
+        u64 t[C + 1];
+        t[C] = lshift(t, mx, C, 3);
+        if (xneg != yneg) sub_1(t, t, C + 1, 1);
+        return round_any<C, C + 1>(w, xneg, t, ex - 3, true, r, fn);
+    }
+    constexpr int T = 2 * C + 2;
+    const int q = static_cast<int>(d / 64), sh = static_cast<int>(d % 64);
+    u64 t[T], u[T];
+    std::fill(t, t + T, u64{0});
+    std::fill(u, u + T, u64{0});
+    if (sh)
+        t[q + C] = lshift(t + q, mx, C, sh);
+    else
+        std::copy(mx, mx + C, t + q);
+    std::copy(BigIntRep::limbs(y.GetMantissa()), BigIntRep::limbs(y.GetMantissa()) + C, u);
+    if (xneg == yneg) {
+        add_n(t, t, u, T);
+    } else {
+        sub_n(t, t, u, T);
+        if (zero_n(t, T)) return BigFP(w, 0);
+    }
+    return round_any<C, T>(w, xneg, t, ey, false, r, fn);
 }
 
 // a / b (both non-zero): with Ma, Mb shifted by sh = 64C - K to the top of C
@@ -817,6 +874,10 @@ BigFP sum_of(const BigFP& a, const BigFP& b, bool negate_b, std::float_round_sty
     const bool xneg = swap ? bneg : a.GetSign() != 0;
     const bool yneg = swap ? a.GetSign() != 0 : bneg;
     const i64 ex = i64{x.GetExponent()} - FP_BIAS, ey = i64{y.GetExponent()} - FP_BIAS;
+    if (count <= 8)
+        return fixed_count(count, [&](auto c) {
+            return sum_fixed<decltype(c)::value>(w, x, y, xneg, yneg, ex, ey, r, fn);
+        });
     const i64 d = ex - ey;
     if (d >= K + 3) {
         LimbBuffer t(count + 1, Uninit{});

@@ -1,7 +1,7 @@
-// rounded_divsqrt_test.cpp: div(a, b, r), sqrt(x, r) and mul(a, b, r) at every width from
+// rounded_divsqrt_test.cpp: div, sqrt, mul, add and sub with a direction at every width from
 // 8 to 76, so that every limb count of a mantissa (1 to 9 limbs) and every
 // place of its top bit within the top limb is reached, in all four
-// directions, each result also in normal form: quotients and products
+// directions, each result also in normal form: quotients, products and sums
 // against MPFR at the width's significant bits, bit for bit, and roots
 // against the exact squares of the result and its neighbours.
 //
@@ -88,6 +88,14 @@ Mpfr exact(const BigFP& x)
     const Mpfr ma = exact(a), mb = exact(b);
     return checked(
         a.GetWidth(), d, [&] { return mul(a, b, d.style); }, [&](mpfr_ptr r, mpfr_rnd_t m) { mpfr_mul(r, ma, mb, m); });
+}
+
+::testing::AssertionResult sum_matches(const BigFP& a, const BigFP& b, bool minus, const Direction& d)
+{
+    const Mpfr ma = exact(a), mb = exact(b);
+    return checked(
+        a.GetWidth(), d, [&] { return minus ? sub(a, b, d.style) : add(a, b, d.style); },
+        [&](mpfr_ptr r, mpfr_rnd_t m) { minus ? mpfr_sub(r, ma, mb, m) : mpfr_add(r, ma, mb, m); });
 }
 
 // sqrt(x, r) against the inequalities that define its result g, with
@@ -179,6 +187,9 @@ TEST(RoundedDivSqrtBuilt, QuotientsOfEdgeMantissas)
                     EXPECT_TRUE(div_matches(a, b, d));
                     EXPECT_TRUE(div_matches(b, a, d));
                     EXPECT_TRUE(mul_matches(a, b, d));
+                    EXPECT_TRUE(sum_matches(a, b, false, d));
+                    EXPECT_TRUE(sum_matches(a, b, true, d));
+                    EXPECT_TRUE(sum_matches(a, -b, true, d));
                 }
     }
 }
@@ -319,6 +330,8 @@ void random_div_sqrt(int w, int cases)
                 EXPECT_TRUE(div_matches(b, a, d)) << "b / a";
                 EXPECT_TRUE(sqrt_matches(abs(a), d)) << "sqrt(a)";
                 EXPECT_TRUE(mul_matches(a, b, d)) << "a b";
+                EXPECT_TRUE(sum_matches(a, b, false, d)) << "a + b";
+                EXPECT_TRUE(sum_matches(a, b, true, d)) << "a - b";
             }
         }
     }
