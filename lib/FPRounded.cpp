@@ -646,8 +646,8 @@ BigFP mul_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
 // x + y or x - y as sum_of forms it (|x| >= |y|, d = ex - ey >= 0), on the
 // stack: from d = K + 3 on, 8 Mx or 8 Mx - 1 (K + 2 bits or more) and a
 // sticky fraction at ex - 3; below, Mx shifted by d plus or minus My, exact
-// at ey, in 2C + 2 limbs (d <= K + 2 <= 64C + 1 limbs' worth of shift, and
-// the sum below 2^(K + d + 1)).
+// at ey, in C + 1 limbs for d < 64, else in 2C + 2 limbs (d <= K + 2 <=
+// 64C + 1 limbs' worth of shift, and the sum below 2^(K + d + 1)).
 template <int C>
 BigFP sum_fixed(int w, const BigFP& x, const BigFP& y, bool xneg, bool yneg, i64 ex, i64 ey,
                 std::float_round_style r, const char* fn)
@@ -660,6 +660,23 @@ BigFP sum_fixed(int w, const BigFP& x, const BigFP& y, bool xneg, bool yneg, i64
         t[C] = lshift(t, mx, C, 3);
         if (xneg != yneg) sub_1(t, t, C + 1, 1);
         return round_any<C, C + 1>(w, xneg, t, ex - 3, true, r, fn);
+    }
+    if (d < 64) {  // the same sum in C + 1 limbs
+        u64 t[C + 1];
+        const int sh = static_cast<int>(d);
+        t[C] = 0;
+        if (sh)
+            t[C] = lshift(t, mx, C, sh);
+        else
+            std::copy(mx, mx + C, t);
+        const u64* my = BigIntRep::limbs(y.GetMantissa());
+        if (xneg == yneg) {
+            t[C] += add_n(t, t, my, C);
+        } else {
+            t[C] -= sub_n(t, t, my, C);
+            if (zero_n(t, C + 1)) return BigFP(w, 0);
+        }
+        return round_any<C, C + 1>(w, xneg, t, ey, false, r, fn);
     }
     constexpr int T = 2 * C + 2;
     const int q = static_cast<int>(d / 64), sh = static_cast<int>(d % 64);
