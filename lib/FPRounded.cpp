@@ -24,10 +24,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
-#include <string>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 namespace bigfp::detail {
 
@@ -530,6 +532,335 @@ BigFP root_of_exact(int w, const LimbVec& t, i64 e, bool sticky, std::float_roun
 
 }  // namespace
 
+// ---- Fixed limb counts -------------------------------------------------------------------
+// Widths up to 68, whose mantissas fit C <= 8 limbs, form their exact values
+// on the stack with the limb counts fixed at compile time, and round them
+// with round_fixed, which makes the result in place: the same value as
+// round_exact's (the same bits kept, the same rounding bit and sticky test,
+// the same range check), without its buffers.
+namespace {
+
+[[noreturn]] [[gnu::noinline]] [[gnu::cold]] void refuse_range(bool over, const char* fn)
+{
+    if (over) throw std::overflow_error(std::string(fn) + ": result exceeds the exponent range");
+    throw std::underflow_error(std::string(fn) + ": result is below the exponent range");
+}
+
+// (-1)^neg kept 2^e, kept = out[0..C) of K bits, rounded away from zero
+// by one unit of kept when the direction says so for the bits below: the
+// rounding bit `half` and whether any bit or fraction below it is set,
+// `rest`. Nearest takes the rounding bit (ties to the even kept), the
+// directions away from zero take any fraction; a carry to 2^K is the next
+// binade's 2^(K-1). The value is made in place, range checked.
+template <int C>
+BigFP round_kept(int w, bool neg, u64* out, bool half, bool rest, i64 e, std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    bool up = false;
+    switch (r) {
+    case std::round_to_nearest: up = half && (rest || (out[0] & 1) != 0); break;
+    case std::round_toward_infinity: up = !neg && (half || rest); break;
+    case std::round_toward_neg_infinity: up = neg && (half || rest); break;
+    default: break;
+    }
+    if (up) {
+        const u64 carry = add_1(out, out, C, 1);
+        if (carry || (K < 64 * C && ((out[K / 64] >> (K % 64)) & 1) != 0)) {
+            std::fill(out, out + C, u64{0});
+            out[(K - 1) / 64] = u64{1} << ((K - 1) % 64);
+            ++e;
+        }
+    }
+    const i64 biased = e + FP_BIAS;
+    if (biased > INT_MAX || biased < 1) refuse_range(biased > INT_MAX, fn);
+    BigFP x = BigFPRep::blank(w);
+    std::copy(out, out + C, BigIntRep::limbs(mantissa_of(x)));
+    sign_of(x) = neg ? 1 : 0;
+    exponent_of(x) = static_cast<int>(biased);
+    return x;
+}
+
+// (-1)^neg (t + rho) 2^e rounded once in direction r to width w, for
+// t = t[0..C] (C + 1 limbs) of K + s bits with 1 <= s <= 63 and rho in
+// [0, 1), non-zero exactly when sticky: rho lies below t's last bit, so it
+// joins the bits below the rounding bit (bit s - 1), and the rounding sees
+// what round_exact would.
+template <int C>
+BigFP round_short(int w, bool neg, const u64* t, int s, i64 e, bool sticky, std::float_round_style r,
+                  const char* fn)
+{
+    u64 out[C];
+    rshift(out, t, C, s, t[C]);
+    const bool half = ((t[0] >> (s - 1)) & 1) != 0;
+    const bool rest = sticky || (t[0] & ((u64{1} << (s - 1)) - 1)) != 0;
+    return round_kept<C>(w, neg, out, half, rest, e + s, r, fn);
+}
+
+// (-1)^neg (t + rho) 2^e rounded once in direction r to width w, for any
+// t = t[0..T) (non-zero) and rho in [0, 1), non-zero exactly when sticky,
+// which then needs t of at least K + 2 bits (round_exact's frame): a t of at
+// most K bits is exact, shifted up to K bits; a longer one keeps its top K
+// bits, its rounding bit and whether any bit or fraction lies below, as
+// round_exact reads them.
+template <int C, int T>
+BigFP round_any(int w, bool neg, const u64* t, i64 e, bool sticky, std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    const int bl = bit_length_n(t, T);
+    u64 out[C];
+    if (bl <= K) {
+        const int z = K - bl, q = z / 64, b = z % 64;
+        std::fill(out, out + C, u64{0});
+        for (int i = 0; i + q < C; ++i) {
+            out[i + q] |= b ? t[i] << b : t[i];
+            if (b && i + q + 1 < C) out[i + q + 1] |= t[i] >> (64 - b);
+        }
+        return round_kept<C>(w, neg, out, false, false, e - z, r, fn);
+    }
+    const int s = bl - K;  // bits dropped
+    const int q = s / 64, sb = s % 64;
+    for (int i = 0; i < C; ++i) {
+        const int j = i + q;
+        u64 v = j < T ? t[j] >> sb : 0;
+        if (sb && j + 1 < T) v |= t[j + 1] << (64 - sb);
+        out[i] = v;
+    }
+    const int hb = s - 1;  // the rounding bit
+    const bool half = ((t[hb / 64] >> (hb % 64)) & 1) != 0;
+    bool rest = sticky || (hb % 64 != 0 && (t[hb / 64] << (64 - hb % 64)) != 0);
+    for (int i = 0; i < hb / 64; ++i) rest = rest || t[i] != 0;
+    return round_kept<C>(w, neg, out, half, rest, e + s, r, fn);
+}
+
+// a b (both non-zero): the full product P = Ma Mb of 2C limbs, 2K - 1 or
+// 2K bits, exact, so that a b = P 2^(ea + eb).
+template <int C>
+BigFP mul_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    u64 p[2 * C];
+    mul_basecase<C>(p, BigIntRep::limbs(a.GetMantissa()), C, BigIntRep::limbs(b.GetMantissa()), C);
+    const i64 e = i64{a.GetExponent()} + b.GetExponent() - 2 * i64{FP_BIAS};
+    return round_any<C, 2 * C>(a.GetWidth(), a.GetSign() != b.GetSign(), p, e, false, r, "mul");
+}
+
+// x + y or x - y as sum_of forms it (|x| >= |y|, d = ex - ey >= 0), on the
+// stack: from d = K + 3 on, 8 Mx or 8 Mx - 1 (K + 2 bits or more) and a
+// sticky fraction at ex - 3; below, Mx shifted by d plus or minus My, exact
+// at ey, in C + 1 limbs for d < 64, else in 2C + 2 limbs (d <= K + 2 <=
+// 64C + 1 limbs' worth of shift, and the sum below 2^(K + d + 1)).
+template <int C>
+BigFP sum_fixed(int w, const BigFP& x, const BigFP& y, bool xneg, bool yneg, i64 ex, i64 ey,
+                std::float_round_style r, const char* fn)
+{
+    const int K = 8 * (w - 4) - 1;
+    const i64 d = ex - ey;
+    const u64* mx = BigIntRep::limbs(x.GetMantissa());
+    if (d >= K + 3) {
+        u64 t[C + 1];
+        t[C] = lshift(t, mx, C, 3);
+        if (xneg != yneg) sub_1(t, t, C + 1, 1);
+        return round_any<C, C + 1>(w, xneg, t, ex - 3, true, r, fn);
+    }
+    if (d < 64) {  // the same sum in C + 1 limbs
+        u64 t[C + 1];
+        const int sh = static_cast<int>(d);
+        t[C] = 0;
+        if (sh)
+            t[C] = lshift(t, mx, C, sh);
+        else
+            std::copy(mx, mx + C, t);
+        const u64* my = BigIntRep::limbs(y.GetMantissa());
+        if (xneg == yneg) {
+            t[C] += add_n(t, t, my, C);
+        } else {
+            t[C] -= sub_n(t, t, my, C);
+            if (zero_n(t, C + 1)) return BigFP(w, 0);
+        }
+        return round_any<C, C + 1>(w, xneg, t, ey, false, r, fn);
+    }
+    constexpr int T = 2 * C + 2;
+    const int q = static_cast<int>(d / 64), sh = static_cast<int>(d % 64);
+    u64 t[T], u[T];
+    std::fill(t, t + T, u64{0});
+    std::fill(u, u + T, u64{0});
+    if (sh)
+        t[q + C] = lshift(t + q, mx, C, sh);
+    else
+        std::copy(mx, mx + C, t + q);
+    std::copy(BigIntRep::limbs(y.GetMantissa()), BigIntRep::limbs(y.GetMantissa()) + C, u);
+    if (xneg == yneg) {
+        add_n(t, t, u, T);
+    } else {
+        sub_n(t, t, u, T);
+        if (zero_n(t, T)) return BigFP(w, 0);
+    }
+    return round_any<C, T>(w, xneg, t, ey, false, r, fn);
+}
+
+// a / b (both non-zero): with Ma, Mb shifted by sh = 64C - K to the top of C
+// limbs, Q = floor(Ma B^C / Mb) and its remainder by the long division of
+// 2C limbs by C (after the top quotient bit, Ma >= Mb), Q of 64C or 64C + 1
+// bits since Ma / Mb lies in (1/2, 2), and a / b = (Q + rho) 2^(ea - eb - 64C).
+template <int C>
+BigFP div_fixed(const BigFP& a, const BigFP& b, std::float_round_style r)
+{
+    const int w = a.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const int sh = 64 * C - K;  // 1 .. 57: K > 64 (C - 1)
+    u64 v[C], u[2 * C], q[C + 1];
+    lshift(v, BigIntRep::limbs(b.GetMantissa()), C, sh);
+    std::fill(u, u + C, u64{0});
+    lshift(u + C, BigIntRep::limbs(a.GetMantissa()), C, sh);
+    q[C] = 0;
+    if (cmp_n(u + C, v, C) >= 0) {
+        sub_n(u + C, u + C, v, C);
+        q[C] = 1;
+    }
+    divrem_normalized(q, u, C - 1, v, C);
+    const bool rem = !zero_n(u, C);
+    const i64 e = i64{a.GetExponent()} - b.GetExponent() - 64 * C;
+    return round_short<C>(w, a.GetSign() != b.GetSign(), q, sh + static_cast<int>(q[C]), e, rem, r, "div");
+}
+
+// sqrt x (x > 0): X = Mx 2^t of 128C - 1 or 128C bits, ex - t even, so that
+// R = floor(sqrt X) holds 64C bits and sqrt x = (R + rho) 2^((ex - t) / 2)
+// with rho in (0, 1) exactly when X - R^2 is non-zero (sqrtrem_n): R is
+// the root's K bits, its rounding bit and 64C - K - 1 bits below.
+template <int C>
+BigFP sqrt_fixed(const BigFP& x, std::float_round_style r)
+{
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const i64 ex = i64{x.GetExponent()} - FP_BIAS;
+    int t = 128 * C - K;
+    if (((ex - t) & 1) != 0) --t;
+    u64 X[2 * C], R[C + 1], rem[C + 1];
+    // 64C <= t <= 64C + 57 (K >= 64C - 57): Mx 2^(t - 64C) fills the top C
+    // limbs, its top bit at 128C - 1 or 128C - 2.
+    const int b = t - 64 * C;
+    std::fill(X, X + C, u64{0});
+    const u64* m = BigIntRep::limbs(x.GetMantissa());
+    if (b)
+        lshift(X + C, m, C, b);
+    else
+        std::copy(m, m + C, X + C);
+    sqrtrem_n<C>(R, rem, X);
+    R[C] = 0;
+    return round_short<C>(w, false, R, 64 * C - K, (ex - t) / 2, !zero_n(rem, C + 1), r, "sqrt");
+}
+
+// f(std::integral_constant<int, C>) for the limb count C, 1 <= C <= 8.
+template <class F>
+BigFP fixed_count(int C, F&& f)
+{
+    switch (C) {
+    case 1: return f(std::integral_constant<int, 1>());
+    case 2: return f(std::integral_constant<int, 2>());
+    case 3: return f(std::integral_constant<int, 3>());
+    case 4: return f(std::integral_constant<int, 4>());
+    case 5: return f(std::integral_constant<int, 5>());
+    case 6: return f(std::integral_constant<int, 6>());
+    case 7: return f(std::integral_constant<int, 7>());
+    default: return f(std::integral_constant<int, 8>());
+    }
+}
+
+}  // namespace
+
+// ---- sqrt beyond eight limbs ------------------------------------------------------------------
+namespace {
+
+// s[0..n) = floor(sqrt(x)) and r[0..n] = x - s^2 for x[0..2n) with x[2n-1]
+// >= 2^62, any n >= 1: sqrtrem_n up to 8 limbs; above, Zimmermann's step
+// with its own remainder: (q0, rem0) = divrem(r' B^l + x[l..2l), s'), q =
+// q0 / 2 and u = rem0 + (q0 odd) s', so that r' B^l + x[l..2l) = 2 s' q + u;
+// q = B^l (only for r' = 2 s') is taken down to B^l - 1 with u + 2 s'; then
+// r = u B^l + x[0..l) - q^2 = x - s^2 for s = s' B^l + q. q is never below
+// the root's low part (Zimmermann, lemma 1), so s is the root or above it,
+// and each step down (r += 2 s - 1, s -= 1) while r < 0 keeps r = x - s^2:
+// the first s with r >= 0 is the root.
+void sqrtrem_any(u64* s, u64* r, const u64* x, int n)
+{
+    switch (n) {
+    case 1: return sqrtrem_n<1>(s, r, x);
+    case 2: return sqrtrem_n<2>(s, r, x);
+    case 3: return sqrtrem_n<3>(s, r, x);
+    case 4: return sqrtrem_n<4>(s, r, x);
+    case 5: return sqrtrem_n<5>(s, r, x);
+    case 6: return sqrtrem_n<6>(s, r, x);
+    case 7: return sqrtrem_n<7>(s, r, x);
+    case 8: return sqrtrem_n<8>(s, r, x);
+    default: break;
+    }
+    const int l = n / 2, h = n - l, nn = l + h + 1;
+    LimbBuffer s1(h, Uninit{}), r1(h + 1, Uninit{});
+    sqrtrem_any(s1.data(), r1.data(), x + 2 * l, h);
+    LimbBuffer num(nn, Uninit{}), q(l + 2, Uninit{}), u(h + 1), t(n + 2);
+    std::copy(x + l, x + 2 * l, num.data());
+    std::copy(r1.data(), r1.data() + h + 1, num.data() + l);
+    {
+        LimbBuffer work(static_cast<int>(divrem_large_scratch(nn, h)), Uninit{});
+        divrem_large(q.data(), u.data(), num.data(), nn, s1.data(), h, work.data());  // u[0..h) = rem0
+    }
+    if (q[0] & 1) u[h] = add_n(u.data(), u.data(), s1.data(), h);
+    rshift(q.data(), q.data(), l + 2, 1);
+    if (q[l] != 0 || q[l + 1] != 0) {  // q = B^l
+        std::fill(q.data(), q.data() + l, ~u64{0});
+        t[h] = lshift(t.data(), s1.data(), h, 1);
+        add_n(u.data(), u.data(), t.data(), h + 1);  // below 4 s' < 2^(64h + 2)
+    }
+    std::copy(q.data(), q.data() + l, s);
+    std::copy(s1.data(), s1.data() + h, s + l);
+    // d = u B^l + x[0..l) - q^2 in n + 2 limbs, negative when it borrows.
+    LimbBuffer d(n + 2), sq(2 * l, Uninit{});
+    std::copy(x, x + l, d.data());
+    std::copy(u.data(), u.data() + h + 1, d.data() + l);
+    mul(sq.data(), q.data(), l, q.data(), l);
+    bool negative = sub_1(d.data() + 2 * l, d.data() + 2 * l, n + 2 - 2 * l, sub_n(d.data(), d.data(), sq.data(), 2 * l)) != 0;
+    while (negative) {  // d += 2 s - 1, then s -= 1
+        std::fill(t.data(), t.data() + n + 2, u64{0});
+        t[n] = lshift(t.data(), s, n, 1);
+        sub_1(t.data(), t.data(), n + 1, 1);
+        negative = add_n(d.data(), d.data(), t.data(), n + 2) == 0;
+        sub_1(s, s, n, 1);
+    }
+    for (;;) {  // d > 2 s: a step up (never taken when the lemma holds)
+        std::fill(t.data(), t.data() + n + 2, u64{0});
+        t[n] = lshift(t.data(), s, n, 1);
+        if (cmp_n(d.data(), t.data(), n + 2) <= 0) break;
+        add_1(t.data(), t.data(), n + 2, 1);
+        sub_n(d.data(), d.data(), t.data(), n + 2);
+        add_1(s, s, n, 1);
+    }
+    std::copy(d.data(), d.data() + n + 1, r);
+}
+
+// sqrt x (x > 0) beyond eight limbs, as sqrt_fixed: X = Mx 2^t of 128n - 1
+// or 128n bits, ex - t even, with n = C limbs of root, or C + 1 where 64C
+// would leave the root fewer than K + 2 bits (round_exact's frame).
+BigFP sqrt_wide(const BigFP& x, std::float_round_style r)
+{
+    const int w = x.GetWidth();
+    const int K = 8 * (w - 4) - 1;
+    const int C = (K + 64) / 64;
+    const int n = 64 * C >= K + 2 ? C : C + 1;
+    const i64 ex = i64{x.GetExponent()} - FP_BIAS;
+    int t = 128 * n - K;
+    if (((ex - t) & 1) != 0) --t;
+    LimbBuffer X(2 * n), R(n, Uninit{}), rem(n + 1, Uninit{});
+    // 64n <= t: Mx 2^(t - 64n) fills the top n limbs.
+    const int q = (t - 64 * n) / 64, b = (t - 64 * n) % 64;
+    const u64* m = BigIntRep::limbs(x.GetMantissa());
+    if (b)
+        lshift(X.data() + n + q, m, C, b);  // the bits shifted out are zero
+    else
+        std::copy(m, m + C, X.data() + n + q);
+    sqrtrem_any(R.data(), rem.data(), X.data(), n);
+    return round_exact(w, false, R.data(), n, (ex - t) / 2, !zero_n(rem.data(), n + 1), r, "sqrt");
+}
+
+}  // namespace
+
 // ---- add(a, b, r), sub(a, b, r) -----------------------------------------------------------
 // The exact sum of two values of one width, rounded once. Both mantissas
 // hold K bits with the top one at K - 1, so the operand x of the larger
@@ -560,6 +891,10 @@ BigFP sum_of(const BigFP& a, const BigFP& b, bool negate_b, std::float_round_sty
     const bool xneg = swap ? bneg : a.GetSign() != 0;
     const bool yneg = swap ? a.GetSign() != 0 : bneg;
     const i64 ex = i64{x.GetExponent()} - FP_BIAS, ey = i64{y.GetExponent()} - FP_BIAS;
+    if (count <= 8)
+        return fixed_count(count, [&](auto c) {
+            return sum_fixed<decltype(c)::value>(w, x, y, xneg, yneg, ex, ey, r, fn);
+        });
     const i64 d = ex - ey;
     if (d >= K + 3) {
         LimbBuffer t(count + 1, Uninit{});
@@ -601,8 +936,8 @@ BigFP sub(const BigFP& a, const BigFP& b, std::float_round_style r)
 }
 
 // ---- mul(a, b, r), fma(a, b, c, r) -------------------------------------------------------
-// The full product of the mantissas (2K bits), rounded once; fma adds c to
-// it exactly before the rounding.
+// The full product of the mantissas (2K bits), rounded once (up to width 68
+// by mul_fixed, on the stack); fma adds c to it exactly before the rounding.
 BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
 {
     checked_style(r, "mul");
@@ -610,6 +945,8 @@ BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
     const int w = a.GetWidth();
     if (is_zero(a) || is_zero(b)) BIGFP_RETURN(BigFP(w, 0));
     const int count = (8 * (w - 4) + 63) / 64;
+    if (count <= 8)
+        BIGFP_RETURN(fixed_count(count, [&](auto c) { return mul_fixed<decltype(c)::value>(a, b, r); }));
     LimbBuffer x(count, Uninit{}), y(count, Uninit{}), p(2 * count, Uninit{});
     mantissa_limbs(a.GetMantissa(), x.data(), count);
     mantissa_limbs(b.GetMantissa(), y.data(), count);
@@ -639,6 +976,8 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     if (is_zero(a)) BIGFP_RETURN(BigFP(w, 0));
     const int K = 8 * (w - 4) - 1;
     const int count = (K + 64) / 64;
+    if (count <= 8)
+        BIGFP_RETURN(fixed_count(count, [&](auto c) { return div_fixed<decltype(c)::value>(a, b, r); }));
     // u = Ma 2^(K+2): count limbs shifted by K + 2 bits, count + (K+2)/64 + 1 limbs.
     const int q64 = (K + 2) / 64, sh = (K + 2) % 64;
     const int nu = count + q64 + 1;
@@ -652,8 +991,10 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     if (nv == 1) {
         rem = divrem_1(q.data(), u.data(), nu, Divisor1(v[0])) != 0;
     } else {
-        LimbBuffer rm(nv, Uninit{}), work(nu + nv + 1, Uninit{});
-        divrem(q.data(), rm.data(), u.data(), nu, v.data(), nv, work.data());
+        // The same quotient and remainder as divrem's; by divide and conquer
+        // for long divisors.
+        LimbBuffer rm(nv, Uninit{}), work(static_cast<int>(divrem_large_scratch(nu, nv)), Uninit{});
+        divrem_large(q.data(), rm.data(), u.data(), nu, v.data(), nv, work.data());
         rem = !zero_n(rm.data(), nv);
     }
     const i64 e = i64{a.GetExponent()} - b.GetExponent() - (K + 2);
@@ -672,10 +1013,10 @@ BigFP sqrt(const BigFP& x, std::float_round_style r)
     if (x.GetSign()) throw std::domain_error("sqrt: argument must not be negative");
     if (is_zero(x)) BIGFP_RETURN(x);
     const int w = x.GetWidth();
-    BigFP out(w, 0);
-    if (round_ext(ext_sqrt(ext_of(x, work_limbs(w))), ulps_to_units(4), w, r, "sqrt", out)) BIGFP_RETURN(out);
-    const Exact a = exact_of(x);
-    BIGFP_RETURN(root_of_exact(w, a.t, a.e, false, r, "sqrt"));
+    const int count = (8 * (w - 4) + 63) / 64;
+    if (count <= 8)
+        BIGFP_RETURN(fixed_count(count, [&](auto c) { return sqrt_fixed<decltype(c)::value>(x, r); }));
+    BIGFP_RETURN(sqrt_wide(x, r));
 }
 
 // ---- BigFP(w, d, r) ------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 //   divrem_normalized, divrem          long division (Knuth's algorithm D)
 //   divrem_dc_n, divrem_dc_block,      divide-and-conquer division
 //     divrem_large
+//   sqrtrem_2, sqrtrem_n               square root and remainder (Zimmermann)
 //   bit_length_n, zero_low_bits        bit length; whether the bits below a position are 0
 //
 // BigFP's mantissa kernels come after them. A mantissa of nb bytes holds
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -883,6 +885,150 @@ inline void divrem_large(u64* q, u64* rem, const u64* a, int na, const u64* b, i
         rshift(rem, un, nb, s);
     else
         std::copy(un, un + nb, rem);
+}
+
+// ---- Square root with remainder ----------------------------------------------------
+// Zimmermann's recursive square root ("Karatsuba Square Root", INRIA research
+// report 3805, 1999): for x = x_hi B^(2l) + x_lo with the top 2h limbs x_hi
+// (h = n - l >= l), the root s' of x_hi and its remainder r' give the next l
+// root limbs as q = floor((r' B^l + x_lo / B^l) / (2 s')), which is the root's
+// low part or one above it. The two-limb level forms s = s' B + q and the
+// exact remainder x - s^2 by a full square, stepping s by units until
+// 0 <= x - s^2 <= 2 s; the levels above form the remainder from q^2 alone
+// and step s down while it is negative. Either way the root and remainder
+// are the exact ones.
+
+// floor(sqrt(x)) for x = x1 B + x0 with x1 >= 2^62 (the root is at least
+// 2^63), and the remainder x - s^2 (at most 2 s) as (rhi, rlo). The double
+// estimate is within 2^13 of the root, one Newton step on the exact
+// difference brings it within a few units, and the loop ends on the exact
+// root.
+inline u64 sqrtrem_2(u64 x1, u64 x0, u64& rlo, u64& rhi)
+{
+    BIGFP_ASSERT(x1 >> 62 != 0);
+    const u128 x = (static_cast<u128>(x1) << 64) | x0;
+    const double d = std::sqrt(static_cast<double>(x1) * 0x1p64);
+    u64 s = d >= 0x1p64 ? ~u64{0} : static_cast<u64>(d);
+    {
+        // e = x - s^2, |e| < 2^79; s += e / (2s) within two units.
+        const u128 sq = static_cast<u128>(s) * s;
+        const bool below = sq > x;
+        const u128 e = below ? sq - x : x - sq;
+        const double step = static_cast<double>(static_cast<u64>(e >> 16)) * 0x1p15 / static_cast<double>(s);
+        const u64 k = static_cast<u64>(step);
+        if (below)
+            s = s - k < u64{1} << 63 ? u64{1} << 63 : s - k;
+        else
+            s = s + k < s ? ~u64{0} : s + k;
+    }
+    for (;;) {
+        const u128 sq = static_cast<u128>(s) * s;
+        if (sq > x) {
+            --s;
+            continue;
+        }
+        const u128 r = x - sq;
+        if (r > 2 * static_cast<u128>(s)) {
+            ++s;
+            continue;
+        }
+        rlo = static_cast<u64>(r);
+        rhi = static_cast<u64>(r >> 64);
+        return s;
+    }
+}
+
+// s[0..N) = floor(sqrt(x)) and r[0..N] = x - s^2 (at most 2 s) for
+// x[0..2N) with x[2N-1] >= 2^62, N fixed at compile time (up to 8: the
+// scratch is on the stack). s and r apart from x and each other.
+template <int N>
+inline void sqrtrem_n(u64* s, u64* r, const u64* x)
+{
+    static_assert(N >= 1 && N <= 8);
+    if constexpr (N == 1) {
+        s[0] = sqrtrem_2(x[1], x[0], r[0], r[1]);
+    } else if constexpr (N == 2) {
+        u64 s1[1], r1[2];
+        sqrtrem_n<1>(s1, r1, x + 2);
+        // q = floor((r' B + x[1]) / (2 s')) = floor(n / s') for n =
+        // floor((r' B + x[1]) / 2) < 2^128 (r' < 2^65), one division of two
+        // limbs by one; at most B - 1.
+        const u128 n = (static_cast<u128>(r1[1]) << 127) | (static_cast<u128>(r1[0]) << 63) | (x[1] >> 1);
+        s[0] = static_cast<u64>(n >> 64) >= s1[0] ? ~u64{0} : static_cast<u64>(n / s1[0]);
+        s[1] = s1[0];
+        // d = x - s^2 in 4 limbs, negative when the subtraction borrows.
+        u64 sq[4], d[4], t[4];
+        mul_basecase<2>(sq, s, 2, s, 2);
+        bool negative = sub_n(d, x, sq, 4) != 0;
+        // t = 2 s + 1 (below 2^129).
+        const auto twice_plus_one = [&] {
+            t[3] = 0;
+            t[2] = lshift(t, s, 2, 1);
+            t[0] |= 1;
+        };
+        while (negative) {  // (s - 1)^2 = s^2 - (2 (s - 1) + 1)
+            sub_1(s, s, 2, 1);
+            twice_plus_one();
+            negative = add_n(d, d, t, 4) == 0;
+        }
+        for (twice_plus_one(); cmp_n(d, t, 4) >= 0; twice_plus_one()) {  // d >= 2 s + 1
+            sub_n(d, d, t, 4);
+            add_1(s, s, 2, 1);
+        }
+        std::copy(d, d + 3, r);
+    } else {
+        // Zimmermann's step with its own remainder: (q0, rem0) =
+        // divrem(r' B^l + x[l..2l), s'), q = q0 / 2 and u = rem0 + (q0 odd)
+        // s', so that r' B^l + x[l..2l) = 2 s' q + u; q = B^l (only for r' =
+        // 2 s') is taken down to B^l - 1 with u + 2 s'; then d = u B^l +
+        // x[0..l) - q^2 = x - s^2 for s = s' B^l + q. q is never below the
+        // root's low part (Zimmermann, lemma 1), so s is the root or above
+        // it, and each step down (d += 2 s - 1, s -= 1) while d < 0 keeps d
+        // = x - s^2: the first s with d >= 0 is the root.
+        constexpr int l = N / 2, h = N - l;
+        u64 s1[h], r1[h + 1];
+        sqrtrem_n<h>(s1, r1, x + 2 * l);
+        // The dividend's limbs from l + 2 up are r' / B^2 < s' (r' <= 2 s'),
+        // s' >= B^h / 2 normalised.
+        u64 u[l + h + 2], q0[l + 2];
+        std::copy(x + l, x + 2 * l, u);
+        std::copy(r1, r1 + h + 1, u + l);
+        u[l + h + 1] = 0;
+        divrem_normalized(q0, u, l + 1, s1, h);  // u[0..h) = rem0, zeros above
+        u[h] = (q0[0] & 1) ? add_n(u, u, s1, h) : 0;
+        rshift(q0, q0, l + 2, 1);
+        u64 t[N + 2];
+        if (q0[l] != 0 || q0[l + 1] != 0) {  // q = B^l
+            std::fill(q0, q0 + l, ~u64{0});
+            t[h] = lshift(t, s1, h, 1);
+            add_n(u, u, t, h + 1);  // below 4 s' < 2^(64h + 2)
+        }
+        std::copy(q0, q0 + l, s);
+        std::copy(s1, s1 + h, s + l);
+        // d = u B^l + x[0..l) - q^2 in N + 2 limbs, negative when it borrows.
+        u64 d[N + 2], sq[2 * l];
+        std::fill(d, d + N + 2, u64{0});
+        std::copy(x, x + l, d);
+        std::copy(u, u + h + 1, d + l);
+        mul_basecase<l>(sq, q0, l, q0, l);
+        bool negative = sub_1(d + 2 * l, d + 2 * l, N + 2 - 2 * l, sub_n(d, d, sq, 2 * l)) != 0;
+        const auto twice = [&] {  // t = 2 s
+            std::fill(t, t + N + 2, u64{0});
+            t[N] = lshift(t, s, N, 1);
+        };
+        while (negative) {  // d += 2 s - 1, then s -= 1
+            twice();
+            sub_1(t, t, N + 1, 1);
+            negative = add_n(d, d, t, N + 2) == 0;
+            sub_1(s, s, N, 1);
+        }
+        for (twice(); cmp_n(d, t, N + 2) > 0; twice()) {  // d > 2 s: a step up (never taken when the lemma holds)
+            add_1(t, t, N + 2, 1);
+            sub_n(d, d, t, N + 2);
+            add_1(s, s, N, 1);
+        }
+        std::copy(d, d + N + 1, r);
+    }
 }
 
 // ---- Bit length and low bits ----------------------------------------------------------
