@@ -215,10 +215,14 @@ BigFP::BigFP(BigFP&& src) noexcept
 
 BigFP& BigFP::operator=(const BigFP& src)
 {
-    if (width == src.width)
+    if (width == src.width) {
         assign_same_width(*this, src);  // x = x too
-    else
+    } else if (BigIntRep::moved_from(mantissa)) {
+        BigFP copy(src);
+        swap(copy);
+    } else {
         assign(*this, src);
+    }
     BIGFP_VERIFY_THIS();
     return *this;
 }
@@ -230,7 +234,9 @@ BigFP& BigFP::operator=(const BigFP& src)
 namespace {
 [[gnu::noinline]] void move_assign_other(BigFP& x, BigFP& src)
 {
-    if (x.GetWidth() != src.GetWidth())
+    if (x.GetWidth() != src.GetWidth() && BigIntRep::moved_from(x.GetMantissa()))
+        x.swap(src);  // src is then the value moved from
+    else if (x.GetWidth() != src.GetWidth())
         assign(x, src);
     else if (BigIntRep::on_heap(x.GetMantissa()))
         x.swap(src);

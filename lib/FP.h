@@ -307,7 +307,10 @@ public:
     // A copy of src, with src's width.
     BigFP(const BigFP& src);
     // src's value and width. Up to width 132 the mantissa is copied; a wider src
-    // hands over its heap array and is left a zero of width 8.
+    // hands over its heap array and is left a zero of width 8 that takes the
+    // width of the next BigFP of another width assigned to it (so that
+    // std::swap, std::sort and the containers, which assign to the values
+    // they moved from, keep every value and width).
     BigFP(BigFP&& src) noexcept;
     ~BigFP() = default;
 
@@ -316,7 +319,7 @@ public:
     // the mantissa is truncated toward zero when the target is narrower, and
     // a value beyond the range throws std::overflow_error /
     // std::underflow_error, leaving the target as it was. Each returns the
-    // target.
+    // target. A value moved from (above) takes the source's width instead.
     BigFP& operator=(const BigFP& src);
     // As the copy assignment; when the widths are equal it cannot throw: up to
     // width 132 the mantissa is copied (src keeps its value), beyond the values

@@ -418,7 +418,14 @@ BigInt::BigInt(int n, const char* text) : BigInt(n, 0)
 
 BigInt& BigInt::operator=(const BigInt& src)
 {
-    if (&src != this) assign_extended(*this, src);
+    if (&src == this) return *this;
+    if (moved_ && nbytes != src.nbytes) {
+        BigInt copy(src);
+        swap(copy);
+    } else {
+        assign_extended(*this, src);
+        moved_ = 0;
+    }
     return *this;
 }
 
@@ -803,13 +810,15 @@ BigInt::BigInt(BigInt&& src) noexcept : nbytes(src.nbytes), limbs(local)
     }
     limbs = src.limbs;
     src.nbytes = 4;
+    src.moved_ = 1;
     src.limbs = src.local;
     src.local[0] = 0;
 }
 
+// A value moved from exchanges itself with src, which is then the one moved from.
 BigInt& BigInt::operator=(BigInt&& src) noexcept
 {
-    if (nbytes == src.nbytes) {
+    if (nbytes == src.nbytes || moved_) {
         swap(src);
     } else {
         assign_extended(*this, src);
@@ -848,6 +857,7 @@ void BigInt::swap(BigInt& other) noexcept
     else
         swap_limbs<kInlineBlock>(local, other.local);
     std::swap(nbytes, other.nbytes);
+    std::swap(moved_, other.moved_);
     limbs = theirs ? theirs : local;
     other.limbs = mine ? mine : other.local;
 }

@@ -213,12 +213,16 @@ public:
     // Throws std::overflow_error when it lies outside -2^(8n-1) .. 2^(8n-1)-1.
     BigInt(int n, const BigFP& x);
     // src's value and width. Widths up to 128 bytes are copied; a wider src
-    // hands over its heap array and is left a zero of width 4.
+    // hands over its heap array and is left a zero of width 4 that takes the
+    // width of the next BigInt of another width assigned to it (so that
+    // std::swap, std::sort and the containers, which assign to the values
+    // they moved from, keep every value and width).
     BigInt(BigInt&& src) noexcept;
 
     // Assignment keeps the target's width: a wider source contributes its low
     // digits (its value modulo 256^n), a narrower one is sign-extended. Each
-    // returns the target.
+    // returns the target. A value moved from (above) takes the source's width
+    // instead.
     BigInt& operator=(const BigInt& src);
     BigInt& operator=(int v);
     // v of any other integer type, as BigInt(n, v) at the target's width n.
@@ -367,6 +371,9 @@ private:
     struct InlineZero {};
     BigInt(int n, InlineZero) noexcept : nbytes(n), limbs(local) { std::memset(local, 0, 8 * kInlineBlock); }
     std::int32_t nbytes;
+    // 1 in a value whose heap array a move took (a zero of width 4), until a
+    // BigInt of another width is assigned to it; fills what was padding.
+    std::int32_t moved_ = 0;
     std::uint64_t* limbs;
     std::uint64_t local[kInlineLimbs];
 

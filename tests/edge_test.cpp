@@ -1,5 +1,6 @@
-// edge_test.cpp: conversions at the widest widths, and decimal text that
-// denotes a value of the width exactly.
+// edge_test.cpp: conversions at the widest widths, decimal text that
+// denotes a value of the width exactly, and wide values moved by the
+// standard algorithms.
 //
 // Oracles: GMP for the integer part of a BigFP (its exact value truncated
 // toward zero, in range or not), and exact rationals for decimal text: the
@@ -11,6 +12,7 @@
 
 #include "support/bridge.h"
 #include "support/model.h"
+#include "support/operands.h"
 #include "support/random.h"
 #include "support/text.h"
 
@@ -18,11 +20,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -371,5 +375,135 @@ TEST(ExactText, RecordedReadingsOfWrittenText)
                                  << show(want);
     }
 }
+
+// ---- Wide values moved by the standard algorithms ---------------------------------------
+// A wide value moved from hands over its heap array; std::swap, std::sort,
+// std::rotate and the containers then assign to it. Each must end with every
+// value that it started with (before, std::swap of two BigFP of width 200
+// left a zero and a value cut to width 8). The values share one width: where
+// widths differ, assignment between elements keeps the target's width.
+
+int width_of(const BigFP& x) { return x.GetWidth(); }
+int width_of(const BigInt& x) { return x.GetSize(); }
+
+template <class T>
+std::vector<T> wide_values(int w, int count, std::uint64_t seed)
+{
+    Rng g(seed);
+    std::vector<T> v;
+    for (int i = 0; i < count; ++i) {
+        const int wi = w;
+        if constexpr (std::is_same_v<T, BigFP>)
+            v.push_back(make_fp(wi, g.coin(), uniform_mantissa(g, 8 * (wi - 4) - 1), g.range(-40, 40)));
+        else
+            v.push_back(T(wi, static_cast<long long>(g.next() >> 2)) * T(wi, static_cast<long long>(g.next() >> 2)) -
+                        T(wi, static_cast<long long>(i)));
+    }
+    return v;
+}
+
+template <class T>
+::testing::AssertionResult same_values(const std::vector<T>& got, const std::vector<T>& want)
+{
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (width_of(got[i]) != width_of(want[i]) || !(got[i] == want[i]))
+            return ::testing::AssertionFailure() << "element " << i << ": width " << width_of(got[i]) << " for "
+                                                 << width_of(want[i]);
+    return ::testing::AssertionSuccess();
+}
+
+// Orders by width, then value (BigFP compares values of one width only).
+template <class T>
+bool before(const T& a, const T& b)
+{
+    return width_of(a) != width_of(b) ? width_of(a) < width_of(b) : a < b;
+}
+
+// v made of copies of the elements of c: a new vector, as assigning to v's
+// elements would keep their widths.
+template <class T>
+void become(std::vector<T>& v, std::vector<T> c)
+{
+    v.swap(c);
+}
+
+template <class T>
+void moved_by_algorithms(int w)
+{
+    SCOPED_TRACE("width " + std::to_string(w));
+    const std::vector<T> start = wide_values<T>(w, 40, 0x30ed + static_cast<std::uint64_t>(w));
+    struct Case {
+        const char* name;
+        void (*run)(std::vector<T>&);
+        void (*expect)(std::vector<T>&);  // the same on copies, by copy assignment alone
+    };
+    const Case cases[] = {
+        {"std::swap", [](std::vector<T>& v) { std::swap(v[0], v[1]); std::swap(v[2], v[4]); },
+         [](std::vector<T>& v) {
+             std::vector<T> c{v[1], v[0], v[4], v[3], v[2]};
+             c.insert(c.end(), v.begin() + 5, v.end());
+             become(v, c);
+         }},
+        {"std::sort", [](std::vector<T>& v) { std::sort(v.begin(), v.end(), before<T>); },
+         [](std::vector<T>& v) {
+             std::vector<T> out;
+             std::vector<bool> used(v.size());
+             for (std::size_t k = 0; k < v.size(); ++k) {
+                 std::size_t m = v.size();
+                 for (std::size_t i = 0; i < v.size(); ++i)
+                     if (!used[i] && (m == v.size() || before(v[i], v[m]))) m = i;
+                 used[m] = true;
+                 out.push_back(v[m]);
+             }
+             become(v, out);
+         }},
+        {"std::rotate", [](std::vector<T>& v) { std::rotate(v.begin(), v.begin() + 7, v.end()); },
+         [](std::vector<T>& v) {
+             std::vector<T> c(v.begin() + 7, v.end());
+             c.insert(c.end(), v.begin(), v.begin() + 7);
+             become(v, c);
+         }},
+        {"std::reverse", [](std::vector<T>& v) { std::reverse(v.begin(), v.end()); },
+         [](std::vector<T>& v) { become(v, std::vector<T>(v.rbegin(), v.rend())); }},
+        {"erase and insert", [](std::vector<T>& v) {
+             T x = std::move(v[3]);
+             v.erase(v.begin() + 3);
+             v.insert(v.begin() + 10, std::move(x));
+         },
+         [](std::vector<T>& v) {
+             std::vector<T> c(v.begin(), v.begin() + 3);
+             c.insert(c.end(), v.begin() + 4, v.begin() + 11);
+             c.push_back(v[3]);
+             c.insert(c.end(), v.begin() + 11, v.end());
+             become(v, c);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<T> got(start), want(start);
+        c.run(got);
+        c.expect(want);
+        EXPECT_TRUE(same_values(got, want));
+    }
+    // A value moved from takes the width of what is assigned to it, by copy
+    // or by move; a value of its own keeps its width, as assignment does.
+    T a = start[0];
+    T b = std::move(a);
+    a = start[1];
+    EXPECT_EQ(width_of(a), width_of(start[1]));
+    EXPECT_TRUE(a == start[1]);
+    T c = std::move(b);
+    b = T(start[2]);
+    EXPECT_EQ(width_of(b), width_of(start[2]));
+    EXPECT_TRUE(b == start[2]);
+    T narrow(9, 5);
+    narrow = start[1];
+    EXPECT_EQ(width_of(narrow), 9);
+}
+
+TEST(MovedFrom, StandardAlgorithmsKeepEveryWideBigFP) { for (int w : {140, 200, 1024}) moved_by_algorithms<BigFP>(w); }
+
+TEST(MovedFrom, StandardAlgorithmsKeepEveryWideBigInt) { for (int w : {129, 300}) moved_by_algorithms<BigInt>(w); }
 
 }  // namespace

@@ -30,6 +30,9 @@ struct BigIntRep {
     static constexpr int limb_count(int n) { return BigInt::limb_count(n); }
     // Whether the limbs live in a heap array rather than inside the object.
     static bool on_heap(const BigInt& x) { return x.limbs != x.local; }
+    // Whether a move took x's heap array and no BigInt of another width was
+    // assigned to it since (see BigInt's move constructor).
+    static bool moved_from(const BigInt& x) { return x.moved_ != 0; }
     // Zero at width n, 4 <= n <= 64, digits inside the object (BigInt(n, 0)
     // without the checks).
     static BigInt inline_zero(int n) noexcept { return BigInt(n, BigInt::InlineZero{}); }
