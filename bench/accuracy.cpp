@@ -55,8 +55,8 @@
 #include "support/text.h"
 
 #include "FP.h"
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
 
 #include <mpfr.h>
 
@@ -1071,7 +1071,7 @@ void new_functions(int w, const Plan& p)
 }
 
 // ---- The working precision --------------------------------------------------------------
-// The cores of detail/ExtMath.h before any rounding, at the limb count L of
+// The cores of detail/working/ExtMath.h before any rounding, at the limb count L of
 // each width (work_limbs) and at L = 32 (width 256): the relative error in
 // units of 2^-(P-1), P = 64L, against MPFR at 3P + 128 bits. The public
 // functions round these once; their blocks state what they add.
@@ -1434,7 +1434,7 @@ void write_report(std::ostream& os, const Plan& p, double seconds)
             os << '\n';
         }
     os << "\n## The working precision: the cores before the rounding\n\n";
-    os << "The cores of detail/ExtMath.h (and the roots of detail/Ext.h) at the limb count L = work_limbs(w) of each "
+    os << "The cores of detail/working/ExtMath.h (and the roots of detail/working/Ext.h) at the limb count L = work_limbs(w) of each "
           "width, P = 64L bits, and at L = 32 (width 256): the largest relative error in units of 2^-(P-1), against "
           "MPFR at 3P + 128 bits, over "
        << 8 * p.n << " random arguments with full mantissas. The rounded functions round such values once; the 2^32 units "

@@ -58,7 +58,7 @@
 #include "support/text.h"
 
 #include "FP.h"
-#include "detail/Limbs.h"
+#include "detail/limbs/Limbs.h"
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>

@@ -11,15 +11,15 @@
 //
 // The arithmetic sits beside it, one file an operation: + - * in FPAddMul.cpp,
 // / in FPDiv.cpp, integer powers in FPPow.cpp, all on the values in limb form
-// of detail/FPNum.h.
+// of detail/value/FPNum.h.
 
 #include "FP.h"
 
-#include "detail/FPNum.h"
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/NearestDouble.h"
+#include "detail/value/FPNum.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/limbs/NearestDouble.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // FP.h: binary floating point with a BigInt mantissa.
 //
 // Contents                                                 implemented in
-//   Representation, normal form, semantics, Limits  here   detail/FPRep.h
+//   Representation, normal form, semantics, Limits  here   detail/value/FPRep.h
 //   FP_BIAS, FP_MAX_WIDTH; the tables fp_pow10, signval,  FPTextWrite.cpp,
 //     SPI120                                               FPFunc.cpp
 //   class BigFP: construction (int, every other integer   FP.cpp (the text
@@ -15,12 +15,12 @@
 //   Arithmetic: + - *                                      FPAddMul.cpp
 //     /                                                    FPDiv.cpp
 //     unary - +, abs                                       FP.cpp
-//     (on values in limb form; up to width 68 + - * and     detail/FPNum.h,
-//     the powers with the limbs in registers)              detail/FPRegs.h
+//     (on values in limb form; up to width 68 + - * and     detail/value/FPNum.h,
+//     the powers with the limbs in registers)              detail/value/FPRegs.h
 //   Comparison: == != < > <= >=                            FP.cpp
 //   Decimal text: << to_string, max_digits10, setdigits    FPTextWrite.cpp
 //     >>                                                   FPTextRead.cpp
-//     (what the two share: detail/FPText.h)
+//     (what the two share: detail/value/FPText.h)
 //   trunc, inv, sqrt, pow(x, n), ldexp                     FPFunc.cpp (the
 //                                                          powers: FPPow.cpp)
 //   exp_help, exp, log_help, log, pow(x, y)                FPFunc.cpp
@@ -30,8 +30,8 @@
 //   e_help, ln2_help, exp2, expm1, log2, log10, log1p      FPExpLog.cpp
 //   sinh, cosh, tanh, asinh, acosh, atanh                  FPHyperbolic.cpp
 //   atan, atan2, asin, acos                                FPInverseTrig.cpp
-//     (these compute at a working precision, detail/Ext.h  FPExt.cpp,
-//     and detail/ExtMath.h, and round once to nearest)     FPExtMath.cpp
+//     (these compute at a working precision, detail/working/Ext.h  FPExt.cpp,
+//     and detail/working/ExtMath.h, and round once to nearest)     FPExtMath.cpp
 //   the rest of <cmath>: signbit ... fpclassify, fabs,    FPCmath.cpp
 //     fmin, fmax, copysign, ilogb, logb, scalbn, scalbln,
 //     nextafter, nexttoward, fdim, fma, modf, remainder,
@@ -40,7 +40,7 @@
 //   tgamma, lgamma, erf, erfc                              FPGamma.cpp
 //   The correctly rounded family (a direction as the     FPRounded.cpp
 //     last argument): add, sub, mul, div, fma, sqrt,       (the core:
-//     cbrt, hypot, the constants, BigFP(w, d, r)           detail/Round.h)
+//     cbrt, hypot, the constants, BigFP(w, d, r)           detail/working/Round.h)
 //     exp, log, sin, cos, tan, pow                         FPRoundedFunc.cpp,
 //                                                          FPExtTrig.cpp
 //     exp2 ... acos with a direction                       their files above
@@ -124,7 +124,7 @@
 // computed at a working precision: cbrt, hypot, e_help, ln2_help, exp2, expm1,
 // log2, log10, log1p, sinh, cosh, tanh, asinh, acosh, atanh, atan, atan2, asin
 // and acos. Those compute at least 32 bits beyond the mantissa, with an error
-// there that detail/ExtMath.h and each function's block bound in units of the
+// there that detail/working/ExtMath.h and each function's block bound in units of the
 // working precision's last place (below 2^12 of them up to width 256), and
 // round once: each result is within half a unit in the last place of the
 // exact value and that error more, less than 2^-20 of a unit up to width 256
@@ -423,7 +423,7 @@ public:
 private:
     // A zero of width w, 8 <= w <= 68 (w not checked again): the result the
     // arithmetic's fast paths make in place and whose fields they write next.
-    // Defined inline by the library's sources (detail/FPRep.h), its only users.
+    // Defined inline by the library's sources (detail/value/FPRep.h), its only users.
     struct Blank {};
     inline BigFP(int w, Blank);
     // The low 128 bits of trunc(x), once it is known to fit `bits` bits

@@ -1,7 +1,7 @@
 // FPAddMul.cpp: + - * of BigFP.
 //
 //   add_num, mul_num                             + - * of non-zero operands on limbs
-//                                                (num_sum, num_mul_limbs, detail/FPNum.h)
+//                                                (num_sum, num_mul_limbs, detail/value/FPNum.h)
 //   add_op, mul_op, add_wide, mul_wide,          their result as a new value or in the
 //     ToNew, Into                                left operand's storage
 //   add_any, add_other, add_or_sub,              the choice of the limb count
@@ -12,7 +12,7 @@
 //
 // Every operation works at its operands' width and truncates; the bits of
 // each result are fixed by the algorithm written above it (a + b, a - b:
-// num_sum; a * b: num_mul_limbs, detail/FPNum.h), one template for every
+// num_sum; a * b: num_mul_limbs, detail/value/FPNum.h), one template for every
 // width: up to width 68 with the limb count fixed at compile time, so that
 // the limbs stay in registers, beyond with the count known at run time.
 // Non-zero operands of widths 16 and 32 reach add_op and mul_op with their
@@ -20,10 +20,10 @@
 
 #include "FP.h"
 
-#include "detail/FPNum.h"
-#include "detail/FPRegs.h"
-#include "detail/FPRep.h"
-#include "detail/Limbs.h"
+#include "detail/value/FPNum.h"
+#include "detail/value/FPRegs.h"
+#include "detail/value/FPRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <algorithm>
 #include <bit>
@@ -196,7 +196,7 @@ template <int LC, int W, class Sink>
 
 // a * b beyond width 68 (L >= 9 limbs) into out: num_mul_limbs's bits, from
 // the operands' mantissa limbs as they are (their top limb's bytes above the
-// digits are zero). T = mul_upper_n with c = L - 3 first (detail/Limbs.h):
+// digits are zero). T = mul_upper_n with c = L - 3 first (detail/limbs/Limbs.h):
 // the exact product P lies below T + 2^B, B = 64 (L - 2) + bit_width(L - 3)
 // (P - T < c 2^(64 (c + 1))), and B <= n - 51 as n >= 64 (L - 1) + 8 and
 // L < 2^20. Unless bits B .. n - 1 of T are all ones, T mod 2^n < 2^n - 2^B,

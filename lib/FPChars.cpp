@@ -7,15 +7,15 @@
 //   Entry points          to_chars, from_chars
 //
 // Both directions rest on one step: the nearest integer, ties to even, to
-// A 5^s 2^t for a natural A (a mantissa or a text's digits), detail/Scale.h's
+// A 5^s 2^t for a natural A (a mantissa or a text's digits), detail/limbs/Scale.h's
 // scaled.
 
 #include "FP.h"
 
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/Scale.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/limbs/Scale.h"
 
 #include <algorithm>
 #include <array>
@@ -88,7 +88,7 @@ void nat_of_digits(Nat& x, const DigitRuns& r, int base)
 // False when the value rounds to beyond the exponent range.
 //
 // The binade comes from an estimate of floor(log2 value) - (n - 2), which
-// nearest_mantissa (detail/Scale.h) corrects.
+// nearest_mantissa (detail/limbs/Scale.h) corrects.
 bool read_core(ScaleWork& w, const DigitRuns& digits, int base, i64 e, int n, Nat& R, i64& biased)
 {
     const double digit_log2 = base == 10 ? kLog2Of10 : 4.0;

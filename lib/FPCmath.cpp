@@ -18,10 +18,10 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/working/Round.h"
 
 #include <algorithm>
 #include <climits>

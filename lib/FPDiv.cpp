@@ -1,12 +1,12 @@
-// FPDiv.cpp: a / b of BigFP, its entry points (the steps: detail/FPDivSteps.h).
+// FPDiv.cpp: a / b of BigFP, its entry points (the steps: detail/value/FPDivSteps.h).
 //
 //   div_fixed, div_any, div                      the choice of limb count, checks
 //   sum_with_quotient, operator/                 the entry points
 
 #include "FP.h"
 
-#include "detail/FPDivSteps.h"
-#include "detail/FPNum.h"
+#include "detail/value/FPDivSteps.h"
+#include "detail/value/FPNum.h"
 
 #include <stdexcept>
 
@@ -48,7 +48,7 @@ BIGFP_KERNEL BigFP div_any(const BigFP& a, const BigFP& b, const BigFP* sum = nu
 }
 
 // a / b: the width and zero checks, then the refinement of DIVISION
-// (detail/FPDivSteps.h).
+// (detail/value/FPDivSteps.h).
 BigFP div(const BigFP& a, const BigFP& b)
 {
     same_width(a, b, "/");

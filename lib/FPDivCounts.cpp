@@ -1,8 +1,8 @@
 // FPDivCounts.cpp: the division at limb counts 1 to 7 (widths 5 to 60), its
 // limbs on the stack, compiled apart from FPDiv.cpp so that the two build
-// side by side (detail/FPDivSteps.h has the steps).
+// side by side (detail/value/FPDivSteps.h has the steps).
 
-#include "detail/FPDivSteps.h"
+#include "detail/value/FPDivSteps.h"
 
 #include <stdexcept>
 

@@ -61,10 +61,10 @@
 // doubles): the corpus's divisions on divisors of one limb at widths 33 to
 // 1024, its series and decimal output there.
 
-#include "detail/FPDivSmall.h"
+#include "detail/value/FPDivSmall.h"
 
-#include "detail/FPRep.h"
-#include "detail/Limbs.h"
+#include "detail/value/FPRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <bit>
 #include <cstdint>

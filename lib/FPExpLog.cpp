@@ -6,13 +6,13 @@
 //
 // Every function is the nearest mode of its rounded form f(x, r), which
 // evaluates in Ext, at work_limbs(w) limbs first (at least 32 bits beyond the
-// width's mantissa), with the cores of detail/ExtMath.h, and rounds once by
-// Ziv's loop (detail/Round.h): the error bound, kernel_bound ulps of
+// width's mantissa), with the cores of detail/working/ExtMath.h, and rounds once by
+// Ziv's loop (detail/working/Round.h): the error bound, kernel_bound ulps of
 // 2^-(P-1) relative (P = 64 limbs), either decides the rounding in the
 // direction r or the function evaluates again with half as many limbs more.
 // Apart from the rounding, each approximation is within 60 units of 2^-(P-1)
 // up to width 32 and in general within expm1_near's bound and 15 units
-// (detail/ExtMath.h), which grows with P and stays far below kernel_bound.
+// (detail/working/ExtMath.h), which grows with P and stays far below kernel_bound.
 // The values whose result is a value of the width (exp2 of an integer,
 // log2 of a power of two, log10 of a power of ten, the zeros) are found
 // first, and so are tiny arguments, whose results lie within 2^-(N+2) of
@@ -23,10 +23,10 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/working/Round.h"
 
 #include <cmath>
 #include <cstdlib>

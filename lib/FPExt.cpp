@@ -1,4 +1,4 @@
-// FPExt.cpp: the working-precision values of detail/Ext.h.
+// FPExt.cpp: the working-precision values of detail/working/Ext.h.
 //
 //   LimbBuffer, bits_at, set_top            limb buffers, bit fields, normalisation
 //   LimbBuffer, Ext, conversions, ext_round   the values and their ways in and out
@@ -9,13 +9,13 @@
 //
 // Every result is normalised by set_top, which keeps the top L limbs of an
 // exact wider intermediate and so truncates toward zero. The intermediates
-// come from the limb kernels of detail/Limbs.h.
+// come from the limb kernels of detail/limbs/Limbs.h.
 
-#include "detail/Ext.h"
+#include "detail/working/Ext.h"
 
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <algorithm>
 #include <bit>
@@ -488,7 +488,7 @@ Fixed inverse_series(int F, u64 q, bool alternating)
 
 // The table: each constant truncated toward zero to 2560 bits, most
 // significant limb first, as constant_series writes it at kConstantLimbs.
-#include "detail/ExtConstants.inc"
+#include "detail/working/ExtConstants.inc"
 
 const u64* table_of(Constant c)
 {

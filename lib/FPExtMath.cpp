@@ -1,4 +1,4 @@
-// FPExtMath.cpp: the cores of the accurate functions (detail/ExtMath.h).
+// FPExtMath.cpp: the cores of the accurate functions (detail/working/ExtMath.h).
 //
 //   expm1_near, exp_ext, expm1_ext      the exponential
 //   log_split, log1p_near, log_ext,     the logarithm
@@ -9,7 +9,7 @@
 // algorithm, its term or step count and its error, then the body. P = 64L is
 // the precision of the argument's limbs; an ulp is 2^-(P-1) relative.
 
-#include "detail/ExtMath.h"
+#include "detail/working/ExtMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,7 +289,7 @@ Ext log1p_ext(const Ext& u)
 // Error:     a halving is within 8 ulps, and atan passes a relative error of
 //            its argument on at most one for one (t / ((1 + t^2) atan t) <= 1);
 //            the tail is below 2^-(P+3). Horner's rule: each term within 2
-//            ulps, within 8h + 2m + 4 ulps, the bound detail/ExtMath.h
+//            ulps, within 8h + 2m + 4 ulps, the bound detail/working/ExtMath.h
 //            states. ratio_series: within 13 ulps of its sum, T's ulp, whose
 //            share is below T/3, and the product t q one more: within 8h + 16.
 Ext atan_unit(Ext t)
@@ -328,7 +328,7 @@ Ext atan_unit(Ext t)
 //            the difference at least 0.78: pi's ulp twice, u's error once and
 //            the subtraction's ulp, 3 more. pi - r, with pi at most 3.15, r
 //            at most 1.58 and the difference at least 1.57: 3 more again.
-//            Within atan_unit's bound and 7 ulps, as detail/ExtMath.h states.
+//            Within atan_unit's bound and 7 ulps, as detail/working/ExtMath.h states.
 Ext atan2_ext(const Ext& y, const Ext& x)
 {
     const int L = y.limbs();

@@ -1,5 +1,5 @@
 // FPExtTrig.cpp: the sine and cosine cores of the correctly rounded family
-// (detail/ExtMath.h).
+// (detail/working/ExtMath.h).
 //
 //   one_minus_cos       1 - cos r by a short series and doublings
 //   reduce_half_pi      x modulo pi/2 with as many bits of pi as x needs
@@ -8,7 +8,7 @@
 // P = 64L is the precision of the argument's limbs; an ulp is 2^-(P-1)
 // relative, as in FPExtMath.cpp.
 
-#include "detail/ExtMath.h"
+#include "detail/working/ExtMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,9 +16,9 @@
 
 #include "FP.h"
 
-#include "detail/FPConst.h"
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
+#include "detail/value/FPConst.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
 
 #include <algorithm>
 #include <array>
@@ -212,7 +212,7 @@ namespace {
 // The terms it adds go in as sum_with_quotient(s, p, f), which is s + p / f
 // bit for bit: the sum reads a term only down to its own last bit, and the
 // division stops once its remaining steps provably cannot change those bits
-// (detail/FPRep.h, FPDiv.cpp).
+// (detail/value/FPRep.h, FPDiv.cpp).
 
 i64 top_bit(const BigFP& v) { return i64{v.GetExponent()} - FP_BIAS + mantissa_bits(v) - 2; }
 
@@ -519,7 +519,7 @@ BigFP log(const BigFP& x, const BigFP& l)
 
 namespace {
 
-// A table entry as a value of width w (detail/FPConst.h).
+// A table entry as a value of width w (detail/value/FPConst.h).
 BigFP table_value(int w, const TableValue& v)
 {
     BigFP r(w, 0);
@@ -540,7 +540,7 @@ BigFP bigfp::detail::ln2_steps(int w)
 
 // ---- log(x) -----------------------------------------------------------------------
 // Algorithm: log(x, l) with l = 2 log_help(sqrt 2) (ln2_steps), which depends
-//            on the width alone: read from the table of detail/FPConst.h at
+//            on the width alone: read from the table of detail/value/FPConst.h at
 //            its widths (8 to 128, and 192, 256, 384, 512, 768, 1024), formed
 //            on every call at the others, where log(x, l) needs it (from 1/2
 //            to 17/16 it sums the series on x and reads no l).
@@ -615,7 +615,7 @@ PiConstants bigfp::detail::pi_steps(int w)
 //            b = 1/sqrt 2, t = 1/4; each step a <- (a + b)/2, b <- sqrt(a b),
 //            t <- t - 2^i (a - a_old)^2; pi = (a + b)^2 / 4t. The value depends
 //            on the width alone: the table's widths (8 to 128, and 192, 256,
-//            384, 512, 768, 1024) read it from the table of detail/FPConst.h,
+//            384, 512, 768, 1024) read it from the table of detail/value/FPConst.h,
 //            which holds what these steps give.
 // Steps:     w iterations, far more than enough, as each doubles the correct
 //            digits; the loop ends at the first that leaves a, b and t as they

@@ -9,7 +9,7 @@
 //
 // Every function computes in Ext at one limb more than work_limbs(w) (P = 64
 // (work_limbs(w) + 1) bits, at least 96 beyond the mantissa), with the cores
-// of detail/ExtMath.h, and rounds once to the nearest value of the width. Each
+// of detail/working/ExtMath.h, and rounds once to the nearest value of the width. Each
 // error bound below is in units of 2^-P relative to the largest magnitude that
 // the evaluation meets; where a cancellation makes the result far smaller
 // than that magnitude, lgamma and erfc widen the precision by the bits the
@@ -20,10 +20,10 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/Limbs.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <algorithm>
 #include <cmath>

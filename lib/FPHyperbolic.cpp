@@ -4,25 +4,25 @@
 //   asinh, acosh, atanh      from ln(1 + u) with u formed without cancellation
 //
 // Every function is the nearest mode of its rounded form f(x, r), which
-// evaluates in Ext with the cores of detail/ExtMath.h and rounds once by
-// Ziv's loop (detail/Round.h), as FPExpLog.cpp describes; the odd ones work
+// evaluates in Ext with the cores of detail/working/ExtMath.h and rounds once by
+// Ziv's loop (detail/working/Round.h), as FPExpLog.cpp describes; the odd ones work
 // on |x| and take x's sign last, so f(-x) = -f(x) exactly. Arguments whose
 // result lies within 2^-(N+2) of |x| or of 1 on a known side (tiny x, and
 // tanh of large |x|) are rounded from that side (round_tiny), and the zeros
 // are exact: Ziv's loop never meets a result that no precision decides.
 // Apart from the rounding each approximation is within 62 units of 2^-(P-1)
 // relative up to width 32, and in general within expm1_near's bound and 22
-// units (detail/ExtMath.h), which grows with P and stays far below the
+// units (detail/working/ExtMath.h), which grows with P and stays far below the
 // kernel_bound that the loop uses. Each function has one shape: a block
 // giving its algorithm, its terms and its accuracy, then the body, which
 // returns through BIGFP_RETURN.
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/working/Round.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -4,22 +4,22 @@
 //   asin, acos               through the angle of (sqrt(1 - x^2), x)
 //
 // Every function is the nearest mode of its rounded form f(x, r), which
-// evaluates in Ext with atan2_ext of detail/ExtMath.h (argument halvings
-// and a series) and rounds once by Ziv's loop (detail/Round.h), as
+// evaluates in Ext with atan2_ext of detail/working/ExtMath.h (argument halvings
+// and a series) and rounds once by Ziv's loop (detail/working/Round.h), as
 // FPExpLog.cpp describes. The zeros are exact, and a tiny argument or
 // quotient, whose arc tangent or arc sine lies within 2^-(N+2) of it on a
 // known side, is rounded from that side: Ziv's loop never meets a result
 // that no precision decides. Apart from the rounding each approximation has
-// the error of atan2_ext (detail/ExtMath.h), below the kernel_bound that the
+// the error of atan2_ext (detail/working/ExtMath.h), below the kernel_bound that the
 // loop uses. Each function has one shape: a block giving its algorithm, its
 // terms and its accuracy, then the body, which returns through BIGFP_RETURN.
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/working/Round.h"
 
 #include <stdexcept>
 #include <string>
@@ -44,7 +44,7 @@ bool tiny(const BigFP& x) { return top(x) < -(8 * (i64{x.GetWidth()} - 4) + 3) /
 //            x (1 - x^2/3 + ...), below |x|.
 // Terms:     those of atan_unit: up to 4 halvings (one square root and one
 //            division each) and 17 terms at width 16, 5 and 26 at width 32.
-// Accuracy:  atan2_ext's before the rounding (detail/ExtMath.h), correctly
+// Accuracy:  atan2_ext's before the rounding (detail/working/ExtMath.h), correctly
 //            rounded.
 BigFP atan(const BigFP& x, std::float_round_style r)
 {

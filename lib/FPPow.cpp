@@ -11,10 +11,10 @@
 
 #include "FP.h"
 
-#include "detail/FPNum.h"
-#include "detail/FPRegs.h"
-#include "detail/FPRep.h"
-#include "detail/Limbs.h"
+#include "detail/value/FPNum.h"
+#include "detail/value/FPRegs.h"
+#include "detail/value/FPRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <bit>
 #include <cstdint>

@@ -12,9 +12,9 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
+#include "detail/working/Ext.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 // FPRounded.cpp: the rounding core of the correctly rounded family, and the
 // members of the family that are formed exactly on limbs.
 //
-//   checked_style, round_exact, round_ext,    the rounding core (detail/Round.h)
+//   checked_style, round_exact, round_ext,    the rounding core (detail/working/Round.h)
 //   round_tiny, kernel_bound
 //   Exact, exact_of, exact_sum                exact values on limbs
 //   add, sub, mul, div, fma, sqrt (with r)    the operations
@@ -16,11 +16,11 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/working/Round.h"
 
 #include <algorithm>
 #include <bit>
@@ -1034,7 +1034,7 @@ BigFP::BigFP(int w, double d, std::float_round_style r) : BigFP(checked_width(w)
 }
 
 // ---- pi_help(w, r), e_help(w, r), ln2_help(w, r) ---------------------------------------------
-// The constant truncated to L limbs (detail/Ext.h: below one ulp of 2^-(P-1)
+// The constant truncated to L limbs (detail/working/Ext.h: below one ulp of 2^-(P-1)
 // relative), rounded by Ziv's loop: irrational, so no value of the width
 // nor midpoint is the constant, and the loop ends.
 namespace {

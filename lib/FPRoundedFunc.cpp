@@ -5,8 +5,8 @@
 //   sin(x, r), cos(x, r), tan(x, r)   with x reduced modulo pi/2 exactly enough
 //   pow(x, y, r)                      x^y, its exact cases found first
 //
-// Each evaluates in Ext with the cores of detail/ExtMath.h and rounds once
-// by Ziv's loop (detail/Round.h): the error bound, kernel_bound ulps of
+// Each evaluates in Ext with the cores of detail/working/ExtMath.h and rounds once
+// by Ziv's loop (detail/working/Round.h): the error bound, kernel_bound ulps of
 // 2^-(P-1) relative at L limbs (P = 64L), either decides the rounding in the
 // direction r or the function evaluates again with half as many limbs more.
 // The arguments whose result is a value of the width or a midpoint between
@@ -19,12 +19,12 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/working/Round.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -15,11 +15,11 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
-#include "detail/FPRep.h"
-#include "detail/Limbs.h"
-#include "detail/Round.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
+#include "detail/value/FPRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/working/Round.h"
 
 #include <algorithm>
 #include <climits>

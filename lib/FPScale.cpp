@@ -3,14 +3,14 @@
 //
 //   Steps on naturals   nat_mul, nat_add, nat_sub, nat_cmp, nat_divrem
 //   The power           pow5, slack_bits
-//   The rounding        round_exact, round_approx (scaled in detail/Scale.h)
+//   The rounding        round_exact, round_approx (scaled in detail/limbs/Scale.h)
 //   Digits              decimal_digits
 //
-// The bracket and its error bound are stated in detail/Scale.h.
+// The bracket and its error bound are stated in detail/limbs/Scale.h.
 
-#include "detail/Scale.h"
+#include "detail/limbs/Scale.h"
 
-#include "detail/Limbs.h"
+#include "detail/limbs/Limbs.h"
 
 #include <algorithm>
 #include <array>
@@ -123,7 +123,7 @@ constexpr u64 kPow5OneLimbSteps = 8;
 
 // 5^k into p, each product kept to its top g bits by truncation (g = 0:
 // every bit): p 2^pe <= 5^k < p 2^pe / (1 - 2^(c-g)), c = slack_bits(k)
-// (detail/Scale.h). inexact: a dropped bit was 1 (5^j is odd, so any
+// (detail/limbs/Scale.h). inexact: a dropped bit was 1 (5^j is odd, so any
 // truncation drops one). base and t are scratch.
 void pow5(Nat& p, Nat& base, Nat& t, u64 k, int g, i64& pe, bool& inexact)
 {

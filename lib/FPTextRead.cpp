@@ -13,12 +13,12 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/FPRep.h"
-#include "detail/FPText.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/Scale.h"
+#include "detail/working/Ext.h"
+#include "detail/value/FPRep.h"
+#include "detail/value/FPText.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/limbs/Scale.h"
 
 #include <algorithm>
 #include <array>
@@ -217,7 +217,7 @@ void nat_of_digits(Nat& x, const DigitRun& digits)
 }
 
 // I 10^E = I 5^E 2^E rounded to the n - 1 bits of the mantissa m, its
-// exponent e2, by detail/Scale.h's nearest_mantissa: to nearest, ties to
+// exponent e2, by detail/limbs/Scale.h's nearest_mantissa: to nearest, ties to
 // even. When digits beyond the limit were dropped the value lies above
 // I 10^E: up to |E| = kExactPower it is taken as a little more than I 10^E;
 // beyond, it lies in (I 10^E, (I + 1) 10^E), and when both ends round alike

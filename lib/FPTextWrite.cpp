@@ -2,7 +2,7 @@
 //
 //   The stream form     scale_into_tenths, digit_loop, digits_on_limbs,
 //                       write_digits, FormText, writes_text
-//   Digit counts        nearest_scaled (on detail/Scale.h), digits_text,
+//   Digit counts        nearest_scaled (on detail/limbs/Scale.h), digits_text,
 //                       fixed_text: to_string(x, d), setdigits
 //   Entry points        operator<<, to_string, setdigits
 //
@@ -12,11 +12,11 @@
 
 #include "FP.h"
 
-#include "detail/FPRep.h"
-#include "detail/FPText.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/Scale.h"
+#include "detail/value/FPRep.h"
+#include "detail/value/FPText.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/limbs/Scale.h"
 
 #include <algorithm>
 #include <array>
@@ -208,17 +208,17 @@ bool bigfp::detail::writes_text(const BigFP& x, const char* text) { return FormT
 // ==== Digit counts and the round-trip form ===========================================
 // to_string(x, d) writes round(|x| 10^(d - k)) for the k with 10^(k-1) <= |x|
 // < 10^k, rounded once, to nearest with ties to even: the scaled value
-// |x| 10^s = M 5^s 2^(E + s) rounded by detail/Scale.h's scaled, whose
+// |x| 10^s = M 5^s 2^(E + s) rounded by detail/limbs/Scale.h's scaled, whose
 // bracket from a truncated 5^|s| carries an error bound that grows with |s|.
 namespace {
 
 // The largest digit count. Its working integers have about 3.4 bits a digit;
 // their products, quotients and decimal text are subquadratic (Int.cpp,
-// detail/Limbs.h): some 0.2 s for 10^6 digits at widths 16 and 32.
+// detail/limbs/Limbs.h): some 0.2 s for 10^6 digits at widths 16 and 32.
 constexpr int kMaxDigits = 1000000;
 
 // round(|x| 10^s) for |x| = M 2^E, the result below 2^rbits, as decimal
-// digits ("0" for zero): detail/Scale.h's scaled, the digits of the integer
+// digits ("0" for zero): detail/limbs/Scale.h's scaled, the digits of the integer
 // by BigInt's conversion (subquadratic at long digit counts).
 std::string nearest_scaled(const BigFP& x, i64 s, int rbits)
 {

@@ -1,21 +1,21 @@
 // Int.cpp: fixed-width two's-complement integers.
 //
-//   limb readers, magnitude, Scratch    a BigInt's limbs (detail/IntRep.h) as kernel operands
+//   limb readers, magnitude, Scratch    a BigInt's limbs (detail/digits/IntRep.h) as kernel operands
 //   parse_decimal, magnitude_decimal    decimal digits in and out
 //   magnitude_text, read_decimal        long text by divide and conquer
 //   Construction ... Decimal text       the operations, in the order of Int.h
 //
 // Every operation works on the value's 64-bit limbs with the kernels of
-// detail/Limbs.h. A width-n value has L = ceil(n / 8) limbs whose 64L bits
+// detail/limbs/Limbs.h. A width-n value has L = ceil(n / 8) limbs whose 64L bits
 // are its two's complement (the bytes above digit n-1 repeat the sign), so
 // a sum, difference or product modulo 2^(64L) has the right low 8n bits and
 // extend_top then restores the rule above them.
 
 #include "Int.h"
 
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
-#include "detail/NearestDouble.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
+#include "detail/limbs/NearestDouble.h"
 
 #include <algorithm>
 #include <array>

@@ -20,7 +20,7 @@
 //   Decimal text: << >>, to_string                         Int.cpp
 //   swap, std::hash, std::numeric_limits of the fixed      here, Int.cpp
 //     widths
-// Int.cpp sizes each result and calls the limb kernels of detail/Limbs.h.
+// Int.cpp sizes each result and calls the limb kernels of detail/limbs/Limbs.h.
 //
 // A BigInt of width n holds n base-256 digits, least significant first:
 //

@@ -11,7 +11,7 @@
 
 #include "FP.h"
 
-#include "detail/FPConst.h"
+#include "detail/value/FPConst.h"
 #include "gen/FPConstWrite.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // ext_test.cpp: the working-precision layer under the accurate functions
-// (detail/Ext.h, detail/ExtMath.h), against GMP and MPFR.
+// (detail/working/Ext.h, detail/working/ExtMath.h), against GMP and MPFR.
 //
 //   ExtConstants   the constant table recomputed by its series, and MPFR's
 //   ExtDivision    Knuth's division on 64-bit limbs against mpz_tdiv_qr
@@ -20,8 +20,8 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
-#include "detail/ExtMath.h"
+#include "detail/working/Ext.h"
+#include "detail/working/ExtMath.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
@@ -150,7 +150,7 @@ bool same_limbs(const Ext& a, const Ext& b)
 TEST(ExtConstants, TheTableIsTheSeriesAtItsLength)
 {
     // Every limb of the table recomputed; on a difference the table is
-    // printed as detail/ExtConstants.inc holds it.
+    // printed as detail/working/ExtConstants.inc holds it.
     for (std::size_t c = 0; c < std::size(kConstants); ++c) {
         SCOPED_TRACE(kConstantNames[c]);
         const Ext series = constant_series(kConstants[c], kConstantLimbs);

@@ -26,7 +26,7 @@
 #include "support/mpfr_bridge.h"
 #endif
 
-#include "detail/FPRep.h"
+#include "detail/value/FPRep.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

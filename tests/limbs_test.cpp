@@ -1,8 +1,8 @@
-// The limb kernels (detail/Limbs.h) against GMP: every kernel on random limb
+// The limb kernels (detail/limbs/Limbs.h) against GMP: every kernel on random limb
 // strings whose limbs are biased towards the carry and borrow edges (0, 1,
 // 2^63 - 1, 2^63, 2^64 - 2, 2^64 - 1), in place and apart, and the long
 // division on divisors whose quotient digit estimates need their corrections.
-#include "detail/Limbs.h"
+#include "detail/limbs/Limbs.h"
 
 #include "support/operands.h"
 #include "support/random.h"

@@ -1,12 +1,12 @@
 // Long products, divisions and decimal text against independent oracles:
-// Karatsuba's product and the divide-and-conquer division (detail/Limbs.h)
+// Karatsuba's product and the divide-and-conquer division (detail/limbs/Limbs.h)
 // against GMP's mpn layer over counts that span their thresholds, BigInt
 // text both ways against mpz_get_str and mpz_set_str up to 10^6 digits,
 // to_string(x, d) against mpfr_get_str (to nearest, which to_string(x, d)
 // is), std::fixed against the exact rational rounded, and a table of long
 // texts written by the one-limb digit loops before the divide-and-conquer
 // conversions replaced them.
-#include "detail/Limbs.h"
+#include "detail/limbs/Limbs.h"
 
 #include "support/bridge.h"
 #include "support/mpfr_bridge.h"

@@ -13,7 +13,7 @@
 #include "support/operands.h"
 #include "support/random.h"
 
-#include "detail/FPRep.h"
+#include "detail/value/FPRep.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

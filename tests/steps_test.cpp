@@ -16,7 +16,7 @@
 
 #include "FP.h"
 
-#include "detail/FPConst.h"
+#include "detail/value/FPConst.h"
 #include "support/log_steps.h"
 #include "support/operands.h"
 #include "support/random.h"

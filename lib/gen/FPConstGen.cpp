@@ -1,5 +1,5 @@
 // gen/FPConstGen.cpp: writes gen/FPConstTable.cpp, the table of
-// detail/FPConst.h (the target const_table runs it on the source tree).
+// detail/value/FPConst.h (the target const_table runs it on the source tree).
 //
 //     bigfp_constgen <output file>
 //

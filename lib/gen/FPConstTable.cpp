@@ -1,9 +1,9 @@
 // gen/FPConstTable.cpp: pi, 2 pi, pi/2 and ln 2 at the widths 8 to 128, 192, 256, 384, 512, 768, 1024,
-// the table of detail/FPConst.h. Written by bigfp_constgen (gen/FPConstGen.cpp)
+// the table of detail/value/FPConst.h. Written by bigfp_constgen (gen/FPConstGen.cpp)
 // with the library's own steps: cmake --build <build> --target const_table
 // writes it again, and const_table_test fails while it differs from them.
 
-#include "detail/FPConst.h"
+#include "detail/value/FPConst.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // gen/FPConstWrite.h: the text of gen/FPConstTable.cpp, the table of
-// detail/FPConst.h, computed with the library's own steps.
+// detail/value/FPConst.h, computed with the library's own steps.
 //
 //   write_const_table(out)   the whole source file, or false if an entry is
 //                            not positive
@@ -10,7 +10,7 @@
 // whatever table the library that computes it was built with.
 #pragma once
 
-#include "detail/FPConst.h"
+#include "detail/value/FPConst.h"
 
 #include <ostream>
 #include <sstream>
@@ -77,10 +77,10 @@ inline bool write_const_table(std::ostream& out, std::string* bad = nullptr)
     for (const int w : kTableWideWidths) wide << ", " << w;
     out << "// gen/FPConstTable.cpp: pi, 2 pi, pi/2 and ln 2 at the widths " << kTableFirstWidth << " to "
         << kTableLastWidth << wide.str() << ",\n"
-        << "// the table of detail/FPConst.h. Written by bigfp_constgen (gen/FPConstGen.cpp)\n"
+        << "// the table of detail/value/FPConst.h. Written by bigfp_constgen (gen/FPConstGen.cpp)\n"
         << "// with the library's own steps: cmake --build <build> --target const_table\n"
         << "// writes it again, and const_table_test fails while it differs from them.\n\n"
-        << "#include \"detail/FPConst.h\"\n\n"
+        << "#include \"detail/value/FPConst.h\"\n\n"
         << "namespace {\n\n"
         << data.str() << "\n"
         << "constexpr bigfp::detail::WidthConstants kTable[] = {\n"

@@ -1,4 +1,4 @@
-// detail/FPDivSteps.h: the steps of a / b of BigFP on limbs (private; not
+// detail/value/FPDivSteps.h: the steps of a / b of BigFP on limbs (private; not
 // installed), shared by FPDiv.cpp (the entry points, widths 16 and 32 and the
 // counts from 8 limbs up) and FPDivCounts.cpp (limb counts 1 to 7), which
 // compile apart.
@@ -9,7 +9,7 @@
 //                                                up, with fewer passes; the
 //                                                remainder read from its top
 //   num_refine_quotient                          the refinement on limbs
-//   short_refine                                 a divisor of one limb (detail/FPDivSmall.h)
+//   short_refine                                 a divisor of one limb (detail/value/FPDivSmall.h)
 //   QuotientCut, quotient_settled                a sum of a quotient: the steps
 //                                                cut short where the sum ends
 //   refine                                       the choice of refinement
@@ -47,11 +47,11 @@
 
 #include "FP.h"
 
-#include "detail/Check.h"
-#include "detail/FPDivSmall.h"
-#include "detail/FPNum.h"
-#include "detail/FPRep.h"
-#include "detail/Limbs.h"
+#include "detail/limbs/Check.h"
+#include "detail/value/FPDivSmall.h"
+#include "detail/value/FPNum.h"
+#include "detail/value/FPRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <algorithm>
 #include <bit>
@@ -605,7 +605,7 @@ template <int LC>
 // step num_refine_quotient's, with the same bits and fewer passes over the
 // limbs. q*b comes from the product kept from step to step (QuotientProduct).
 // Each step's values are those of num_sub, num_add and num_mul (num_sum,
-// detail/FPNum.h); what changes is how they are formed:
+// detail/value/FPNum.h); what changes is how they are formed:
 //  - rem = a - q*b is only read through its sign, its exponent and its top 32
 //    bits (the estimate, the stop test and quotient_settled read no other
 //    bit), so its difference is not shifted into normal form: with lz its
@@ -816,7 +816,7 @@ void num_refine_quotient(const Shape& s, Num<LC>& q, const Num<LC>& a, const Num
     }
 }
 
-// The refinement for a short divisor (detail/FPDivSmall.h), the same steps
+// The refinement for a short divisor (detail/value/FPDivSmall.h), the same steps
 // with the same bits, from width 33 (up to 32 the steps on registers measured
 // as fast); false for the divisions it does not take, which the general
 // refinement then runs from the start.

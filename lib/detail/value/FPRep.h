@@ -1,4 +1,4 @@
-// detail/FPRep.h: the representation layer under BigFP (private; not installed).
+// detail/value/FPRep.h: the representation layer under BigFP (private; not installed).
 //
 // Shared by every source of BigFP:
 //   BigFPRep, sign_of, mantissa_of, exponent_of   writable field access
@@ -16,7 +16,7 @@
 
 #include "FP.h"
 
-#include "detail/IntRep.h"
+#include "detail/digits/IntRep.h"
 
 #include <climits>
 #include <cstdint>

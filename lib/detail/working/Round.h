@@ -1,4 +1,4 @@
-// detail/Round.h: rounding once in a direction, the core of the correctly
+// detail/working/Round.h: rounding once in a direction, the core of the correctly
 // rounded family (private; not installed).
 //
 // A result of width w keeps K = N - 1 significant bits, N = 8(w - 4). Every
@@ -18,7 +18,7 @@
 
 #include "FP.h"
 
-#include "detail/Ext.h"
+#include "detail/working/Ext.h"
 
 #include <limits>
 
@@ -85,7 +85,7 @@ BigFP round_quotient_tiny(const BigFP& y, const BigFP& x, bool up, std::float_ro
 // of the width nor a midpoint, which Ziv's loop decides).
 bool power_exact(const BigFP& x, const BigFP& y, bool neg, std::float_round_style r, BigFP& out);
 
-// An error bound, in ulps, that covers every core of detail/ExtMath.h and
+// An error bound, in ulps, that covers every core of detail/working/ExtMath.h and
 // FPExtTrig.cpp at L limbs with a factor of 4 to spare: 4 (8g + 2m + 60 +
 // 3s), g = max(3, sqrt(P/8)), m = (P + 3) / (2g) + 1 and s = max(sqrt(P/2),
 // (P - 58)/20) + 2, the largest halving and term counts that those bounds

@@ -1,7 +1,7 @@
-// detail/FPRegs.h: the mantissa kernels of + - * and pow(x, n), for a limb
+// detail/value/FPRegs.h: the mantissa kernels of + - * and pow(x, n), for a limb
 // count fixed at compile time or chosen at run time (private; not installed).
 //
-// Used by the operations of detail/FPNum.h:
+// Used by the operations of detail/value/FPNum.h:
 //   Regs, each, regs_zero                        LC limbs at fixed indices
 //   regs_down, regs_up, regs_whole, regs_shr,    shifts
 //     regs_shl_bits, regs_shl
@@ -17,7 +17,7 @@
 // With LC > 0 limbs (widths up to 68) the limbs sit in small local arrays
 // that every step reads and writes at indices fixed at compile time (each<N>
 // below), so that they stay in registers. With LC = 0 the mant_* kernels run
-// the loops of detail/Limbs.h on the count known at run time. Both forms of a
+// the loops of detail/limbs/Limbs.h on the count known at run time. Both forms of a
 // kernel compute the same integer: shifts are floor(v / 2^s) or v * 2^s,
 // sums, differences and products exact (a product's lowest limb products are
 // left out only where short_product_settled shows that they cannot change
@@ -25,7 +25,7 @@
 
 #pragma once
 
-#include "detail/Limbs.h"
+#include "detail/limbs/Limbs.h"
 
 #include <bit>
 #include <cstdint>
@@ -337,7 +337,7 @@ BIGFP_KERNEL bool short_product_settled(const Regs<2 * LC>& s, int n)
 // ---- Kernels on limb strings of L limbs, L == LC for LC > 0 ----------------
 // LC > 0 copies the limbs into a Regs, runs the register form above and
 // copies the result back: after inlining these copies are register moves.
-// LC = 0 runs the kernels of detail/Limbs.h. In place allowed throughout.
+// LC = 0 runs the kernels of detail/limbs/Limbs.h. In place allowed throughout.
 
 template <int LC>
 BIGFP_KERNEL Regs<LC> regs_of(const u64* a)
@@ -451,7 +451,7 @@ enum class Product { short_columns, columns, square, rows };
 
 // r = the upper n bits of the exact product x * y of two normal mantissas
 // (64 (L - 1) < n <= 64 L), shifted left by k = 1 or 2 into normal form:
-// num_mul's mantissa (detail/FPNum.h). p is scratch of 2 L limbs, used by
+// num_mul's mantissa (detail/value/FPNum.h). p is scratch of 2 L limbs, used by
 // rows. r may be x or y; it is written only when the result is true.
 //
 // The product lies in [2^(2n-4), 2^(2n-2)), so its upper n bits lie in

@@ -1,4 +1,4 @@
-// detail/Ext.h: values at the working precision of the accurate functions
+// detail/working/Ext.h: values at the working precision of the accurate functions
 // (private; not installed).
 //
 // The functions of FPRoots.cpp, FPExpLog.cpp, FPHyperbolic.cpp and
@@ -32,8 +32,8 @@
 #pragma once
 
 #include "FP.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <cstdint>
 #include <cstring>

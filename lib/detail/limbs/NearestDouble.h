@@ -1,4 +1,4 @@
-// detail/NearestDouble.h: a binary value rounded to the nearest double, for
+// detail/limbs/NearestDouble.h: a binary value rounded to the nearest double, for
 // the conversions of BigInt (Int.cpp) and BigFP (FP.cpp) to double (private;
 // not installed).
 #pragma once

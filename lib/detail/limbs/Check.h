@@ -1,4 +1,4 @@
-// detail/Check.h: internal assertions of the checked builds.
+// detail/limbs/Check.h: internal assertions of the checked builds.
 //
 // Builds with BIGFP_CHECK_NORMAL_FORM (the debug, sanitize and fuzz presets)
 // evaluate BIGFP_ASSERT and abort with the failed condition and its place;

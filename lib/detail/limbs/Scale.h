@@ -1,4 +1,4 @@
-// detail/Scale.h: the nearest integer to A 5^s 2^t, the one decimal scaling
+// detail/limbs/Scale.h: the nearest integer to A 5^s 2^t, the one decimal scaling
 // of the text conversions (private; not installed).
 //
 //   Nat, the nat_* steps   natural numbers in limb strings, on Limbs.h
@@ -25,7 +25,7 @@
 // bracket stays open.
 #pragma once
 
-#include "detail/Limbs.h"
+#include "detail/limbs/Limbs.h"
 
 #include <algorithm>
 #include <array>

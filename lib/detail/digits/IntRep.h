@@ -1,8 +1,8 @@
-// detail/IntRep.h: the one friend of BigInt (private; not installed).
+// detail/digits/IntRep.h: the one friend of BigInt (private; not installed).
 //
 // Its storage, writable: Int.cpp's operators pass its limbs to the kernels
-// of detail/Limbs.h, the float arithmetic (detail/FPNum.h, detail/FPRegs.h)
-// loads mantissas into its limbs and stores results back, the working-precision layer of detail/Ext.h moves mantissas to and
+// of detail/limbs/Limbs.h, the float arithmetic (detail/value/FPNum.h, detail/value/FPRegs.h)
+// loads mantissas into its limbs and stores results back, the working-precision layer of detail/working/Ext.h moves mantissas to and
 // from its limbs, and the functions set or clear digits through set_digits
 // and clear_low_bits. Writers keep BigInt's invariants: the width never
 // changes, and the bytes of the top limb above the digits repeat the sign

@@ -1,4 +1,4 @@
-// detail/FPConst.h: the constants that depend on the width alone (private;
+// detail/value/FPConst.h: the constants that depend on the width alone (private;
 // not installed).
 //
 //   TableValue, WidthConstants, width_constants   the table (gen/FPConstTable.cpp)

@@ -1,4 +1,4 @@
-// detail/FPText.h: what the writing and the reading of decimal text share
+// detail/value/FPText.h: what the writing and the reading of decimal text share
 // (private; not installed).
 //
 // Shared by FPTextWrite.cpp and FPTextRead.cpp:
@@ -10,7 +10,7 @@
 
 #include "FP.h"
 
-#include "detail/FPRep.h"
+#include "detail/value/FPRep.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
-// detail/FPDivSmall.h: the division's refinement for a divisor of one limb
+// detail/value/FPDivSmall.h: the division's refinement for a divisor of one limb
 // (private; not installed). Used by FPDiv.cpp, defined in FPDivSmall.cpp.
 #pragma once
 
-#include "detail/FPNum.h"
+#include "detail/value/FPNum.h"
 
 namespace bigfp::detail {
 

@@ -1,4 +1,4 @@
-// detail/ExtMath.h: the cores of the accurate functions, on Ext values
+// detail/working/ExtMath.h: the cores of the accurate functions, on Ext values
 // (private; not installed).
 //
 //   expm1_near, exp_ext, expm1_ext      the exponential
@@ -14,7 +14,7 @@
 // a result of the width that chose L (work_limbs).
 #pragma once
 
-#include "detail/Ext.h"
+#include "detail/working/Ext.h"
 
 namespace bigfp::detail {
 

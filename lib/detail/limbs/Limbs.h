@@ -1,4 +1,4 @@
-// detail/Limbs.h: the limb kernels under every operation (private; not installed).
+// detail/limbs/Limbs.h: the limb kernels under every operation (private; not installed).
 //
 // A natural number is a string of 64-bit limbs, least significant first. The
 // kernels work on such strings in the manner of an mpn layer: each names its
@@ -8,7 +8,7 @@
 // for all: a result may be an operand itself (r == a) where the comment says
 // "in place allowed", and must otherwise lie apart from every operand; these
 // preconditions, and the counts', are asserted in checked builds
-// (detail/Check.h). A count of zero limbs is allowed wherever it makes sense.
+// (detail/limbs/Check.h). A count of zero limbs is allowed wherever it makes sense.
 //
 //   with_count                         a run-time count as a constant
 //   load64, store64, load32            little-endian words of digit bytes
@@ -43,7 +43,7 @@
 //   high_long                   bits n - 32 .. n - 1 as a word
 #pragma once
 
-#include "detail/Check.h"
+#include "detail/limbs/Check.h"
 
 #include <algorithm>
 #include <bit>
@@ -1052,7 +1052,7 @@ inline bool zero_low_bits(const u64* a, int s)
 }
 
 // ---- Mantissa kernels ------------------------------------------------------------------------
-// (A mantissa's limb form is its BigInt's own limbs: detail/FPNum.h's
+// (A mantissa's limb form is its BigInt's own limbs: detail/value/FPNum.h's
 // load_mantissa and store_mantissa.)
 
 // ---- Shifts ------------------------------------------------------------------------

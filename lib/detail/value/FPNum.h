@@ -1,4 +1,4 @@
-// detail/FPNum.h: BigFP values in limb form, the layer under the arithmetic
+// detail/value/FPNum.h: BigFP values in limb form, the layer under the arithmetic
 // (private; not installed).
 //
 // Shared by FP.cpp, FPAddMul.cpp, FPDiv.cpp and FPPow.cpp:
@@ -13,24 +13,24 @@
 //   num_mul_limbs, num_mul                       products
 //   blank, blank_of, num_result                  a result made in place
 //
-// An operation loads its operands' digits into 64-bit limbs (detail/Limbs.h),
+// An operation loads its operands' digits into 64-bit limbs (detail/limbs/Limbs.h),
 // computes there and stores the result's limbs into its mantissa. Up to width
 // 68 every limb string lives on the stack, its count LC fixed at compile time
-// (with_limbs chooses it), and the mantissa kernels (detail/FPRegs.h) keep it
+// (with_limbs chooses it), and the mantissa kernels (detail/value/FPRegs.h) keep it
 // in registers; wider values use one heap area per operation (LC = 0). Each
 // operation is written once, for both. The steps on limbs are those of the
 // algorithms as written, on the same n-bit values, so the bits are the same
 // whatever the width of a limb: the comment at each step says why. Exponents
 // are computed in 64 bits and checked in one place (checked_exponent,
-// detail/FPRep.h).
+// detail/value/FPRep.h).
 #pragma once
 
 #include "FP.h"
 
-#include "detail/FPRep.h"
-#include "detail/FPRegs.h"
-#include "detail/IntRep.h"
-#include "detail/Limbs.h"
+#include "detail/value/FPRep.h"
+#include "detail/value/FPRegs.h"
+#include "detail/digits/IntRep.h"
+#include "detail/limbs/Limbs.h"
 
 #include <array>
 #include <bit>
@@ -139,7 +139,7 @@ inline u8* digits_of(BigFP& x) { return BigIntRep::d(mantissa_of(x)); }
 // r[0..L) = x's mantissa in limb form, L = limb_count(s). The mantissa's own
 // limbs are that form: a BigInt's limbs hold its digits least significant
 // first and, above them in the top limb, the sign, which for a mantissa (never
-// negative) is zero (detail/IntRep.h). Each load lies within one limb, so
+// negative) is zero (detail/digits/IntRep.h). Each load lies within one limb, so
 // that a value that one operation stores (store_mantissa) and the next loads
 // passes through the store buffer; the top limb is read as just its digits
 // (4 of them at widths 16 and 32), which also tells the compiler its bits
@@ -209,7 +209,7 @@ BIGFP_KERNEL void num_flip(Num<LC>& x)
     if (x.e != 0) x.sign ^= 1;
 }
 
-// finish (detail/FPRep.h) in limb form: left shifts by one less than the
+// finish (detail/value/FPRep.h) in limb form: left shifts by one less than the
 // leading zeros within n bits, e the biased exponent before the shift; a zero
 // mantissa gives +0.
 template <int LC>
