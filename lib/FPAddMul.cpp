@@ -37,25 +37,37 @@ using namespace bigfp::detail;
 namespace {
 
 // r = a + b, or a - b as a + (-b), for non-zero a and b of one width s:
-// num_sum with the operand of the larger exponent first (a on a tie), its
-// limbs loaded into the result's. Nothing is written but r, so the caller may
-// store r into a or b.
+// The operands of a + b (a - b: b's sign flipped) in num_sum's order: p of
+// the larger exponent (a on a tie) first, with the signs and the exponent
+// difference d.
+struct SumOrder {
+    const BigFP& p;
+    const BigFP& q;
+    int sp, sq, ep;
+    u64 d;
+};
+
+template <bool subtract>
+BIGFP_KERNEL SumOrder sum_order(const BigFP& a, const BigFP& b)
+{
+    const int ea = a.GetExponent(), eb = b.GetExponent();
+    const bool a_first = ea >= eb;
+    const int sa = a.GetSign(), sb = b.GetSign() ^ int{subtract};
+    return SumOrder{a_first ? a : b, a_first ? b : a, a_first ? sa : sb, a_first ? sb : sa, a_first ? ea : eb,
+                    static_cast<u64>(a_first ? ea - eb : eb - ea)};
+}
+
+// num_sum in sum_order, the limbs loaded into the result's. Nothing is
+// written but r, so the caller may store r into a or b.
 template <int LC, bool subtract>
 BIGFP_KERNEL void add_num(const Shape& s, Num<LC>& r, const BigFP& a, const BigFP& b)
 {
     const int L = limb_count<LC>(s);
-    const int ea = a.GetExponent(), eb = b.GetExponent();
-    const bool a_first = ea >= eb;
-    const BigFP& p = a_first ? a : b;
-    const BigFP& q = a_first ? b : a;
-    const int sa = a.GetSign(), sb = b.GetSign() ^ int{subtract};
-    const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
-    const int ep = a_first ? ea : eb;
-    const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
+    const SumOrder o = sum_order<subtract>(a, b);
     Area<LC> y(L);
-    load_mantissa(s, r.m.data(), L, p);
-    load_mantissa(s, y.data(), L, q);
-    num_sum<LC>(s, r, r.m.data(), ep, sp, y.data(), sq, d);
+    load_mantissa(s, r.m.data(), L, o.p);
+    load_mantissa(s, y.data(), L, o.q);
+    num_sum<LC>(s, r, r.m.data(), o.ep, o.sp, y.data(), o.sq, o.d);
 }
 
 // x = the upper n bits of the 2L-limb product p, shifted left by k into
@@ -136,17 +148,10 @@ template <bool subtract, class Sink>
         heap.resize(static_cast<std::size_t>(2 * L));
         m = heap.data();
     }
-    const int ea = a.GetExponent(), eb = b.GetExponent();
-    const bool a_first = ea >= eb;
-    const BigFP& p = a_first ? a : b;
-    const BigFP& q = a_first ? b : a;
-    const int sa = a.GetSign(), sb = b.GetSign() ^ int{subtract};
-    const int sp = a_first ? sa : sb, sq = a_first ? sb : sa;
-    const int ep = a_first ? ea : eb;
-    const u64 d = static_cast<u64>(a_first ? ea - eb : eb - ea);
+    const SumOrder o = sum_order<subtract>(a, b);
     int sign, e;
-    num_sum_with<0>(s, m, sign, e, BigIntRep::limbs(p.GetMantissa()), ep, sp, BigIntRep::limbs(q.GetMantissa()), sq,
-                    d, m + L);
+    num_sum_with<0>(s, m, sign, e, BigIntRep::limbs(o.p.GetMantissa()), o.ep, o.sp, BigIntRep::limbs(o.q.GetMantissa()),
+                    o.sq, o.d, m + L);
     return out.put_limbs(s, m, sign, e);
 }
 

@@ -749,22 +749,6 @@ BigFP sqrt_fixed(const BigFP& x, std::float_round_style r)
     return round_short<C>(w, false, R, 64 * C - K, (ex - t) / 2, !zero_n(rem, C + 1), r, "sqrt");
 }
 
-// f(std::integral_constant<int, C>) for the limb count C, 1 <= C <= 8.
-template <class F>
-BigFP fixed_count(int C, F&& f)
-{
-    switch (C) {
-    case 1: return f(std::integral_constant<int, 1>());
-    case 2: return f(std::integral_constant<int, 2>());
-    case 3: return f(std::integral_constant<int, 3>());
-    case 4: return f(std::integral_constant<int, 4>());
-    case 5: return f(std::integral_constant<int, 5>());
-    case 6: return f(std::integral_constant<int, 6>());
-    case 7: return f(std::integral_constant<int, 7>());
-    default: return f(std::integral_constant<int, 8>());
-    }
-}
-
 }  // namespace
 
 // ---- sqrt beyond eight limbs ------------------------------------------------------------------
@@ -892,7 +876,7 @@ BigFP sum_of(const BigFP& a, const BigFP& b, bool negate_b, std::float_round_sty
     const bool yneg = swap ? a.GetSign() != 0 : bneg;
     const i64 ex = i64{x.GetExponent()} - FP_BIAS, ey = i64{y.GetExponent()} - FP_BIAS;
     if (count <= 8)
-        return fixed_count(count, [&](auto c) {
+        return with_fixed_count<8>(count, [&](auto c) {
             return sum_fixed<decltype(c)::value>(w, x, y, xneg, yneg, ex, ey, r, fn);
         });
     const i64 d = ex - ey;
@@ -946,7 +930,7 @@ BigFP mul(const BigFP& a, const BigFP& b, std::float_round_style r)
     if (is_zero(a) || is_zero(b)) BIGFP_RETURN(BigFP(w, 0));
     const int count = (8 * (w - 4) + 63) / 64;
     if (count <= 8)
-        BIGFP_RETURN(fixed_count(count, [&](auto c) { return mul_fixed<decltype(c)::value>(a, b, r); }));
+        BIGFP_RETURN(with_fixed_count<8>(count, [&](auto c) { return mul_fixed<decltype(c)::value>(a, b, r); }));
     LimbBuffer x(count, Uninit{}), y(count, Uninit{}), p(2 * count, Uninit{});
     mantissa_limbs(a.GetMantissa(), x.data(), count);
     mantissa_limbs(b.GetMantissa(), y.data(), count);
@@ -977,7 +961,7 @@ BigFP div(const BigFP& a, const BigFP& b, std::float_round_style r)
     const int K = 8 * (w - 4) - 1;
     const int count = (K + 64) / 64;
     if (count <= 8)
-        BIGFP_RETURN(fixed_count(count, [&](auto c) { return div_fixed<decltype(c)::value>(a, b, r); }));
+        BIGFP_RETURN(with_fixed_count<8>(count, [&](auto c) { return div_fixed<decltype(c)::value>(a, b, r); }));
     // u = Ma 2^(K+2): count limbs shifted by K + 2 bits, count + (K+2)/64 + 1 limbs.
     const int q64 = (K + 2) / 64, sh = (K + 2) % 64;
     const int nu = count + q64 + 1;
@@ -1015,7 +999,7 @@ BigFP sqrt(const BigFP& x, std::float_round_style r)
     const int w = x.GetWidth();
     const int count = (8 * (w - 4) + 63) / 64;
     if (count <= 8)
-        BIGFP_RETURN(fixed_count(count, [&](auto c) { return sqrt_fixed<decltype(c)::value>(x, r); }));
+        BIGFP_RETURN(with_fixed_count<8>(count, [&](auto c) { return sqrt_fixed<decltype(c)::value>(x, r); }));
     BIGFP_RETURN(sqrt_wide(x, r));
 }
 

@@ -128,6 +128,25 @@ inline bool in_place_or_apart(const u64* r, const u64* a, long n)
     return r == a || disjoint(r, 8 * n, a, 8 * n);
 }
 
+// ---- Limb counts fixed at compile time ---------------------------------------------------
+// f(std::integral_constant<int, C>) with C = L for 1 <= L <= 8, else C = Beyond:
+// a count known at run time handed to code compiled for fixed counts.
+template <int Beyond, class F>
+decltype(auto) with_fixed_count(int L, F&& f)
+{
+    switch (L) {
+    case 1: return f(std::integral_constant<int, 1>());
+    case 2: return f(std::integral_constant<int, 2>());
+    case 3: return f(std::integral_constant<int, 3>());
+    case 4: return f(std::integral_constant<int, 4>());
+    case 5: return f(std::integral_constant<int, 5>());
+    case 6: return f(std::integral_constant<int, 6>());
+    case 7: return f(std::integral_constant<int, 7>());
+    case 8: return f(std::integral_constant<int, 8>());
+    default: return f(std::integral_constant<int, Beyond>());
+    }
+}
+
 // ---- Sums and differences --------------------------------------------------------------
 // r[0..n) = a + b mod 2^(64n); returns the carry out. In place allowed.
 BIGFP_KERNEL u64 add_n(u64* r, const u64* a, const u64* b, int n)
@@ -223,6 +242,7 @@ BIGFP_KERNEL u64 neg_n(u64* r, const u64* a, int n)
     }
     return 1 - c;
 }
+
 
 // ---- Products by one limb -----------------------------------------------------------------
 // r[0..n) = a * b + c mod 2^(64n); returns the limb above. In place allowed.

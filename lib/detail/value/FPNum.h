@@ -39,6 +39,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace bigfp::detail {
@@ -120,17 +121,7 @@ template <class F>
 decltype(auto) with_limbs(int L, F&& f)
 {
     static_assert(kStackLimbs == 8);
-    switch (L) {
-    case 1: return f(std::integral_constant<int, 1>());
-    case 2: return f(std::integral_constant<int, 2>());
-    case 3: return f(std::integral_constant<int, 3>());
-    case 4: return f(std::integral_constant<int, 4>());
-    case 5: return f(std::integral_constant<int, 5>());
-    case 6: return f(std::integral_constant<int, 6>());
-    case 7: return f(std::integral_constant<int, 7>());
-    case 8: return f(std::integral_constant<int, 8>());
-    default: return f(std::integral_constant<int, 0>());
-    }
+    return with_fixed_count<0>(L, std::forward<F>(f));
 }
 
 inline const u8* digits_of(const BigFP& x) { return BigIntRep::d(x.GetMantissa()); }
